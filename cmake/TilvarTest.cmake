@@ -1,0 +1,14 @@
+# tilvar_add_test(name SOURCES a.cpp ... LIBS lib ... LABELS db|gui ... [TIMEOUT s])
+function(tilvar_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE tilvar_test_support ${T_LIBS} Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TILVAR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// A failure of the database layer: connector error code (0 when ours), SQLSTATE, message.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, unsigned code = 0, const QString& sqlState = {})
+        : std::runtime_error(message.toStdString()), m_code(code), m_sqlState(sqlState) {}
+    unsigned code() const { return m_code; }
+    QString sqlState() const { return m_sqlState; }
+    QString message() const { return QString::fromStdString(what()); }
+    bool connectionLost() const { return m_code == 2006 || m_code == 2013; }
+
+private:
+    unsigned m_code;
+    QString m_sqlState;
+};

@@ -1,0 +1,60 @@
+#include "platform/AppConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+QString AppConfig::defaultPath()
+{
+    const QByteArray env = qgetenv("TILVAR_CONFIG");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                     : QDir::currentPath();
+    return QDir(dir).filePath(QStringLiteral("tilvar.ini"));
+}
+
+AppConfig AppConfig::load(const QString& path)
+{
+    AppConfig c;
+    QSettings s(path, QSettings::IniFormat);
+    auto str = [&](const char* key, QString& target) {
+        if (s.contains(QLatin1String(key)))
+            target = s.value(QLatin1String(key)).toString();
+    };
+    auto num = [&](const char* key, int& target) {
+        if (s.contains(QLatin1String(key))) {
+            bool ok = false;
+            const int v = s.value(QLatin1String(key)).toString().trimmed().toInt(&ok);
+            if (ok)
+                target = v;
+        }
+    };
+    str("Banco/Servidor", c.banco.servidor);
+    num("Banco/Porta", c.banco.porta);
+    str("Banco/Socket", c.banco.socket);
+    str("Banco/Base", c.banco.base);
+    str("Banco/Usuario", c.banco.usuario);
+    str("Banco/Senha", c.banco.senha);
+    if (s.contains(QStringLiteral("Banco/SSL"))) {
+        const QString v = s.value(QStringLiteral("Banco/SSL")).toString().trimmed().toLower();
+        c.banco.ssl = v == u"1" || v == u"true" || v == u"sim" || v == u"s";
+    }
+    str("Banco/SSLCA", c.banco.sslCa);
+    num("Empresa/Codigo", c.empresa.codigo);
+    str("Empresa/Cnpj", c.empresa.cnpj);
+    str("Seguranca/Sal", c.seguranca.sal);
+    str("Servicos/Atualizacao", c.servicos.atualizacao);
+    str("Servicos/Instalador", c.servicos.instalador);
+    str("Servicos/ViaCep", c.servicos.viaCep);
+    str("Impressora/Porta", c.impressora.porta);
+    str("Impressora/PaginaCodigo", c.impressora.paginaCodigo);
+    num("Impressora/TempoLimite", c.impressora.tempoLimite);
+    return c;
+}
+
+AppConfig& appConfig()
+{
+    static AppConfig config;
+    return config;
+}

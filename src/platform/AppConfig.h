@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The one INI file of an installation (path from TILVAR_CONFIG, default tilvar.ini beside the
+// executable). Read once at start-up; the program writes no settings of its own.
+struct AppConfig {
+    struct Banco {
+        QString servidor = QStringLiteral("127.0.0.1");
+        int porta = 3306;
+        QString socket;          // local socket path; used when set
+        QString base = QStringLiteral("kestrovane");
+        QString usuario = QStringLiteral("kestrovane");
+        QString senha;           // never logged or shown
+        bool ssl = false;        // TLS to a remote server
+        QString sslCa;           // optional CA file to verify the server certificate
+    } banco;
+    struct Empresa {
+        int codigo = 0;
+        QString cnpj;
+    } empresa;
+    struct Seguranca {
+        QString sal;             // login salt, 28 printable ASCII characters; never shown
+    } seguranca;
+    struct Servicos {
+        QString atualizacao;     // base address of the update server; empty turns the check off
+        QString instalador;      // base address of the installer download
+        QString viaCep = QStringLiteral("https://viacep.com.br");
+    } servicos;
+    struct Impressora {
+        QString porta = QStringLiteral("/dev/usb/lp0"); // device file, tcp:HOST:PORT or file:PATH
+        QString paginaCodigo = QStringLiteral("CP850");
+        int tempoLimite = 5;     // seconds
+    } impressora;
+
+    static QString defaultPath(); // $TILVAR_CONFIG or tilvar.ini beside the executable
+    static AppConfig load(const QString& path); // missing keys keep their defaults
+};
+
+// The configuration of this run (set once by main, or by tests).
+AppConfig& appConfig();

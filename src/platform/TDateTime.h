@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+
+// Day-count date-time: whole days since 1899-12-30 plus the fraction of the day.
+// The zero value (1899-12-30 00:00) means "no date". Shop wall-clock time, no time zones.
+class TDateTime {
+public:
+    constexpr TDateTime() = default;
+    constexpr explicit TDateTime(double days) : m_days(days) {}
+    static TDateTime now();
+    static TDateTime today();
+    static TDateTime fromQDateTime(const QDateTime& dt); // invalid -> zero
+    static TDateTime fromDate(const QDate& d);
+    static TDateTime encode(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0, int ms = 0);
+
+    constexpr double days() const { return m_days; }
+    constexpr bool isZero() const { return m_days == 0.0; }
+    QDateTime toQDateTime() const; // local wall-clock, no time-zone shift
+    QDate date() const;
+    TDateTime dateOnly() const;
+
+    friend constexpr bool operator==(TDateTime a, TDateTime b) { return a.m_days == b.m_days; }
+    friend constexpr auto operator<=>(TDateTime a, TDateTime b) { return a.m_days <=> b.m_days; }
+
+private:
+    double m_days = 0.0;
+};
