@@ -1,1 +1,263 @@
-int main() { return 0; }
+// tilvar-admin: provisioning of shops through the admin-only procedures.
+// The configuration file holds the admin account ([Banco] keys); passwords come on stdin.
+#include "data/Call.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "platform/AppConfig.h"
+#include "platform/Currency.h"
+#include "platform/Validators.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const char* kUsage =
+    "uso: tilvar-admin --config ARQUIVO COMANDO\n"
+    "  empresa criar --codigo N --cnpj CNPJ --razao TEXTO [--endereco TEXTO] [--numero TEXTO]\n"
+    "  caixa criar --empresa N --nome TEXTO [--local TEXTO]\n"
+    "  usuario criar --empresa N --nome TEXTO (--gerente | --caixa) [--caixa-id N]"
+    "   (senha pela entrada padrão)\n"
+    "  vendedor criar --empresa N --nome TEXTO --usuario-id N\n"
+    "  produto criar --empresa N --descricao TEXTO --custo VALOR --margem PERCENT\n"
+    "                --codigo-barras CODIGO [--unidade UN] [--fator 1] [--desconto PERCENT]"
+    " [--imagem CAMINHO]\n";
+
+// --name value pairs and bare --flags after the two command words.
+class Options {
+public:
+    Options(const QStringList& args, const QStringList& flags)
+    {
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& a = args[i];
+            if (!a.startsWith(QLatin1String("--")))
+                throw UsageError("argumento inesperado: " + a.toStdString());
+            const QString key = a.mid(2);
+            if (flags.contains(key)) {
+                m_flags.insert(key);
+                continue;
+            }
+            if (i + 1 >= args.size())
+                throw UsageError("falta o valor de --" + key.toStdString());
+            m_values.insert(key, args[++i]);
+        }
+    }
+    void allow(const QStringList& keys) const
+    {
+        for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+            if (!keys.contains(it.key()))
+                throw UsageError("opção desconhecida: --" + it.key().toStdString());
+    }
+    QString text(const QString& key, bool required = true, const QString& def = {}) const
+    {
+        if (!m_values.contains(key)) {
+            if (required)
+                throw UsageError("falta a opção --" + key.toStdString());
+            return def;
+        }
+        const QString v = m_values.value(key).trimmed();
+        if (required && v.isEmpty())
+            throw UsageError("a opção --" + key.toStdString() + " não pode ser vazia");
+        return v;
+    }
+    int integer(const QString& key, bool required = true, int def = 0) const
+    {
+        if (!required && !m_values.contains(key))
+            return def;
+        bool ok = false;
+        const int v = text(key).toInt(&ok);
+        if (!ok || v < 0)
+            throw UsageError("--" + key.toStdString() + " deve ser um número inteiro: " +
+                             text(key).toStdString());
+        return v;
+    }
+    // Amounts with a decimal point or comma ("2,50", "2.50"); no thousands separators.
+    Currency amount(const QString& key, bool required = true) const
+    {
+        if (!required && !m_values.contains(key))
+            return {};
+        QString t = text(key);
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        Currency c;
+        if (!Currency::parse(t, &c) || c.raw() < 0)
+            throw UsageError("--" + key.toStdString() + " deve ser um valor como 2,50: " +
+                             text(key).toStdString());
+        return c;
+    }
+    bool flag(const QString& key) const { return m_flags.contains(key); }
+
+private:
+    QHash<QString, QString> m_values;
+    QSet<QString> m_flags;
+};
+
+QString readPassword()
+{
+    const bool tty = isatty(STDIN_FILENO);
+    termios old{};
+    if (tty) {
+        std::fprintf(stderr, "Senha: ");
+        tcgetattr(STDIN_FILENO, &old);
+        termios noecho = old;
+        noecho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &noecho);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        std::fprintf(stderr, "\n");
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+int firstInt(Call& q, const QString& column)
+{
+    const ResultData d = q.open();
+    ResultSet rs;
+    rs.load(d);
+    if (rs.isEmpty())
+        throw DbError(QStringLiteral("o servidor não devolveu a chave criada"));
+    return rs.field(column).asInteger();
+}
+
+void out(int key)
+{
+    std::cout << key << std::endl;
+}
+
+int run(const QStringList& args)
+{
+    if (args.size() < 3 || args[0] != QLatin1String("--config"))
+        throw UsageError("informe --config ARQUIVO");
+    const QString configPath = args[1];
+    if (!QFileInfo(configPath).isReadable())
+        throw UsageError("arquivo de configuração não encontrado: " + configPath.toStdString());
+    if (args.size() < 4)
+        throw UsageError("informe o comando");
+    const QString what = args[2];
+    const QString verb = args[3];
+    if (verb != QLatin1String("criar"))
+        throw UsageError("comando desconhecido: " + (what + " " + verb).toStdString());
+    const QStringList rest = args.mid(4);
+
+    const AppConfig config = AppConfig::load(configPath);
+    Connection conn(ConnectionSettings::fromConfig(config));
+
+    if (what == QLatin1String("empresa")) {
+        Options o(rest, {});
+        o.allow({"codigo", "cnpj", "razao", "endereco", "numero"});
+        const int codigo = o.integer("codigo");
+        const QString cnpj = o.text("cnpj");
+        if (!cnpjValido(cnpj))
+            throw UsageError("CNPJ inválido (dígitos verificadores): " + cnpj.toStdString());
+        conn.open();
+        Call q(conn, "CALL adm_CriarEmpresa(:codigo,:cnpj,:razao,:endereco,:numero)");
+        q.setInt("codigo", codigo).setString("cnpj", cnpj).setString("razao", o.text("razao"));
+        q.setString("endereco", o.text("endereco", false)).setString("numero", o.text("numero", false));
+        q.exec();
+        out(codigo);
+    } else if (what == QLatin1String("caixa")) {
+        Options o(rest, {});
+        o.allow({"empresa", "nome", "local"});
+        const int empresa = o.integer("empresa");
+        const QString nome = o.text("nome");
+        conn.open();
+        Call q(conn, "CALL adm_CriarCaixa(:empresa,:nome,:local)");
+        q.setInt("empresa", empresa).setString("nome", nome).setString("local", o.text("local", false));
+        out(firstInt(q, "CaixaID"));
+    } else if (what == QLatin1String("usuario")) {
+        Options o(rest, {"gerente", "caixa"});
+        o.allow({"empresa", "nome", "caixa-id"});
+        const int empresa = o.integer("empresa");
+        const QString nome = o.text("nome");
+        if (o.flag("gerente") == o.flag("caixa"))
+            throw UsageError("escolha --gerente ou --caixa");
+        const int caixaId = o.integer("caixa-id", false, 0);
+        const QString senha = readPassword();
+        if (senha.isEmpty())
+            throw UsageError("informe a senha pela entrada padrão");
+        conn.open();
+        Call q(conn, "CALL adm_CriarUsuario(:empresa,:nome,:senha,:gerente,:tcaixa,:caixa)");
+        q.setInt("empresa", empresa).setString("nome", nome).setString("senha", senha);
+        q.setInt("gerente", o.flag("gerente") ? 1 : 0).setInt("tcaixa", o.flag("caixa") ? 1 : 0);
+        if (caixaId > 0)
+            q.setInt("caixa", caixaId);
+        out(firstInt(q, "Codigo"));
+    } else if (what == QLatin1String("vendedor")) {
+        Options o(rest, {});
+        o.allow({"empresa", "nome", "usuario-id"});
+        const int empresa = o.integer("empresa");
+        const QString nome = o.text("nome");
+        const int usuario = o.integer("usuario-id");
+        conn.open();
+        Call q(conn, "CALL adm_CriarVendedor(:empresa,:nome,:usuario)");
+        q.setInt("empresa", empresa).setString("nome", nome).setInt("usuario", usuario);
+        out(firstInt(q, "Codigo"));
+    } else if (what == QLatin1String("produto")) {
+        Options o(rest, {});
+        o.allow({"empresa", "descricao", "custo", "margem", "codigo-barras", "unidade", "fator",
+                 "desconto", "imagem"});
+        const int empresa = o.integer("empresa");
+        const QString descricao = o.text("descricao");
+        const Currency custo = o.amount("custo");
+        const Currency margem = o.amount("margem");
+        const QString barras = o.text("codigo-barras");
+        const QString unidade = o.text("unidade", false, QStringLiteral("UN"));
+        const int fator = o.integer("fator", false, 1);
+        if (fator < 1)
+            throw UsageError("--fator deve ser 1 ou mais");
+        const Currency desconto = o.amount("desconto", false);
+        if (desconto > Currency::fromRaw(100 * 10000))
+            throw UsageError("--desconto deve estar entre 0 e 100");
+        conn.open();
+        Call q(conn, "CALL adm_CriarProduto(:empresa,:descricao,:custo,:margem,:barras,:unidade,"
+                     ":fator,:desconto,:imagem)");
+        q.setInt("empresa", empresa).setString("descricao", descricao);
+        q.setDouble("custo", custo.toDouble()).setDouble("margem", margem.toDouble());
+        q.setString("barras", barras).setString("unidade", unidade.isEmpty() ? "UN" : unidade);
+        q.setInt("fator", fator).setCurrency("desconto", desconto);
+        q.setString("imagem", o.text("imagem", false));
+        out(firstInt(q, "Codigo"));
+    } else {
+        throw UsageError("comando desconhecido: " + what.toStdString());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::cout << kUsage;
+        return 0;
+    }
+    try {
+        return run(args);
+    } catch (const UsageError& e) {
+        std::cerr << "tilvar-admin: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "tilvar-admin: " << e.what() << "\n";
+        return 1;
+    }
+}

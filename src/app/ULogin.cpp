@@ -1,0 +1,258 @@
+#include "app/ULogin.h"
+
+#include "app/Session.h"
+#include "app/U_Principal.h"
+#include "controllers/UEmpresaController.h"
+#include "controllers/UUsuarioController.h"
+#include "data/DataModule.h"
+#include "platform/AppConfig.h"
+#include "platform/Dialogs.h"
+#include "platform/EnterAsTab.h"
+#include "platform/ErrorHandler.h"
+#include "platform/HttpClient.h"
+#include "platform/Version.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+constexpr int kUpdateTimeoutMs = 4000;
+}
+
+TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmLogin"));
+    setWindowTitle(QStringLiteral("Controle Gerencial"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* titulo = new QLabel(QStringLiteral("TILVAR Sistema de Gestão Comercial"), this);
+    titulo->setObjectName(QStringLiteral("PnTitulo"));
+    titulo->setAlignment(Qt::AlignCenter);
+    QFont f = titulo->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    titulo->setFont(f);
+    titulo->setMinimumHeight(56);
+    titulo->setStyleSheet(QStringLiteral("background:#1f4e79; color:white; padding:8px;"));
+
+    EdtUsuario = new QLineEdit(this);
+    EdtUsuario->setObjectName(QStringLiteral("EdtUsuario"));
+    EdtSenha = new QLineEdit(this);
+    EdtSenha->setObjectName(QStringLiteral("EdtSenha"));
+    EdtSenha->setEchoMode(QLineEdit::Password);
+    BtnMostrarSenha = new QToolButton(this);
+    BtnMostrarSenha->setObjectName(QStringLiteral("BtnMostrarSenha"));
+    BtnMostrarSenha->setText(QStringLiteral("👁"));
+    BtnMostrarSenha->setToolTip(QStringLiteral("Mostrar a senha"));
+    BtnMostrarSenha->setFocusPolicy(Qt::NoFocus);
+    BtnAcesso = new QPushButton(QStringLiteral("Acessar"), this);
+    BtnAcesso->setObjectName(QStringLiteral("BtnAcesso"));
+    BtnFinalizar = new QPushButton(QStringLiteral("Finalizar"), this);
+    BtnFinalizar->setObjectName(QStringLiteral("BtnFinalizar"));
+    BtnAtualizar = new QPushButton(QStringLiteral("Atualizar"), this);
+    BtnAtualizar->setObjectName(QStringLiteral("BtnAtualizar"));
+    lblAtualizar = new QLabel(QStringLiteral("Atualização Disponível"), this);
+    lblAtualizar->setObjectName(QStringLiteral("lblAtualizar"));
+    BtnAtualizar->setVisible(false);
+    lblAtualizar->setVisible(false);
+    for (QPushButton* b : {BtnAcesso, BtnFinalizar, BtnAtualizar})
+        b->setAutoDefault(false);
+
+    auto* lblUsuario = new QLabel(QStringLiteral("Usuário :"), this);
+    lblUsuario->setBuddy(EdtUsuario);
+    auto* lblSenha = new QLabel(QStringLiteral("Senha :"), this);
+    lblSenha->setBuddy(EdtSenha);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(lblUsuario, 0, 0);
+    grid->addWidget(EdtUsuario, 0, 1, 1, 2);
+    grid->addWidget(lblSenha, 1, 0);
+    grid->addWidget(EdtSenha, 1, 1);
+    grid->addWidget(BtnMostrarSenha, 1, 2);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(lblAtualizar);
+    botoes->addWidget(BtnAtualizar);
+    botoes->addStretch();
+    botoes->addWidget(BtnAcesso);
+    botoes->addWidget(BtnFinalizar);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(titulo);
+    root->addLayout(grid);
+    root->addLayout(botoes);
+    setFixedWidth(460);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(EdtUsuario, EdtSenha);
+    setTabOrder(EdtSenha, BtnAcesso);
+    setTabOrder(BtnAcesso, BtnFinalizar);
+    EnterAsTab::install(this);
+    EdtSenha->installEventFilter(this);
+
+    connect(BtnMostrarSenha, &QToolButton::clicked, this, [this] {
+        EdtSenha->setEchoMode(EdtSenha->echoMode() == QLineEdit::Password ? QLineEdit::Normal
+                                                                          : QLineEdit::Password);
+    });
+    connect(BtnAcesso, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Acessar(); }); });
+    connect(BtnFinalizar, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
+    connect(BtnAtualizar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Atualizar(); }); });
+
+    // Installation identity.
+    Codigo = QString::number(appConfig().empresa.codigo);
+    Cnpj = appConfig().empresa.cnpj;
+
+    runGuarded(this, [this] {
+        m_empresaOk = carregarEmpresa();
+        if (!m_empresaOk)
+            avisarEmpresaAusente();
+    });
+    runGuarded(this, [this] {
+        if (VerificarAtualizacao()) {
+            BtnAtualizar->setVisible(true);
+            lblAtualizar->setVisible(true);
+        }
+    });
+}
+
+bool TFrmLogin::carregarEmpresa()
+{
+    TEmpresaController c;
+    c.EmpresaModel().CodigoEmpresa = Codigo.toInt();
+    c.EmpresaModel().CNPJ = Cnpj;
+    return c.Consultar();
+}
+
+void TFrmLogin::avisarEmpresaAusente()
+{
+    dialogs().message(this,
+                      QStringLiteral("Empresa %1 não encontrada ou inativa no servidor. Verifique o "
+                                     "código e o CNPJ da empresa na configuração desta estação.")
+                          .arg(Codigo),
+                      QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+}
+
+QString TFrmLogin::versao(const QString&) const { return programVersion(); }
+
+void TFrmLogin::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_baseCaption.isEmpty()) {
+        m_baseCaption = windowTitle();
+        setWindowTitle(m_baseCaption + QStringLiteral(" Versão: ") + versao());
+    }
+    EdtUsuario->setFocus();
+}
+
+bool TFrmLogin::eventFilter(QObject* o, QEvent* e)
+{
+    // Enter in the password field goes straight to "Acessar".
+    if (o == EdtSenha && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BtnAcesso->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+bool TFrmLogin::VerificarAtualizacao()
+{
+    const QString base = appConfig().servicos.atualizacao.trimmed();
+    if (base.isEmpty())
+        return false; // update check turned off for this installation
+    const QUrl url(base + QStringLiteral("/update.php"));
+    const HttpResponse r = httpGet(url, kUpdateTimeoutMs);
+    if (!r.error.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível verificar atualizações (%1): %2")
+                .arg(url.host(), r.error)
+                .toStdString());
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body.toUtf8());
+    if (!doc.isObject() || !doc.object().value(QStringLiteral("versao")).isString())
+        throw std::runtime_error("Resposta inválida do servidor de atualização.");
+    const QString remota = doc.object().value(QStringLiteral("versao")).toString();
+    m_sversao = versao();
+    return remota != m_sversao;
+}
+
+void TFrmLogin::Atualizar()
+{
+    const QString destino = QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+                                .filePath(QStringLiteral("InstalacaoTilvar.exe"));
+    dialogs().message(this, QStringLiteral("Após completar o Download. Abra o Instalador."),
+                      QStringLiteral("TILVAR"), Dialogs::Icon::Information);
+    struct Terminate {
+        ~Terminate() { QCoreApplication::exit(0); } // ends the program even if no browser opens
+    } terminate;
+    if (QFile::exists(destino))
+        QFile::remove(destino);
+    const QUrl url(appConfig().servicos.instalador.trimmed() + QStringLiteral("/Instalador.iso"));
+    if (abrirEndereco)
+        abrirEndereco(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void TFrmLogin::Acessar()
+{
+    if (EdtUsuario->text().isEmpty() && EdtSenha->text().isEmpty()) {
+        dialogs().message(this, QStringLiteral("Informe o Login"), QStringLiteral("TILVAR"),
+                          Dialogs::Icon::Warning);
+        EdtUsuario->setFocus();
+        return;
+    }
+    TUsuarioController c;
+    c.UsuarioModel().Nome = EdtUsuario->text();
+    c.UsuarioModel().Senha = EdtSenha->text();
+
+    // Reload the company record; without it no call could carry the right tenant keys.
+    m_empresaOk = carregarEmpresa();
+    if (!m_empresaOk) {
+        avisarEmpresaAusente();
+        return;
+    }
+    if (!c.ConsultaLogin())
+        return; // lookup failed: nothing to say
+
+    const ResultSet& u = DM->CdsUsuario;
+    const bool nomeOk = !u.isEmpty() && u.field(QStringLiteral("Nome")).asString() == EdtUsuario->text();
+    const bool senhaOk = nomeOk && TUsuarioController::HashSenha(EdtSenha->text()) ==
+                                       u.field(QStringLiteral("Senha")).asString();
+    if (!senhaOk) {
+        dialogs().message(this, QStringLiteral("Login ou senha inválido."), QStringLiteral("Sistema"),
+                          Dialogs::Icon::Warning);
+        EdtUsuario->setFocus();
+        return;
+    }
+
+    usuariologado = EdtUsuario->text();
+    senhalogada = EdtSenha->text();
+    hide();
+    FrmPrincipal = new TFrmPrincipal(this);
+    struct Release {
+        ~Release()
+        {
+            delete FrmPrincipal;
+            FrmPrincipal = nullptr;
+        }
+    } release;
+    FrmPrincipal->exec();
+    QCoreApplication::exit(0); // closing the main window ends the program
+}

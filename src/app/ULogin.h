@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// The login window: the program's main form. Loads the company record, checks for a newer
+// version, logs the operator in and runs the main window.
+class TFrmLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmLogin(QWidget* parent = nullptr);
+
+    QString versao(const QString& Prog = {}) const;
+    bool VerificarAtualizacao(); // throws on a network or format failure
+    bool empresaCarregada() const { return m_empresaOk; }
+    QString SVersao() const { return m_sversao; }
+
+    // How the installer address is opened (tests replace it).
+    static inline std::function<bool(const QUrl&)> abrirEndereco;
+
+    QLineEdit* EdtUsuario = nullptr;
+    QLineEdit* EdtSenha = nullptr;
+    QToolButton* BtnMostrarSenha = nullptr;
+    QPushButton* BtnAcesso = nullptr;
+    QPushButton* BtnFinalizar = nullptr;
+    QPushButton* BtnAtualizar = nullptr;
+    QLabel* lblAtualizar = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void Acessar();
+    void Atualizar();
+    bool carregarEmpresa(); // company lookup; errors reach the caller
+    void avisarEmpresaAusente();
+
+    QString Codigo; // installation identity
+    QString Cnpj;
+    QString m_sversao;
+    QString m_baseCaption;
+    bool m_empresaOk = false;
+};

@@ -1,0 +1,195 @@
+#include "app/U_Principal.h"
+
+#include "app/AbrirJanela.h"
+#include "controllers/UUsuarioController.h"
+#include "platform/ErrorHandler.h"
+#include "platform/Version.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmPrincipal"));
+    setWindowTitle(QStringLiteral("TILVAR - Sistema de Controle Gerêncial"));
+    // Single border, system menu and minimise box, no maximise box.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    auto* pnPrincipal = new QWidget(this);
+    pnPrincipal->setObjectName(QStringLiteral("PnPrincipal"));
+    pnPrincipal->setAutoFillBackground(true);
+    QPalette white = pnPrincipal->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pnPrincipal->setPalette(white);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+    auto* pnMenu = new QWidget(pnPrincipal);
+    pnMenu->setObjectName(QStringLiteral("PnMenu"));
+    auto* barra = new QHBoxLayout(pnMenu);
+    auto botao = [&](const char* nome, const QString& texto, QStyle::StandardPixmap icone) {
+        auto* b = new QToolButton(pnMenu);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(texto);
+        b->setIcon(style()->standardIcon(icone));
+        b->setIconSize(QSize(48, 48));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setMinimumWidth(96);
+        barra->addWidget(b);
+        return b;
+    };
+    BtnFornecedor = botao("BtnFornecedor", QStringLiteral("Fornecedor"), QStyle::SP_DirHomeIcon);
+    BtnProdutos = botao("BtnProdutos", QStringLiteral("Produtos"), QStyle::SP_FileDialogDetailedView);
+    BtnEmbalagem = botao("BtnEmbalagem", QStringLiteral("Embalagem"), QStyle::SP_DriveFDIcon);
+    btnCaixa = botao("btnCaixa", QStringLiteral("Caixa"), QStyle::SP_ComputerIcon);
+    BtnClientes = botao("BtnClientes", QStringLiteral("Usuário"), QStyle::SP_DirIcon);
+    BtnFuncionarios = botao("BtnFuncionarios", QStringLiteral("Funcionários"), QStyle::SP_FileDialogContentsView);
+    BtnPedido = botao("BtnPedido", QStringLiteral("Venda"), QStyle::SP_DialogApplyButton);
+    barra->addStretch();
+    auto* pnSair = new QWidget(pnMenu);
+    pnSair->setObjectName(QStringLiteral("PnSair"));
+    auto* sairLayout = new QHBoxLayout(pnSair);
+    sairLayout->setContentsMargins(0, 0, 0, 0);
+    barra->addWidget(pnSair);
+    BtnSair = new QToolButton(pnSair);
+    BtnSair->setObjectName(QStringLiteral("BtnSair"));
+    BtnSair->setText(QStringLiteral("Sair"));
+    BtnSair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    BtnSair->setIconSize(QSize(48, 48));
+    BtnSair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    BtnSair->setAutoRaise(true);
+    sairLayout->addWidget(BtnSair);
+
+    Image1 = new QLabel(pnPrincipal);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setText(QStringLiteral("TILVAR"));
+    QFont big = Image1->font();
+    big.setPointSize(48);
+    big.setBold(true);
+    Image1->setFont(big);
+    Image1->setStyleSheet(QStringLiteral("color:#c8d6e5;"));
+
+    Status = new QStatusBar(this);
+    Status->setObjectName(QStringLiteral("Status"));
+    Status->setSizeGripEnabled(false);
+
+    auto* principalLayout = new QVBoxLayout(pnPrincipal);
+    principalLayout->addWidget(pnMenu);
+    principalLayout->addWidget(Image1, 1);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->setMenuBar(MainMenu1);
+    root->addWidget(pnPrincipal, 1);
+    root->addWidget(Status);
+
+    auto entrada = [this](QMenu* menu, const QString& texto, void (TFrmPrincipal::*handler)()) {
+        QAction* a = menu->addAction(texto);
+        connect(a, &QAction::triggered, this, [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); });
+        return a;
+    };
+    auto clique = [this](QToolButton* b, void (TFrmPrincipal::*handler)()) {
+        connect(b, &QToolButton::clicked, this, [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); });
+    };
+
+    QMenu* cadastros = MainMenu1->addMenu(QStringLiteral("Cadastros"));
+    // These entries act by pressing their button, so entry and button always behave alike.
+    connect(cadastros->addAction(QStringLiteral("Funcionários")), &QAction::triggered, BtnFuncionarios, &QToolButton::click);
+    connect(cadastros->addAction(QStringLiteral("Produtos")), &QAction::triggered, BtnProdutos, &QToolButton::click);
+    entrada(cadastros, QStringLiteral("Fornecedores"), &TFrmPrincipal::Fornecedores);
+    entrada(cadastros, QStringLiteral("Usuário"), &TFrmPrincipal::Usuario);
+    QMenu* estoque = MainMenu1->addMenu(QStringLiteral("Estoque"));
+    entrada(estoque, QStringLiteral("Movimento"), &TFrmPrincipal::MovimentoEstoque);
+    entrada(estoque, QStringLiteral("Contagem Estoque"), &TFrmPrincipal::ContagemEstoque);
+    QMenu* vendas = MainMenu1->addMenu(QStringLiteral("Vendas"));
+    connect(vendas->addAction(QStringLiteral("Pedido de Vendas")), &QAction::triggered, BtnPedido, &QToolButton::click);
+    QMenu* relatorios = MainMenu1->addMenu(QStringLiteral("Relatórios"));
+    entrada(relatorios, QStringLiteral("Curva ABC"), &TFrmPrincipal::RelCurvaABC);
+    entrada(relatorios, QStringLiteral("Vendas"), &TFrmPrincipal::RelVendas);
+    entrada(relatorios, QStringLiteral("Fechamento"), &TFrmPrincipal::RelFechamento);
+    entrada(relatorios, QStringLiteral("Estoque"), &TFrmPrincipal::RelEstoque);
+    entrada(relatorios, QStringLiteral("Cancelados"), &TFrmPrincipal::RelCancelados);
+    QMenu* caixa = MainMenu1->addMenu(QStringLiteral("Caixa"));
+    entrada(caixa, QStringLiteral("Cadastro"), &TFrmPrincipal::CaixaCadastro);
+    entrada(caixa, QStringLiteral("Abertura"), &TFrmPrincipal::CaixaAbertura);
+    entrada(caixa, QStringLiteral("Fechamento"), &TFrmPrincipal::CaixaFechamento);
+    QMenu* contas = MainMenu1->addMenu(QStringLiteral("Contas"));
+    entrada(contas, QStringLiteral("Contas a Pagar"), &TFrmPrincipal::ContasPagar);
+    entrada(contas, QStringLiteral("Contas a Receber"), &TFrmPrincipal::ContasReceber);
+
+    clique(BtnFornecedor, &TFrmPrincipal::Fornecedores);
+    clique(BtnProdutos, &TFrmPrincipal::Produtos);
+    clique(BtnEmbalagem, &TFrmPrincipal::Embalagem);
+    clique(btnCaixa, &TFrmPrincipal::CaixaCadastro);
+    clique(BtnClientes, &TFrmPrincipal::Usuario);
+    clique(BtnFuncionarios, &TFrmPrincipal::Funcionarios);
+    clique(BtnPedido, &TFrmPrincipal::PedidoVendas);
+    connect(BtnSair, &QToolButton::clicked, this, &QDialog::close);
+}
+
+QAction* TFrmPrincipal::acao(const QString& menu, const QString& entrada) const
+{
+    for (QAction* top : MainMenu1->actions()) {
+        if (top->text() != menu || !top->menu())
+            continue;
+        for (QAction* a : top->menu()->actions())
+            if (a->text() == entrada)
+                return a;
+    }
+    return nullptr;
+}
+
+QString TFrmPrincipal::versao(const QString&) const { return programVersion(); }
+
+bool TFrmPrincipal::Permissao()
+{
+    TUsuarioController c;
+    return c.Permissao();
+}
+
+void TFrmPrincipal::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // Cover the whole monitor the window is on (task-bar area included).
+    if (QScreen* s = screen())
+        setGeometry(s->geometry());
+    if (m_baseCaption.isEmpty()) {
+        m_baseCaption = windowTitle();
+        setWindowTitle(m_baseCaption + QStringLiteral(" Versão: ") + versao());
+    }
+}
+
+// Windows of the entries below join as they are built; until then an entry only runs its gate.
+void TFrmPrincipal::Funcionarios() { if (!Permissao()) return; }
+void TFrmPrincipal::Produtos()
+{
+    if (!Permissao())
+        return;
+}
+void TFrmPrincipal::Fornecedores() { if (!Permissao()) return; }
+void TFrmPrincipal::Usuario() { if (!Permissao()) return; }
+void TFrmPrincipal::Embalagem() { if (!Permissao()) return; }
+void TFrmPrincipal::MovimentoEstoque() { if (!Permissao()) return; }
+void TFrmPrincipal::ContagemEstoque() { if (!Permissao()) return; }
+void TFrmPrincipal::PedidoVendas() {}
+void TFrmPrincipal::RelCurvaABC() { if (!Permissao()) return; }
+void TFrmPrincipal::RelVendas() { if (!Permissao()) return; }
+void TFrmPrincipal::RelFechamento() { if (!Permissao()) return; }
+void TFrmPrincipal::RelEstoque() { if (!Permissao()) return; }
+void TFrmPrincipal::RelCancelados() { if (!Permissao()) return; }
+void TFrmPrincipal::CaixaCadastro() { if (!Permissao()) return; }
+void TFrmPrincipal::CaixaAbertura() { if (!Permissao()) return; }
+void TFrmPrincipal::CaixaFechamento() { if (!Permissao()) return; }
+void TFrmPrincipal::ContasPagar() { if (!Permissao()) return; }
+void TFrmPrincipal::ContasReceber() { if (!Permissao()) return; }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// A user of the company as one call needs it.
+class TUsuarioModel {
+public:
+    int Codigo = 0;
+    QString Nome;
+    QString Senha;   // as typed (plain text); the server stores the salted hash
+    int Caixa = 0;
+    int CodEmpresa = 0;
+    QString CodCnpj;
+    int Gerente = 0; // 0 or 1
+    int TCaixa = 0;  // 0 or 1
+
+    // Loads the matching user's row into DM->CdsUsuario; false on any error.
+    bool ConsultaLogin();
+    bool Consultar();
+    bool Inserir();
+    bool Alterar();
+    bool Excluir();
+};
