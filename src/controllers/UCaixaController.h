@@ -1,0 +1,32 @@
+#pragma once
+
+#include "models/U_CaixaModel.h"
+
+#include <memory>
+
+class TCaixaController {
+public:
+    TCaixaController() : m_model(std::make_unique<TCaixaModel>()) {}
+    TCaixaModel& CaixaModel() { return *m_model; }
+    int Caixa = 0; // read and written by no operation
+
+    bool Inserir();
+    bool Alterar();
+    // Asks "Deseja excluir o registro?"; true whenever the answer was Yes.
+    bool Excluir();
+    bool Consultar();
+    bool ConsultarCaixa();
+    bool AbrirCaixa();
+    bool FecharCaixa();
+    bool EstatusCaixa(); // true when the call worked and some register is open
+    bool RelFechamento();
+    bool ResumoFinanceiro();
+    bool ConsultaValorInicial();
+    // A fresh model holding exactly these values (tenant keys empty).
+    void CarregaDados(int& CaixaId, const QString& NomeCaixa, const QString& Localizacao,
+                      double ValorInicial, double ValorFinal, int CodFunc, double Dinheiro,
+                      double Debito, double Credito, double Cheque, double Outros);
+
+private:
+    std::unique_ptr<TCaixaModel> m_model;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/TDateTime.h"
+
+#include <QString>
+
+// A register and one of its movements as one call needs them. Register amounts are doubles.
+class TCaixaModel {
+public:
+    int CaixaId = 0;
+    int CodFunc = 0;
+    QString NomeCaixa;
+    QString Localizacao;
+    double ValorInicial = 0;
+    double ValorFinal = 0;
+    double Dinheiro = 0;
+    double Debito = 0;
+    double Credito = 0;
+    double Cheque = 0;
+    double Outros = 0;
+    double Pix = 0;
+    int Caixa = 0;
+    double Saida = 0;
+    TDateTime Dtaini;
+    TDateTime Dtafim;
+    double Troco = 0;
+    double Sangria = 0;
+    int CodEmpresa = 0;
+    QString CodCnpj;
+    bool Fechamento = false;
+
+    // Every operation swallows errors and returns false.
+    bool Inserir();
+    bool Alterar();
+    bool Excluir();
+    bool Consultar();
+    bool ConsultarCaixa();
+    bool AbrirCaixa();
+    bool FecharCaixa();
+    bool EstatusCaixa();
+    bool RelFechamento();       // true only when rows came back
+    bool ResumoFinanceiro();
+    bool ConsultaValorInicial();
+};

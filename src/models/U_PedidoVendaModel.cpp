@@ -1,0 +1,187 @@
+#include "models/U_PedidoVendaModel.h"
+
+#include "data/Call.h"
+#include "data/DataModule.h"
+
+#include <exception>
+
+namespace {
+// Runs one call; any error becomes false (the caller decides what to say).
+template <typename F>
+bool silently(F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+Call tenantCall(const QString& text, int codEmpresa, const QString& cnpj)
+{
+    Call q(DM->Conn, text);
+    q.setInt(QStringLiteral("CodEmpresa"), codEmpresa);
+    q.setString(QStringLiteral("CodCnpj"), cnpj);
+    return q;
+}
+} // namespace
+
+bool TPedidoVendaModel::Inserir()
+{
+    return silently([&] {
+        Call q = tenantCall(QStringLiteral("Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,"
+                                           ":TotalDesconto,:TotalPedido,:Caixa,:CodEmpresa,:CodCnpj) "),
+                            CodEmpresa, CodCnpj);
+        q.setDateTime(QStringLiteral("Data"), TDateTime::now());
+        q.setInt(QStringLiteral("Vendedor"), Vendedor);
+        q.setInt(QStringLiteral("Cliente"), Cliente);
+        q.setCurrency(QStringLiteral("TotalDesconto"), Currency::fromDouble(TotalDesconto));
+        q.setCurrency(QStringLiteral("TotalPedido"), Currency::fromDouble(TotalPedido));
+        q.setInt(QStringLiteral("Caixa"), Caixa);
+        q.exec();
+    });
+}
+
+bool TPedidoVendaModel::InserirItem()
+{
+    return silently([&] {
+        Call q = tenantCall(QStringLiteral("Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,"
+                                           ":Quantidade,:QuantTela,:ValorUnitario,:Desconto,:Total,"
+                                           ":CodEmpresa,:CodCnpj,:CodBarras)"),
+                            CodEmpresa, CodCnpj);
+        q.setInt(QStringLiteral("CodigoPedido"), CodPedido);
+        q.setInt(QStringLiteral("Produto"), Produto);
+        q.setInt(QStringLiteral("Quantidade"), Quantidade);
+        q.setInt(QStringLiteral("QuantTela"), QuantTela);
+        q.setCurrency(QStringLiteral("ValorUnitario"), ValorUnitario);
+        q.setCurrency(QStringLiteral("Desconto"), Desconto);
+        q.setCurrency(QStringLiteral("Total"), Total);
+        q.setString(QStringLiteral("CodBarras"), CodBarras);
+        q.exec();
+    });
+}
+
+bool TPedidoVendaModel::Alterar()
+{
+    return silently([&] {
+        TransactionGuard tx(DM->Conn);
+        Call q = tenantCall(QStringLiteral("Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,"
+                                           ":TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
+                                           ":Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) "),
+                            CodEmpresa, CodCnpj);
+        q.setDateTime(QStringLiteral("Data"), TDateTime::now());
+        q.setInt(QStringLiteral("Vendedor"), Vendedor);
+        q.setInt(QStringLiteral("Cliente"), Cliente);
+        q.setCurrency(QStringLiteral("TotalDesconto"), Currency::fromDouble(TotalDesconto));
+        q.setCurrency(QStringLiteral("TotalPedido"), Currency::fromDouble(TotalPedido));
+        q.setCurrency(QStringLiteral("Debito"), Debito);
+        q.setCurrency(QStringLiteral("Credito"), Credito);
+        q.setCurrency(QStringLiteral("Dinheiro"), Dinheiro);
+        q.setCurrency(QStringLiteral("Cheque"), Cheque);
+        q.setCurrency(QStringLiteral("Outros"), Outros);
+        q.setCurrency(QStringLiteral("Pix"), Pix);
+        q.setCurrency(QStringLiteral("Troco"), Troco);
+        q.setInt(QStringLiteral("Codigo"), CodPedido);
+        q.exec();
+        tx.commit();
+    });
+}
+
+bool TPedidoVendaModel::Excluir()
+{
+    return silently([&] {
+        Call q = tenantCall(QStringLiteral("Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,"
+                                           ":Vendedor,:Motivo) "),
+                            CodEmpresa, CodCnpj);
+        q.setInt(QStringLiteral("Codigo"), CodPedido);
+        q.setInt(QStringLiteral("Vendedor"), Vendedor);
+        q.setString(QStringLiteral("Motivo"), MotivoCancelamento);
+        q.exec();
+    });
+}
+
+bool TPedidoVendaModel::ExcluirItem()
+{
+    return silently([&] {
+        Call q = tenantCall(QStringLiteral("Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,"
+                                           ":CodEmpresa,:CodCnpj) "),
+                            CodEmpresa, CodCnpj);
+        q.setInt(QStringLiteral("CodPedido"), CodPedido);
+        q.setInt(QStringLiteral("CodItem"), CodItem);
+        q.exec();
+    });
+}
+
+bool TPedidoVendaModel::BaixaEstoque()
+{
+    return silently([&] {
+        Call q = tenantCall(QStringLiteral("Call sp_BaixaEstoque (:Codigo,:CodEmpresa,:CodCnpj)"),
+                            CodEmpresa, CodCnpj);
+        q.setInt(QStringLiteral("Codigo"), CodPedido);
+        q.exec();
+    });
+}
+
+bool TPedidoVendaModel::ConsultaPedidos()
+{
+    return silently([&] {
+        tenantCall(QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)"), CodEmpresa, CodCnpj)
+            .openInto(DM->CdsPedidoVenda);
+    });
+}
+
+bool TPedidoVendaModel::ConsultarItem()
+{
+    return silently([&] {
+        Call q = tenantCall(QStringLiteral("Call SP_ConsultarItemPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)"),
+                            CodEmpresa, CodCnpj);
+        q.setInt(QStringLiteral("Codigo"), CodPedido);
+        q.openInto(DM->CdsItemPedido);
+    });
+}
+
+bool TPedidoVendaModel::ConsultaProdutoVenda()
+{
+    Call q = tenantCall(QStringLiteral("Call SP_ConsultaProdutoVenda (:Codbarras, :CodEmpresa,:CodCnpj)"),
+                        CodEmpresa, CodCnpj);
+    q.setString(QStringLiteral("Codbarras"), CodBarras);
+    ResultSet r;
+    r.load(q.open());
+    const bool found = !r.isEmpty();
+    CodPro = found ? r.field(QStringLiteral("Codigo")).asInteger() : 0;
+    PrecoVenda = found ? r.field(QStringLiteral("Valor")).asCurrency() : Currency();
+    CaminhoImg = found ? r.field(QStringLiteral("caminhoImagem")).asString() : QString();
+    Descripro = found ? r.field(QStringLiteral("Descricao")).asString() : QString();
+    Fator = found ? r.field(QStringLiteral("fator_conversao")).asInteger() : 0;
+    return found;
+}
+
+void TPedidoVendaModel::LimparItens()
+{
+    tenantCall(QStringLiteral("Call SP_LimparItem (:CodEmpresa,:CodCnpj)"), CodEmpresa, CodCnpj)
+        .openInto(DM->CdsItemPedido);
+}
+
+bool TPedidoVendaModel::RelVendas()
+{
+    return silently([&] {
+        Call q = tenantCall(QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)"),
+                            CodEmpresa, CodCnpj);
+        q.setDateTime(QStringLiteral("Dtaini"), Dataini);
+        q.setDateTime(QStringLiteral("Dtafim"), Datafim);
+        q.setInt(QStringLiteral("Caixa"), Caixa);
+        q.openInto(DM->CdsRelVendas);
+    });
+}
+
+bool TPedidoVendaModel::RelCancelados()
+{
+    return silently([&] {
+        Call q = tenantCall(QStringLiteral("Call SP_RelCancelados (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)"),
+                            CodEmpresa, CodCnpj);
+        q.setDateTime(QStringLiteral("Dtaini"), Dataini);
+        q.setDateTime(QStringLiteral("Dtafim"), Datafim);
+        q.openInto(DM->CdsRelCancelados);
+    });
+}

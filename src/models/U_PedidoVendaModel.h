@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Currency.h"
+#include "platform/TDateTime.h"
+
+#include <QString>
+
+// A sale order and its items as one call needs them. Zero-filled; a field the caller did not
+// set goes out as 0 or empty.
+class TPedidoVendaModel {
+public:
+    int Codigo = 0;
+    TDateTime Data;
+    int Vendedor = 0;
+    int Cliente = 0;
+    double TotalDesconto = 0;
+    double TotalPedido = 0;
+    int CodPedido = 0;
+    int Produto = 0;
+    int Quantidade = 0;
+    Currency ValorUnitario;
+    Currency Desconto;
+    Currency Total;
+    int CodItem = 0;
+    Currency Debito;
+    Currency Credito;
+    Currency Dinheiro;
+    Currency Cheque;
+    Currency Outros;
+    Currency Pix;
+    Currency Troco;
+    int Caixa = 0;
+    TDateTime Dataini;
+    TDateTime Datafim;
+    int CodEmpresa = 0;
+    QString CodCnpj;
+    QString CodBarras;
+    int CodPro = 0;
+    Currency PrecoVenda;
+    QString CaminhoImg;
+    QString Descripro;
+    int Saldo = 0;
+    int Minimo = 0;
+    QString MotivoCancelamento;
+    int Fator = 0;
+    int QuantTela = 0;
+
+    bool Inserir();
+    bool InserirItem();
+    bool Alterar(); // inside a transaction: committed, or rolled back and false
+    bool Excluir();
+    bool ExcluirItem();
+    bool BaixaEstoque();
+    bool ConsultaPedidos();
+    bool ConsultarItem();
+    bool ConsultaProdutoVenda(); // errors are not caught
+    void LimparItens();          // errors are not caught
+    bool RelVendas();
+    bool RelCancelados();
+};
