@@ -1,0 +1,174 @@
+-- Session: the company lookup, the login lookup and the users registry.
+
+SET NAMES utf8mb4;
+SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';
+
+DELIMITER //
+
+-- Company lookup at start-up: one row when code, CNPJ (by digits) and status all match,
+-- otherwise no row. The only procedure without the tenant check.
+DROP PROCEDURE IF EXISTS SP_ConsultaEmpresa //
+CREATE PROCEDURE SP_ConsultaEmpresa(IN p_CodigoEmpresa INT, IN p_Cnpj VARCHAR(100), IN p_Estatus VARCHAR(10))
+    READS SQL DATA
+BEGIN
+    SELECT e.CodigoEmpresa, e.Cnpj, e.RazaoSocial, e.Endereco, e.Numero
+      FROM empresa e
+     WHERE e.CodigoEmpresa = p_CodigoEmpresa
+       AND e.Cnpj = REGEXP_REPLACE(COALESCE(p_Cnpj, ''), '[^0-9]', '')
+       AND e.Estatus = p_Estatus;
+END //
+
+-- Login lookup: the user's row only when the name matches exactly (case and spaces count) and
+-- the password's hash equals the stored one; otherwise no row.
+DROP PROCEDURE IF EXISTS Sp_ConsultaLogin //
+CREATE PROCEDURE Sp_ConsultaLogin(IN p_Nome VARCHAR(100), IN p_Senha VARCHAR(255),
+                                  IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    DECLARE v_hash CHAR(64) CHARACTER SET ascii;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SET v_hash = fn_HashSenha(p_Senha);
+    SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa, u.Caixa,
+           COALESCE(c.NomeCaixa, '') AS NomeCaixa
+      FROM usuario u
+      LEFT JOIN caixa c ON c.CaixaID = u.Caixa
+     WHERE u.CodEmpresa = p_CodEmpresa
+       AND u.Nome = p_Nome COLLATE utf8mb4_nopad_bin
+       AND u.Senha = v_hash;
+END //
+
+-- Every user of the company, with the columns of the login lookup.
+DROP PROCEDURE IF EXISTS SP_ConsultarUsuario //
+CREATE PROCEDURE SP_ConsultarUsuario(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa, u.Caixa,
+           COALESCE(c.NomeCaixa, '') AS NomeCaixa
+      FROM usuario u
+      LEFT JOIN caixa c ON c.CaixaID = u.Caixa
+     WHERE u.CodEmpresa = p_CodEmpresa
+     ORDER BY u.Codigo;
+END //
+
+-- New login. The password arrives in plain text and is stored as its login hash.
+-- Caixa 0 means no register. An empty name or one already used in the company is refused.
+DROP PROCEDURE IF EXISTS SP_InserirUsuario //
+CREATE PROCEDURE SP_InserirUsuario(IN p_Nome VARCHAR(100), IN p_Senha VARCHAR(255), IN p_Caixa INT,
+                                   IN p_Gerente INT, IN p_TCaixa INT,
+                                   IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    IF p_Nome IS NULL OR TRIM(p_Nome) = '' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do usuário.';
+    END IF;
+    IF COALESCE(p_Caixa, 0) <> 0 AND NOT EXISTS (
+            SELECT 1 FROM caixa c WHERE c.CaixaID = p_Caixa AND c.CodEmpresa = p_CodEmpresa) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado nesta empresa.';
+    END IF;
+    IF EXISTS (SELECT 1 FROM usuario u
+                WHERE u.CodEmpresa = p_CodEmpresa AND u.Nome = p_Nome COLLATE utf8mb4_nopad_bin) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Já existe um usuário com este nome.';
+    END IF;
+    INSERT INTO usuario (CodEmpresa, Nome, Senha, Gerente, TCaixa, Caixa)
+    VALUES (p_CodEmpresa, p_Nome, fn_HashSenha(p_Senha),
+            IF(COALESCE(p_Gerente, 0) <> 0, 1, 0), IF(COALESCE(p_TCaixa, 0) <> 0, 1, 0),
+            NULLIF(p_Caixa, 0));
+END //
+
+-- Changes a login. A NULL password keeps the stored one; Caixa 0 keeps the user's register.
+-- The company's last manager cannot lose the manager flag.
+DROP PROCEDURE IF EXISTS SP_AlterarUsuario //
+CREATE PROCEDURE SP_AlterarUsuario(IN p_Nome VARCHAR(100), IN p_Senha VARCHAR(255), IN p_Caixa INT,
+                                   IN p_Codigo INT, IN p_Gerente INT, IN p_TCaixa INT,
+                                   IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_gerente TINYINT DEFAULT NULL;
+    DECLARE v_outros INT DEFAULT 0;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    IF p_Nome IS NULL OR TRIM(p_Nome) = '' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do usuário.';
+    END IF;
+    IF COALESCE(p_Caixa, 0) <> 0 AND NOT EXISTS (
+            SELECT 1 FROM caixa c WHERE c.CaixaID = p_Caixa AND c.CodEmpresa = p_CodEmpresa) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado nesta empresa.';
+    END IF;
+    IF @@in_transaction = 0 THEN
+        START TRANSACTION;
+        SET v_tx = 1;
+    END IF;
+    SELECT u.Gerente INTO v_gerente
+      FROM usuario u
+     WHERE u.Codigo = p_Codigo AND u.CodEmpresa = p_CodEmpresa
+       FOR UPDATE;
+    IF v_gerente IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Usuário não encontrado.';
+    END IF;
+    IF EXISTS (SELECT 1 FROM usuario u
+                WHERE u.CodEmpresa = p_CodEmpresa AND u.Nome = p_Nome COLLATE utf8mb4_nopad_bin
+                  AND u.Codigo <> p_Codigo) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Já existe um usuário com este nome.';
+    END IF;
+    SELECT COUNT(*) INTO v_outros
+      FROM usuario u
+     WHERE u.CodEmpresa = p_CodEmpresa AND u.Gerente = 1 AND u.Codigo <> p_Codigo
+       FOR UPDATE;
+    IF v_gerente = 1 AND COALESCE(p_Gerente, 0) = 0 AND v_outros = 0 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A empresa precisa de ao menos um gerente.';
+    END IF;
+    UPDATE usuario u
+       SET u.Nome = p_Nome,
+           u.Senha = IF(p_Senha IS NULL, u.Senha, fn_HashSenha(p_Senha)),
+           u.Caixa = IF(COALESCE(p_Caixa, 0) = 0, u.Caixa, p_Caixa),
+           u.Gerente = IF(COALESCE(p_Gerente, 0) <> 0, 1, 0),
+           u.TCaixa = IF(COALESCE(p_TCaixa, 0) <> 0, 1, 0)
+     WHERE u.Codigo = p_Codigo AND u.CodEmpresa = p_CodEmpresa;
+    IF v_tx THEN COMMIT; END IF;
+END //
+
+-- Deletes a login (its history keeps the names it recorded). The company's last manager
+-- cannot be deleted.
+DROP PROCEDURE IF EXISTS SP_DeletarUsuario //
+CREATE PROCEDURE SP_DeletarUsuario(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_gerente TINYINT DEFAULT NULL;
+    DECLARE v_outros INT DEFAULT 0;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    IF @@in_transaction = 0 THEN
+        START TRANSACTION;
+        SET v_tx = 1;
+    END IF;
+    SELECT u.Gerente INTO v_gerente
+      FROM usuario u
+     WHERE u.Codigo = p_Codigo AND u.CodEmpresa = p_CodEmpresa
+       FOR UPDATE;
+    IF v_gerente IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Usuário não encontrado.';
+    END IF;
+    SELECT COUNT(*) INTO v_outros
+      FROM usuario u
+     WHERE u.CodEmpresa = p_CodEmpresa AND u.Gerente = 1 AND u.Codigo <> p_Codigo
+       FOR UPDATE;
+    IF v_gerente = 1 AND v_outros = 0 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Não é possível excluir o último gerente da empresa.';
+    END IF;
+    DELETE u FROM usuario u WHERE u.Codigo = p_Codigo AND u.CodEmpresa = p_CodEmpresa;
+    IF v_tx THEN COMMIT; END IF;
+END //
+
+DELIMITER ;

@@ -1,0 +1,452 @@
+-- Point of sale: sale orders, their items, payment, stock write-off, cancellation, the barcode
+-- lookup for sale and the sales reports.
+-- Order status: 'ABERTO' -> 'FINALIZADO' (paid) or 'CANCELADO'. Only open orders change.
+
+SET NAMES utf8mb4;
+SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';
+
+DELIMITER //
+
+-- Creates an open sale order on the register's open movement, owned by the calling session.
+-- Refused when the register is not the company's or is closed, or the operator is unknown.
+DROP PROCEDURE IF EXISTS SP_InserirPedidoVenda //
+CREATE PROCEDURE SP_InserirPedidoVenda(IN p_Data DATETIME, IN p_Vendedor INT, IN p_Cliente INT,
+                                       IN p_TotalDesconto DECIMAL(19,4), IN p_TotalPedido DECIMAL(19,4),
+                                       IN p_Caixa INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_movimento INT DEFAULT NULL;
+    DECLARE v_nome VARCHAR(100) DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    IF NOT EXISTS (SELECT 1 FROM caixa c WHERE c.CaixaID = p_Caixa AND c.CodEmpresa = p_CodEmpresa) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado nesta empresa.';
+    END IF;
+    SELECT u.Nome INTO v_nome
+      FROM usuario u
+     WHERE u.Codigo = p_Vendedor AND u.CodEmpresa = p_CodEmpresa;
+    IF v_nome IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operador não encontrado nesta empresa.';
+    END IF;
+    IF @@in_transaction = 0 THEN
+        START TRANSACTION;
+        SET v_tx = 1;
+    END IF;
+    SELECT m.MovimentoID INTO v_movimento
+      FROM caixa_movimento m
+     WHERE m.CaixaID = p_Caixa AND m.Aberto = 1
+      LOCK IN SHARE MODE;
+    IF v_movimento IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
+    END IF;
+    INSERT INTO pedido_venda (CodEmpresa, CaixaID, MovimentoID, Vendedor, NomeVendedor, Cliente, Data,
+                              TotalDesconto, TotalPedido, Estatus, ConexaoID, ConexaoServidor)
+    VALUES (p_CodEmpresa, p_Caixa, v_movimento, p_Vendedor, v_nome, COALESCE(p_Cliente, 0),
+            COALESCE(fn_Data(p_Data), NOW()), COALESCE(p_TotalDesconto, 0), COALESCE(p_TotalPedido, 0),
+            'ABERTO', CONNECTION_ID(), @@hostname);
+    IF v_tx THEN COMMIT; END IF;
+END //
+
+-- The calling session's open orders, oldest first (the last row is the newest). Other
+-- sessions' orders are never returned; the cost depends on this session's open orders only.
+DROP PROCEDURE IF EXISTS SP_ConsultaPedidos //
+CREATE PROCEDURE SP_ConsultaPedidos(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SELECT x.Codigo, x.Data, x.Vendedor, x.Caixa, x.Cliente, x.TotalPedido
+      FROM (SELECT p.Codigo, p.Data, p.Vendedor, p.CaixaID AS Caixa, p.Cliente, p.TotalPedido
+              FROM pedido_venda p
+             WHERE p.CodEmpresa = p_CodEmpresa
+               AND p.ConexaoID = CONNECTION_ID()
+               AND p.Estatus = 'ABERTO'
+               AND p.ConexaoServidor = @@hostname
+             ORDER BY p.Codigo DESC
+             LIMIT 20) x
+     ORDER BY x.Codigo;
+END //
+
+-- Appends an item to an open order; the item number is the order's next number (1, 2, 3...).
+-- Prices and total are stored as sent. The product must be the company's, and a barcode that
+-- names a packaging must name one of this product.
+DROP PROCEDURE IF EXISTS SP_InserirItemPedidoVenda //
+CREATE PROCEDURE SP_InserirItemPedidoVenda(IN p_CodigoPedido INT, IN p_Produto INT, IN p_Quantidade INT,
+                                           IN p_QuantTela INT, IN p_ValorUnitario DECIMAL(19,4),
+                                           IN p_Desconto DECIMAL(19,4), IN p_Total DECIMAL(19,4),
+                                           IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100),
+                                           IN p_CodBarras VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
+    DECLARE v_descricao VARCHAR(150) DEFAULT NULL;
+    DECLARE v_unidade VARCHAR(10) DEFAULT 'UN';
+    DECLARE v_embalagem INT DEFAULT NULL;
+    DECLARE v_produto_emb INT DEFAULT NULL;
+    DECLARE v_unidade_emb VARCHAR(10) DEFAULT NULL;
+    DECLARE v_item INT;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    IF p_Quantidade IS NULL OR p_QuantTela IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade do item não informada.';
+    END IF;
+    SELECT p.Descricao, p.unidade INTO v_descricao, v_unidade
+      FROM produto p
+     WHERE p.Codigo = p_Produto AND p.CodEmpresa = p_CodEmpresa;
+    IF v_descricao IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto não encontrado nesta empresa.';
+    END IF;
+    SELECT b.id_embalagem, b.Produto, b.Embalagem INTO v_embalagem, v_produto_emb, v_unidade_emb
+      FROM embalagem b
+     WHERE b.CodEmpresa = p_CodEmpresa AND b.CodigoBarras = p_CodBarras COLLATE utf8mb4_nopad_bin;
+    IF v_embalagem IS NOT NULL AND v_produto_emb <> p_Produto THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
+    END IF;
+    IF @@in_transaction = 0 THEN
+        START TRANSACTION;
+        SET v_tx = 1;
+    END IF;
+    SELECT p.Estatus INTO v_estatus
+      FROM pedido_venda p
+     WHERE p.Codigo = p_CodigoPedido AND p.CodEmpresa = p_CodEmpresa
+       FOR UPDATE;
+    IF v_estatus IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
+    END IF;
+    IF v_estatus <> 'ABERTO' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
+    END IF;
+    UPDATE pedido_venda p SET p.UltimoItem = p.UltimoItem + 1 WHERE p.Codigo = p_CodigoPedido;
+    SELECT p.UltimoItem INTO v_item FROM pedido_venda p WHERE p.Codigo = p_CodigoPedido;
+    INSERT INTO pedido_item (CodPedido, CodItem, CodEmpresa, Produto, IdEmbalagem, CodBarras, Descricao,
+                             Unidade, Quantidade, QuantTela, ValorUnitario, Desconto, Total)
+    VALUES (p_CodigoPedido, v_item, p_CodEmpresa, p_Produto, v_embalagem, COALESCE(p_CodBarras, ''),
+            v_descricao, COALESCE(v_unidade_emb, v_unidade, 'UN'), p_Quantidade, p_QuantTela,
+            COALESCE(p_ValorUnitario, 0), COALESCE(p_Desconto, 0), COALESCE(p_Total, 0));
+    IF v_tx THEN COMMIT; END IF;
+END //
+
+-- The order's items in insertion order.
+DROP PROCEDURE IF EXISTS SP_ConsultarItemPedidoVenda //
+CREATE PROCEDURE SP_ConsultarItemPedidoVenda(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SELECT i.CodBarras AS Codigo, i.CodItem, i.Descricao AS Produto, i.QuantTela, i.Unidade,
+           i.Desconto, i.ValorUnitario, i.Total, i.Quantidade, i.Produto AS CodProduto
+      FROM pedido_item i
+      JOIN pedido_venda p ON p.Codigo = i.CodPedido
+     WHERE i.CodPedido = p_Codigo AND p.CodEmpresa = p_CodEmpresa
+     ORDER BY i.CodItem;
+END //
+
+-- Removes one item of an open order.
+DROP PROCEDURE IF EXISTS SP_DeletarItemPedidoVenda //
+CREATE PROCEDURE SP_DeletarItemPedidoVenda(IN p_CodPedido INT, IN p_CodItem INT,
+                                           IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    IF @@in_transaction = 0 THEN
+        START TRANSACTION;
+        SET v_tx = 1;
+    END IF;
+    SELECT p.Estatus INTO v_estatus
+      FROM pedido_venda p
+     WHERE p.Codigo = p_CodPedido AND p.CodEmpresa = p_CodEmpresa
+       FOR UPDATE;
+    IF v_estatus IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
+    END IF;
+    IF v_estatus <> 'ABERTO' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
+    END IF;
+    DELETE i FROM pedido_item i WHERE i.CodPedido = p_CodPedido AND i.CodItem = p_CodItem;
+    IF ROW_COUNT() = 0 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Item não encontrado na venda.';
+    END IF;
+    IF v_tx THEN COMMIT; END IF;
+END //
+
+-- Stores the totals and the payment split of an open order and finalises it.
+-- Refused for an order without items or no longer open.
+DROP PROCEDURE IF EXISTS SP_AlterarPedidoVenda //
+CREATE PROCEDURE SP_AlterarPedidoVenda(IN p_Data DATETIME, IN p_Vendedor INT, IN p_Cliente INT,
+                                       IN p_TotalDesconto DECIMAL(19,4), IN p_TotalPedido DECIMAL(19,4),
+                                       IN p_Debito DECIMAL(19,4), IN p_Credito DECIMAL(19,4),
+                                       IN p_Dinheiro DECIMAL(19,4), IN p_Cheque DECIMAL(19,4),
+                                       IN p_Outros DECIMAL(19,4), IN p_Pix DECIMAL(19,4),
+                                       IN p_Troco DECIMAL(19,4), IN p_Codigo INT,
+                                       IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    IF @@in_transaction = 0 THEN
+        START TRANSACTION;
+        SET v_tx = 1;
+    END IF;
+    SELECT p.Estatus INTO v_estatus
+      FROM pedido_venda p
+     WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa
+       FOR UPDATE;
+    IF v_estatus IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
+    END IF;
+    IF v_estatus <> 'ABERTO' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pedido_item i WHERE i.CodPedido = p_Codigo) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não tem itens.';
+    END IF;
+    UPDATE pedido_venda p
+       SET p.Cliente = COALESCE(p_Cliente, 0),
+           p.TotalDesconto = COALESCE(p_TotalDesconto, 0),
+           p.TotalPedido = COALESCE(p_TotalPedido, 0),
+           p.Debito = COALESCE(p_Debito, 0),
+           p.Credito = COALESCE(p_Credito, 0),
+           p.Dinheiro = COALESCE(p_Dinheiro, 0),
+           p.Cheque = COALESCE(p_Cheque, 0),
+           p.Outros = COALESCE(p_Outros, 0),
+           p.Pix = COALESCE(p_Pix, 0),
+           p.Troco = COALESCE(p_Troco, 0),
+           p.Estatus = 'FINALIZADO',
+           p.DataFinalizacao = COALESCE(fn_Data(p_Data), NOW())
+     WHERE p.Codigo = p_Codigo;
+    IF v_tx THEN COMMIT; END IF;
+END //
+
+-- Writes a finalised order's items off the stock, once: a repeated call changes nothing.
+DROP PROCEDURE IF EXISTS sp_BaixaEstoque //
+CREATE PROCEDURE sp_BaixaEstoque(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
+    DECLARE v_baixado TINYINT DEFAULT 0;
+    DECLARE v_usuario VARCHAR(100) DEFAULT '';
+    DECLARE v_fim TINYINT DEFAULT 0;
+    DECLARE v_item INT;
+    DECLARE v_produto INT;
+    DECLARE v_embalagem INT;
+    DECLARE v_barras VARCHAR(50);
+    DECLARE v_qtd INT;
+    DECLARE v_saldo INT;
+    DECLARE c_itens CURSOR FOR
+        SELECT i.CodItem, i.Produto, i.IdEmbalagem, i.CodBarras, i.Quantidade
+          FROM pedido_item i
+         WHERE i.CodPedido = p_Codigo
+         ORDER BY i.Produto, i.CodItem;
+    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fim = 1;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    IF @@in_transaction = 0 THEN
+        START TRANSACTION;
+        SET v_tx = 1;
+    END IF;
+    SELECT p.Estatus, p.EstoqueBaixado, p.NomeVendedor INTO v_estatus, v_baixado, v_usuario
+      FROM pedido_venda p
+     WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa
+       FOR UPDATE;
+    IF v_estatus IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
+    END IF;
+    IF v_estatus <> 'FINALIZADO' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Somente uma venda finalizada baixa o estoque.';
+    END IF;
+    IF v_baixado = 0 THEN
+        OPEN c_itens;
+        itens: LOOP
+            FETCH c_itens INTO v_item, v_produto, v_embalagem, v_barras, v_qtd;
+            IF v_fim THEN
+                LEAVE itens;
+            END IF;
+            UPDATE produto pr SET pr.EstoqueAtual = pr.EstoqueAtual - v_qtd
+             WHERE pr.Codigo = v_produto AND pr.CodEmpresa = p_CodEmpresa;
+            SELECT pr.EstoqueAtual INTO v_saldo FROM produto pr WHERE pr.Codigo = v_produto;
+            INSERT INTO estoque_movimento (CodEmpresa, Produto, IdEmbalagem, CodBarras, Tipo, Quantidade,
+                                           SaldoApos, NF, CodPedido, CodItem, Motivo, Usuario, DataHora)
+            VALUES (p_CodEmpresa, v_produto, v_embalagem, v_barras, 'V', -v_qtd,
+                    v_saldo, p_Codigo, p_Codigo, v_item, 'Venda', v_usuario, NOW());
+        END LOOP;
+        CLOSE c_itens;
+        UPDATE pedido_venda p SET p.EstoqueBaixado = 1 WHERE p.Codigo = p_Codigo;
+    END IF;
+    IF v_tx THEN COMMIT; END IF;
+END //
+
+-- Called when a sale is done: an empty result with the item columns. Deletes nothing.
+DROP PROCEDURE IF EXISTS SP_LimparItem //
+CREATE PROCEDURE SP_LimparItem(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SELECT i.CodBarras AS Codigo, i.CodItem, i.Descricao AS Produto, i.QuantTela, i.Unidade,
+           i.Desconto, i.ValorUnitario, i.Total, i.Quantidade, i.Produto AS CodProduto
+      FROM pedido_item i
+     WHERE i.CodEmpresa = p_CodEmpresa
+     LIMIT 0;
+END //
+
+-- Cancels an open order, recording the operator and the reason. A finalised order is refused.
+DROP PROCEDURE IF EXISTS SP_DeletarPedidoVenda //
+CREATE PROCEDURE SP_DeletarPedidoVenda(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100),
+                                       IN p_Vendedor INT, IN p_Motivo VARCHAR(255))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
+    DECLARE v_nome VARCHAR(100) DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    IF COALESCE(p_Vendedor, 0) <> 0 THEN
+        SELECT u.Nome INTO v_nome
+          FROM usuario u
+         WHERE u.Codigo = p_Vendedor AND u.CodEmpresa = p_CodEmpresa;
+        IF v_nome IS NULL THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operador não encontrado nesta empresa.';
+        END IF;
+    END IF;
+    IF @@in_transaction = 0 THEN
+        START TRANSACTION;
+        SET v_tx = 1;
+    END IF;
+    SELECT p.Estatus INTO v_estatus
+      FROM pedido_venda p
+     WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa
+       FOR UPDATE;
+    IF v_estatus IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
+    END IF;
+    IF v_estatus = 'FINALIZADO' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda finalizada não pode ser cancelada.';
+    END IF;
+    IF v_estatus = 'CANCELADO' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda já cancelada.';
+    END IF;
+    UPDATE pedido_venda p
+       SET p.Estatus = 'CANCELADO',
+           p.CanceladoPor = NULLIF(p_Vendedor, 0),
+           p.NomeCancelamento = COALESCE(v_nome, ''),
+           p.MotivoCancelamento = COALESCE(p_Motivo, ''),
+           p.DataCancelamento = NOW()
+     WHERE p.Codigo = p_Codigo;
+    IF v_tx THEN COMMIT; END IF;
+END //
+
+-- Barcode lookup for sale: the active product whose packaging carries exactly this barcode in
+-- the company (index seek on the company and barcode). Valor is the price of one base unit:
+-- the selling price less the packaging's discount.
+DROP PROCEDURE IF EXISTS SP_ConsultaProdutoVenda //
+CREATE PROCEDURE SP_ConsultaProdutoVenda(IN p_Codbarras VARCHAR(100), IN p_CodEmpresa INT,
+                                         IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SELECT p.Codigo,
+           fn_PrecoUnitario(fn_PrecoVenda(p.Custo, p.CustoFinal, p.Margem), b.Desconto) AS Valor,
+           p.caminhoImagem, p.Descricao, b.Fator AS fator_conversao,
+           b.Embalagem AS Unidade, b.id_embalagem, b.Desconto AS DescontoEmbalagem
+      FROM embalagem b
+      JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
+     WHERE b.CodEmpresa = p_CodEmpresa
+       AND b.CodigoBarras = p_Codbarras COLLATE utf8mb4_nopad_bin
+       AND p.Situacao = 'A';
+END //
+
+-- Sales report: one row per item of the finalised sales of the period, rows of a sale together.
+-- Caixa 0 (or NULL) covers every register.
+DROP PROCEDURE IF EXISTS SP_RelatorioVendas //
+CREATE PROCEDURE SP_RelatorioVendas(IN p_Dtaini DATETIME, IN p_Dtafim DATETIME,
+                                    IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100), IN p_Caixa INT)
+    READS SQL DATA
+BEGIN
+    DECLARE v_cx_de INT DEFAULT IF(COALESCE(p_Caixa, 0) = 0, -2147483648, p_Caixa);
+    DECLARE v_cx_ate INT DEFAULT IF(COALESCE(p_Caixa, 0) = 0, 2147483647, p_Caixa);
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SELECT p.Codigo AS Pedido,
+           i.CodBarras,
+           p.NomeVendedor AS Operador,
+           CASE (p.Dinheiro > 0) + (p.Debito > 0) + (p.Credito > 0) + (p.Pix > 0)
+                + (p.Cheque > 0) + (p.Outros > 0)
+               WHEN 0 THEN ''
+               WHEN 1 THEN CASE WHEN p.Dinheiro > 0 THEN 'Dinheiro'
+                                WHEN p.Debito > 0 THEN 'Debito'
+                                WHEN p.Credito > 0 THEN 'Credito'
+                                WHEN p.Pix > 0 THEN 'Pix'
+                                WHEN p.Cheque > 0 THEN 'Cheque'
+                                ELSE 'Outros' END
+               ELSE 'Diversos'
+           END AS Pagamento,
+           p.CaixaID AS Caixa,
+           i.Descricao AS Produto,
+           CAST(i.Quantidade AS DOUBLE) AS Quantidade,
+           CAST(i.Desconto AS DOUBLE) AS Desconto,
+           CAST(i.ValorUnitario AS DOUBLE) AS ValorUnitario,
+           CAST(i.Total AS DOUBLE) AS Total,
+           CAST(p.TotalPedido AS DOUBLE) AS TotalPedido,
+           p.Data,
+           c.NomeCaixa
+      FROM pedido_venda p
+      JOIN pedido_item i ON i.CodPedido = p.Codigo
+      JOIN caixa c ON c.CaixaID = p.CaixaID
+     WHERE p.CodEmpresa = p_CodEmpresa
+       AND p.CaixaID BETWEEN v_cx_de AND v_cx_ate
+       AND p.Data BETWEEN COALESCE(p_Dtaini, '1000-01-01') AND COALESCE(p_Dtafim, '9999-12-31 23:59:59')
+       AND p.Estatus = 'FINALIZADO'
+     ORDER BY p.Codigo, i.CodItem;
+END //
+
+-- Cancelled sales of the period.
+DROP PROCEDURE IF EXISTS SP_RelCancelados //
+CREATE PROCEDURE SP_RelCancelados(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100),
+                                  IN p_Dtaini DATETIME, IN p_Dtafim DATETIME)
+    READS SQL DATA
+BEGIN
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SELECT p.Codigo AS Controle,
+           p.Data,
+           COALESCE(NULLIF(p.NomeCancelamento, ''), p.NomeVendedor) AS Operador,
+           p.CaixaID AS Caixa,
+           p.MotivoCancelamento,
+           c.NomeCaixa,
+           p.DataCancelamento
+      FROM pedido_venda p
+      JOIN caixa c ON c.CaixaID = p.CaixaID
+     WHERE p.CodEmpresa = p_CodEmpresa
+       AND p.Data BETWEEN COALESCE(p_Dtaini, '1000-01-01') AND COALESCE(p_Dtafim, '9999-12-31 23:59:59')
+       AND p.Estatus = 'CANCELADO'
+     ORDER BY p.Data, p.Codigo;
+END //
+
+DELIMITER ;
