@@ -59,16 +59,13 @@ CREATE PROCEDURE SP_ConsultaPedidos(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(10
     READS SQL DATA
 BEGIN
     CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
-    SELECT x.Codigo, x.Data, x.Vendedor, x.Caixa, x.Cliente, x.TotalPedido
-      FROM (SELECT p.Codigo, p.Data, p.Vendedor, p.CaixaID AS Caixa, p.Cliente, p.TotalPedido
-              FROM pedido_venda p
-             WHERE p.CodEmpresa = p_CodEmpresa
-               AND p.ConexaoID = CONNECTION_ID()
-               AND p.Estatus = 'ABERTO'
-               AND p.ConexaoServidor = @@hostname
-             ORDER BY p.Codigo DESC
-             LIMIT 20) x
-     ORDER BY x.Codigo;
+    SELECT p.Codigo, p.Data, p.Vendedor, p.CaixaID AS Caixa, p.Cliente, p.TotalPedido
+      FROM pedido_venda p
+     WHERE p.CodEmpresa = p_CodEmpresa
+       AND p.ConexaoID = CONNECTION_ID()
+       AND p.Estatus = 'ABERTO'
+       AND p.ConexaoServidor = @@hostname
+     ORDER BY p.Codigo;
 END //
 
 -- Appends an item to an open order; the item number is the order's next number (1, 2, 3...).
