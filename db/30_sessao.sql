@@ -6,12 +6,17 @@ SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE
 DELIMITER //
 
 -- Company lookup at start-up: one row when code, CNPJ (by digits) and status all match,
--- otherwise no row. The only procedure without the tenant check.
+-- otherwise no row. The only procedure without the tenant check. Cnpj comes back punctuated
+-- (NN.NNN.NNN/NNNN-NN), as printed on receipts.
 DROP PROCEDURE IF EXISTS SP_ConsultaEmpresa //
 CREATE PROCEDURE SP_ConsultaEmpresa(IN p_CodigoEmpresa INT, IN p_Cnpj VARCHAR(100), IN p_Estatus VARCHAR(10))
     READS SQL DATA
 BEGIN
-    SELECT e.CodigoEmpresa, e.Cnpj, e.RazaoSocial, e.Endereco, e.Numero
+    SELECT e.CodigoEmpresa,
+           CAST(CONCAT(SUBSTRING(e.Cnpj, 1, 2), '.', SUBSTRING(e.Cnpj, 3, 3), '.', SUBSTRING(e.Cnpj, 6, 3),
+                       '/', SUBSTRING(e.Cnpj, 9, 4), '-', SUBSTRING(e.Cnpj, 13, 2))
+                AS CHAR(18) CHARACTER SET utf8mb4) AS Cnpj,
+           e.RazaoSocial, e.Endereco, e.Numero
       FROM empresa e
      WHERE e.CodigoEmpresa = p_CodigoEmpresa
        AND e.Cnpj = REGEXP_REPLACE(COALESCE(p_Cnpj, ''), '[^0-9]', '')
