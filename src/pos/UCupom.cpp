@@ -1,0 +1,145 @@
+#include "pos/UCupom.h"
+
+#include "data/DataModule.h"
+#include "platform/AppConfig.h"
+#include "platform/PosPrinter.h"
+#include "platform/Regional.h"
+#include "pos/EstadoVenda.h"
+#include "pos/ReceiptLayout.h"
+
+using ReceiptLayout::centred;
+using ReceiptLayout::money;
+using ReceiptLayout::padRight;
+
+namespace {
+
+const QString kRegua = QStringLiteral("</linha_simples>");
+
+QString linhaValor(const QString& rotulo, double valor)
+{
+    return padRight(rotulo, 40) + money(valor);
+}
+
+// A quantity as the item list shows it: numbers in the regional general format ("2", "1,5").
+QString quantidade(const FieldRef& f)
+{
+    switch (f.type()) {
+    case FieldType::Float:
+        return floatToStr(f.asFloat());
+    case FieldType::Currency:
+        return currToStr(f.asCurrency());
+    default:
+        return f.asString();
+    }
+}
+
+QStringList blocoPagamento()
+{
+    struct Meio {
+        const char* nome;
+        double valor;
+    };
+    const Meio dinheiro{"Dinheiro", Venda::Dinheiro};
+    const Meio debito{"Debito", Venda::Debito};
+    const Meio credito{"Credito", Venda::Credito};
+    const Meio outros{"Outros", Venda::Outros};
+    const Meio pix{"Pix", Venda::Pix};
+    const Meio cheque{"Cheque", Venda::Cheque};
+
+    // The first pair whose two amounts are both above zero decides the block.
+    const std::pair<Meio, Meio> pares[] = {
+        {dinheiro, debito}, {dinheiro, outros}, {dinheiro, credito}, {debito, outros},
+        {debito, credito},  {credito, outros},  {pix, debito},       {pix, credito},
+        {dinheiro, pix},    {pix, outros},
+    };
+    for (const auto& [a, b] : pares) {
+        if (a.valor > 0 && b.valor > 0) {
+            return {linhaValor(QString::fromLatin1(a.nome) + QStringLiteral(":R$"), a.valor),
+                    linhaValor(QString::fromLatin1(b.nome) + QStringLiteral(":R$"), b.valor),
+                    QStringLiteral("Pagamento:") + QString::fromLatin1(a.nome),
+                    QStringLiteral("Pagamento:") + QString::fromLatin1(b.nome)};
+        }
+    }
+    QStringList linhas;
+    for (const Meio& m : {dinheiro, pix, debito, credito, cheque, outros})
+        if (m.valor > 0)
+            linhas << QStringLiteral("Pagamento:") + QString::fromLatin1(m.nome);
+    return linhas;
+}
+
+} // namespace
+
+QStringList CabecalhoDocumento()
+{
+    const ResultSet& e = DM->CdsEmpresa;
+    if (e.isEmpty())
+        throw std::runtime_error("Dados da empresa não carregados.");
+    return ReceiptLayout::documentHeader(e.field(QStringLiteral("RazaoSocial")).asString(),
+                                         e.field(QStringLiteral("Endereco")).asString(),
+                                         e.field(QStringLiteral("Numero")).asString(),
+                                         e.field(QStringLiteral("Cnpj")).asString());
+}
+
+QStringList CupomLinhas(const QString& totalVendaTexto, TDateTime momento)
+{
+    QStringList l = CabecalhoDocumento();
+    l << centred(QStringLiteral("CUPOM SEM VALOR FISCAL")) << kRegua;
+    l << centred(QStringLiteral("Controle Nº: ") + QString::number(Venda::CodPedido)) << kRegua;
+    l << centred(QStringLiteral(" Data/Hora: ") + dateToStr(momento) + QLatin1Char(' ')
+                 + timeToStr(momento))
+      << kRegua;
+    l << QStringLiteral(" <n>") + padRight(QStringLiteral("CODIGO"), 10)
+             + padRight(QStringLiteral("DESCRICAO"), 14) + padRight(QStringLiteral("QTD"), 4)
+             + padRight(QStringLiteral("UN"), 4) + padRight(QStringLiteral("VL.UN"), 8)
+             + QStringLiteral("VL ITEM") + QStringLiteral("</n>");
+    l << kRegua;
+
+    // The items in list order; the set's current row is left where it was.
+    const ResultSet& itens = DM->CdsItemPedido;
+    const int cCodigo = itens.columnIndex(QStringLiteral("Codigo"));
+    const int cProduto = itens.columnIndex(QStringLiteral("Produto"));
+    const int cQuant = itens.columnIndex(QStringLiteral("QuantTela"));
+    const int cUnidade = itens.columnIndex(QStringLiteral("Unidade"));
+    const int cUnitario = itens.columnIndex(QStringLiteral("ValorUnitario"));
+    const int cTotal = itens.columnIndex(QStringLiteral("Total"));
+    const int n = itens.rowCount();
+    if (n > 0 && (cCodigo < 0 || cProduto < 0 || cQuant < 0 || cUnidade < 0 || cUnitario < 0 || cTotal < 0))
+        throw std::runtime_error("Lista de itens sem as colunas do cupom.");
+    for (int r = 0; r < n; ++r) {
+        l << QStringLiteral("<c>") + padRight(itens.fieldAt(r, cCodigo).asString(), 15)
+                 + padRight(itens.fieldAt(r, cProduto).asString(), 21)
+                 + padRight(quantidade(itens.fieldAt(r, cQuant)), 4)
+                 + padRight(itens.fieldAt(r, cUnidade).asString(), 4)
+                 + padRight(money(itens.fieldAt(r, cUnitario).asFloat()), 10)
+                 + padRight(money(itens.fieldAt(r, cTotal).asFloat()), 9) + QStringLiteral("</c>");
+    }
+    l << kRegua;
+    l << padRight(QStringLiteral("Total Itens"), 40) + padRight(QString::number(n), 10);
+    l << padRight(QStringLiteral("Valor Total:R$"), 40) + padRight(totalVendaTexto, 10);
+    if (Venda::Troco > 0) {
+        l << linhaValor(QStringLiteral("Dinheiro:R$"), Venda::Dinheiro);
+        l << padRight(QStringLiteral("Troco:R$"), 40) + QLatin1Char('-') + money(Venda::Troco);
+        l << linhaValor(QStringLiteral("TotalPago:R$"), Venda::Dinheiro - Venda::Troco);
+    }
+    l << blocoPagamento();
+    l << QStringLiteral("Operador:") + DM->CdsUsuario.field(QStringLiteral("Nome")).asString();
+    l << QStringLiteral("Caixa: ") + Venda::NomeCaixa;
+    l << kRegua << centred(QStringLiteral("Obrigado volte sempre")) << kRegua;
+    for (int i = 0; i < 5; ++i)
+        l << QString();
+    return l;
+}
+
+void ImprimirDocumento(const QStringList& linhas)
+{
+    PosPrinter impressora = PosPrinter::fromConfig(appConfig());
+    impressora.setModel(PosPrinter::Model::CustomPos);
+    impressora.setLinesBetweenReceipts(0);
+    impressora.setBufferLines(2000);
+    impressora.printDocument(linhas);
+}
+
+void ImprimirCupom(const QString& totalVendaTexto)
+{
+    ImprimirDocumento(CupomLinhas(totalVendaTexto));
+}
