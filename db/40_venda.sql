@@ -181,7 +181,8 @@ BEGIN
     IF v_tx THEN COMMIT; END IF;
 END //
 
--- Stores the totals and the payment split of an open order and finalises it.
+-- Stores the totals and the payment split of an open order and finalises it (Data is the
+-- moment of payment; the order keeps the operator who created it, so Vendedor is not stored).
 -- Refused for an order without items or no longer open.
 DROP PROCEDURE IF EXISTS SP_AlterarPedidoVenda //
 CREATE PROCEDURE SP_AlterarPedidoVenda(IN p_Data DATETIME, IN p_Vendedor INT, IN p_Cliente INT,
