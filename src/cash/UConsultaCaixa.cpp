@@ -1,0 +1,156 @@
+#include "cash/UConsultaCaixa.h"
+
+#include "controllers/UCaixaController.h"
+#include "data/DataModule.h"
+#include "data/ResultSetModel.h"
+#include "platform/EnterAsTab.h"
+#include "platform/ErrorHandler.h"
+
+#if __has_include("cash/UFechamentoCaixa.h")
+#include "cash/UFechamentoCaixa.h"
+#define TILVAR_HAS_FECHAMENTO 1
+#endif
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace {
+// Whatever is typed or pasted becomes upper case.
+class MaiusculasValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+} // namespace
+
+TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmConsultaCaixa"));
+    setWindowTitle(QStringLiteral("Consulta do Caixa"));
+
+    EdtNome = new QLineEdit(this);
+    EdtNome->setObjectName(QStringLiteral("EdtNome"));
+    EdtNome->setMaxLength(100);
+    EdtNome->setValidator(new MaiusculasValidator(EdtNome));
+    auto* lblNome = new QLabel(QStringLiteral("Digite o Nome do Caixa"), this);
+    lblNome->setBuddy(EdtNome);
+
+    GridCaixa = new QTableView(this);
+    GridCaixa->setObjectName(QStringLiteral("GridCaixa"));
+    GridCaixa->setAccessibleName(QStringLiteral("Caixas"));
+    GridCaixa->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridCaixa->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridCaixa->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridCaixa->verticalHeader()->hide();
+    // Every column of the result, sharing the grid's width.
+    GridCaixa->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_modelo = new ResultSetModel(&DM->CdsCaixa, this);
+    m_modelo->bindView(GridCaixa);
+
+    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
+    BtnPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
+    BtnPesquisar->setObjectName(QStringLiteral("BtnPesquisar"));
+    BtnPesquisar->hide();
+    for (QPushButton* b : {BtnConfirmar, BtnPesquisar})
+        b->setAutoDefault(false);
+
+    auto* busca = new QHBoxLayout;
+    busca->addWidget(EdtNome, 1);
+    busca->addWidget(BtnPesquisar);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(BtnConfirmar);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(lblNome);
+    root->addLayout(busca);
+    root->addWidget(GridCaixa, 1);
+    root->addLayout(botoes);
+    resize(560, 360);
+
+    setTabOrder(EdtNome, GridCaixa);
+    setTabOrder(GridCaixa, BtnConfirmar);
+    EnterAsTab::install(this);
+    EdtNome->installEventFilter(this);
+
+    connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaCaixa::pesquisar);
+    connect(BtnConfirmar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+}
+
+void TFrmConsultaCaixa::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_carregado) {
+        m_carregado = true;
+        runGuarded(this, [] {
+            TCaixaController controller;
+            controller.CaixaModel().Fechamento = UConsultaCaixa::Tela == QLatin1String("FechaCaixa");
+            controller.Consultar(); // a failed load leaves the list as it was
+        });
+    }
+    EdtNome->setFocus();
+}
+
+bool TFrmConsultaCaixa::eventFilter(QObject* o, QEvent* e)
+{
+    // Arrow and page keys in the search field walk the list, so the keyboard alone can pick.
+    if (o == EdtNome && e->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QApplication::sendEvent(GridCaixa, e);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TFrmConsultaCaixa::pesquisar(const QString& texto)
+{
+    ResultSet& lista = DM->CdsCaixa;
+    // No match (or no list loaded yet): the current row stays.
+    if (lista.hasColumn(QStringLiteral("NomeCaixa")))
+        lista.locatePrefix(QStringLiteral("NomeCaixa"), texto);
+}
+
+void TFrmConsultaCaixa::Confirmar()
+{
+    const ResultSet& lista = DM->CdsCaixa;
+    // An empty list hands back key 0 and an empty name.
+    const int caixaId =
+        lista.hasColumn(QStringLiteral("CaixaId")) ? lista.field(QStringLiteral("CaixaId")).asInteger() : 0;
+    const QString nomeCaixa = lista.hasColumn(QStringLiteral("NomeCaixa"))
+                                  ? lista.field(QStringLiteral("NomeCaixa")).asString()
+                                  : QString();
+
+    const QString& tela = UConsultaCaixa::Tela;
+    if (tela == QLatin1String("FechaCaixa")) {
+#ifdef TILVAR_HAS_FECHAMENTO
+        TFrmFechamentoCaixa::NCaixa = caixaId;
+        if (FrmFechamentoCaixa)
+            FrmFechamentoCaixa->EdtCaixa->setText(nomeCaixa);
+#endif
+    } else if (tela == QLatin1String("usuario")) {
+        // The users window takes caixaId into its program-wide NCaixa and nomeCaixa into its
+        // EdtCaixa once that window exists; until then nothing is written.
+        Q_UNUSED(caixaId);
+        Q_UNUSED(nomeCaixa);
+    }
+    accept();
+}

@@ -1,0 +1,167 @@
+#include "catalogue/UConsultaProduto.h"
+
+#include "catalogue/UConsultaPreco.h"
+#include "controllers/UProdutoController.h"
+#include "data/DataModule.h"
+#include "data/ResultSetModel.h"
+#include "platform/EnterAsTab.h"
+#include "platform/ErrorHandler.h"
+#include "pos/EstadoVenda.h"
+
+#if __has_include("pos/UPedido.h")
+#include "pos/UPedido.h"
+#define TILVAR_HAS_PEDIDO 1
+#endif
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace {
+// Whatever is typed or pasted becomes upper case.
+class MaiusculasValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+} // namespace
+
+TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmConsultaProduto"));
+    setWindowTitle(QStringLiteral("Pesquisar Produto"));
+
+    EdtNome = new QLineEdit(this);
+    EdtNome->setObjectName(QStringLiteral("EdtNome"));
+    EdtNome->setMaxLength(100);
+    EdtNome->setValidator(new MaiusculasValidator(EdtNome));
+    auto* lblNome = new QLabel(QStringLiteral("Digite o Nome do Produto"), this);
+    lblNome->setBuddy(EdtNome);
+    BtnPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
+    BtnPesquisar->setObjectName(QStringLiteral("BtnPesquisar"));
+    BtnPesquisar->setEnabled(false);
+
+    GridClientes = new QTableView(this);
+    GridClientes->setObjectName(QStringLiteral("GridClientes"));
+    GridClientes->setAccessibleName(QStringLiteral("Produtos"));
+    GridClientes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridClientes->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridClientes->verticalHeader()->hide();
+    GridClientes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    GridClientes->horizontalHeader()->setStretchLastSection(true);
+    m_modelo = new ResultSetModel(&DM->CdsConsultaEmbPdv, this);
+    m_modelo->setColumns({{QStringLiteral("CodigoBarras"), QStringLiteral("Codigo de Barras")},
+                          {QStringLiteral("Descricao"), QStringLiteral("Descrição")},
+                          {QStringLiteral("Embalagem"), QStringLiteral("Unidade")}});
+    m_modelo->bindView(GridClientes);
+
+    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
+    for (QPushButton* b : {BtnConfirmar, BtnPesquisar})
+        b->setAutoDefault(false);
+
+    auto* busca = new QHBoxLayout;
+    busca->addWidget(EdtNome, 1);
+    busca->addWidget(BtnPesquisar);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(BtnConfirmar);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(lblNome);
+    root->addLayout(busca);
+    root->addWidget(GridClientes, 1);
+    root->addLayout(botoes);
+    resize(680, 420);
+
+    // Leaving the search field goes to "Confirmar"; the list stays reachable after it.
+    setTabOrder(EdtNome, BtnConfirmar);
+    setTabOrder(BtnConfirmar, GridClientes);
+    EnterAsTab::install(this);
+    EdtNome->installEventFilter(this);
+
+    connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaProduto::pesquisar);
+    connect(BtnConfirmar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+}
+
+void TFrmConsultaProduto::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_carregado) {
+        m_carregado = true;
+        // A failed load shows the list as it was.
+        runGuarded(this, [] { TProdutoController().ConsultarEmbPdv(); });
+    }
+    EdtNome->setFocus();
+}
+
+bool TFrmConsultaProduto::eventFilter(QObject* o, QEvent* e)
+{
+    // Arrow and page keys in the search field walk the list, so the keyboard alone can pick.
+    if (o == EdtNome && e->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QApplication::sendEvent(GridClientes, e);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TFrmConsultaProduto::pesquisar(const QString& texto)
+{
+    ResultSet& lista = DM->CdsConsultaEmbPdv;
+    // No match (or no list loaded yet): the current row stays.
+    if (lista.hasColumn(QStringLiteral("Descricao")))
+        lista.locatePrefix(QStringLiteral("Descricao"), texto);
+}
+
+void TFrmConsultaProduto::Confirmar()
+{
+    const ResultSet& lista = DM->CdsConsultaEmbPdv;
+    // An empty list hands back an empty barcode (and 0), which the opener treats as not found.
+    auto campo = [&lista](const char* coluna) {
+        const QString nome = QString::fromLatin1(coluna);
+        return lista.hasColumn(nome) ? lista.field(nome) : FieldRef(FieldType::String, {});
+    };
+    const QString codigoBarras = campo("CodigoBarras").asString();
+
+    if (UConsultaProduto::Entrada) {
+        // The stock movement window takes the barcode into its EdtCodBarras once that window
+        // exists; until then nothing is written.
+    } else if (UConsultaProduto::ConsultaPreco) {
+        if (FrmConsultaPreco)
+            FrmConsultaPreco->EdtCodBarras->setText(codigoBarras);
+    } else {
+        Venda::Produto = campo("Codigo").asInteger();
+        Venda::PrecoVenda = campo("Valor").asFloat();
+#ifdef TILVAR_HAS_PEDIDO
+        if (FrmPedido)
+            FrmPedido->EdtCodBarras->setText(codigoBarras);
+#endif
+    }
+    accept();
+}
+
+void TFrmConsultaProduto::done(int r)
+{
+    UConsultaProduto::Entrada = false;
+    UConsultaProduto::ConsultaPreco = false;
+    QDialog::done(r);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "models/U_ProdutoModel.h"
+
+#include <memory>
+
+// Catalogue and stock calls: each operation stamps the tenant keys and makes one model call.
+class TProdutoController {
+public:
+    TProdutoController() : m_model(std::make_unique<TProdutoModel>()) {}
+    TProdutoModel& ProdutoModel() { return *m_model; }
+
+    bool ConsultarEmbPdv();
+
+private:
+    std::unique_ptr<TProdutoModel> m_model;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/Currency.h"
+#include "platform/TDateTime.h"
+
+#include <QString>
+
+// A product, one of its packagings or a stock movement as one call needs it. Zero-filled.
+class TProdutoModel {
+public:
+    int Codigo = 0;
+    QString Descricao;
+    double Custo = 0;
+    double Margem = 0;
+    QString Situacao;
+    int Quantidade = 0;
+    QString caminhoImagem;
+    QString CodigoBarras;
+    int CodEmpresa = 0;
+    QString CodCnpj;
+    int CodFornec = 0;
+    int Prateleira = 0;
+    int Maximo = 0;
+    int Minimo = 0;
+    Currency ipi;
+    Currency icm;
+    QString ncm;
+    Currency peso;
+    QString csosn;
+    int cfop = 0;
+    Currency ICMSCST;
+    Currency ICMSPICMS;
+    Currency ICMSVICMS;
+    Currency IPICST;
+    Currency IPIVBC;
+    Currency IPIVIPI;
+    Currency PISCST;
+    Currency PISVBC;
+    Currency PISPPIS;
+    Currency PISVPIS;
+    Currency COFINSCST;
+    Currency COFINSVBC;
+    Currency COFINSPCOFINS;
+    Currency COFINSVCOFINS;
+    QString CEST;
+    TDateTime DataCadastro;
+    QString Categoria;
+    QString CST;
+    Currency AliquotaIcms;
+    Currency AliquotaIPI;
+    Currency AliquotaPIS;
+    Currency AliquotaCOFINS;
+    TDateTime DataAtualizacao;
+    TDateTime DataUltCompra;
+    QString unidade;
+    int NF = 0;
+    QString TipoMovimento;
+    QString Motivo;
+    QString Usuario;
+    Currency Desconto;
+    Currency Frete;
+    Currency Seguro;
+    Currency OutraDesp;
+    Currency RedBcIcms;
+    Currency ImpFederal;
+    Currency DespExtra;
+    Currency CustoFinal;
+    Currency BcIcms;
+    int Contagem = 0;
+    int Diferenca = 0;
+    int Fator = 0;
+    QString Embalagem;
+    int CodEmbalagem = 0;
+    int RetornoContagem = 0;
+    int QuantContagem = 0;
+    TDateTime Dataini;
+    TDateTime Datafim;
+
+    // Every packaging of the company into DM->CdsConsultaEmbPdv; then Fator := the first row's
+    // Fator (0 with no row). False on any error, also a missing Fator column after the load.
+    bool ConsultarEmbPdv();
+};
