@@ -8,10 +8,14 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,6 +271,7 @@ void TestPosPrinter::failuresAreBoundedAndClosePort_data()
     QTest::newRow("device without reader") << "fifo-no-reader" << "Impressora não encontrada na porta";
     QTest::newRow("device that never drains") << "fifo-stalled" << "não recebeu os dados em 1 s";
     QTest::newRow("tcp refused") << "tcp-refused" << "recusou a conexão";
+    QTest::newRow("tcp peer that never answers") << "silent" << "não respondeu em 1 s";
     QTest::newRow("tcp peer that never reads") << "tcp-stalled" << "não recebeu os dados em 1 s";
     QTest::newRow("tcp port malformed") << "tcp-malformed" << "Porta da impressora inválida";
     QTest::newRow("unknown code page") << "codepage" << "Página de código da impressora desconhecida";
@@ -280,6 +285,8 @@ void TestPosPrinter::failuresAreBoundedAndClosePort()
     const QString fifo = dir.filePath(QStringLiteral("lp0"));
     QTcpServer server;
     int reader = -1;
+    QList<int> keep; // descriptors the scenario holds open until the end
+    auto closeKept = qScopeGuard([&] { for (int fd : keep) ::close(fd); });
     QStringList document = kDocument;
 
     AppConfig cfg;
@@ -303,6 +310,23 @@ void TestPosPrinter::failuresAreBoundedAndClosePort()
             document = hugeDocument(24);
         else if (kind == u"tcp-malformed")
             cfg.impressora.porta = QStringLiteral("tcp:127.0.0.1");
+    } else if (kind == u"silent") {
+        // A listener with a full accept queue drops new connection requests unanswered.
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        QCOMPARE(::listen(listener, 0), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        keep << listener;
+        for (int i = 0; i < 2; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            keep << filler;
+        }
+        cfg.impressora.porta = QStringLiteral("tcp:127.0.0.1:%1").arg(ntohs(addr.sin_port));
     } else if (kind == u"codepage") {
         cfg.impressora.porta = QStringLiteral("file:") + dir.filePath(QStringLiteral("x.bin"));
         cfg.impressora.paginaCodigo = QStringLiteral("CP999");
