@@ -4,6 +4,10 @@
 #include <limits>
 #include <stdexcept>
 
+namespace {
+__extension__ typedef __int128 int128; // 64-bit overflow checks while parsing
+}
+
 Currency Currency::fromDouble(double value)
 {
     const double scaled = value * 10000.0;
@@ -23,7 +27,7 @@ bool Currency::parse(const QString& text, Currency* out)
         neg = t[0] == u'-';
         ++i;
     }
-    __int128 intPart = 0;
+    int128 intPart = 0;
     int digits = 0;
     for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
         intPart = intPart * 10 + (t[i].unicode() - u'0');
@@ -50,7 +54,7 @@ bool Currency::parse(const QString& text, Currency* out)
         return false;
     for (int k = std::min(fracDigits, 4); k < 4; ++k)
         frac *= 10;
-    __int128 raw = intPart * 10000 + frac + (roundUp ? 1 : 0);
+    int128 raw = intPart * 10000 + frac + (roundUp ? 1 : 0);
     if (raw > std::numeric_limits<int64_t>::max())
         return false;
     if (out)

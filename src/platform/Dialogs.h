@@ -38,6 +38,10 @@ public:
 
     static Dialogs& instance();
     static void install(Dialogs* dialogs); // not owned; nullptr restores the Qt dialogs
+    static Dialogs* installed();           // what install() set; nullptr for the Qt dialogs
 };
 
 inline Dialogs& dialogs() { return Dialogs::instance(); }
+
+// The application title ("Tilvar"): the caption of the platform's error dialog.
+QString applicationTitle();

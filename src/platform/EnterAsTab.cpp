@@ -1,0 +1,100 @@
+#include "platform/EnterAsTab.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+const char* const kExcluded = "tilvarEnterAsTabExcluded";
+
+// QWidget::focusNextPrevChild is protected; a member pointer taken through a derived class reaches
+// it legally and still dispatches virtually.
+struct FocusAccess : QWidget {
+    using QWidget::focusNextPrevChild;
+};
+
+bool moveFocus(QWidget* window)
+{
+    bool (QWidget::*next)(bool) = &FocusAccess::focusNextPrevChild;
+    return (window->*next)(true);
+}
+
+} // namespace
+
+EnterAsTab::EnterAsTab(QObject* parent) : QObject(parent) {}
+
+EnterAsTab* EnterAsTab::filter()
+{
+    static QPointer<EnterAsTab> instance;
+    if (!instance && qApp) {
+        instance = new EnterAsTab(qApp);
+        qApp->installEventFilter(instance);
+    }
+    return instance;
+}
+
+void EnterAsTab::install(QWidget* window)
+{
+    EnterAsTab* f = filter();
+    if (!f || !window)
+        return;
+    window = window->window();
+    if (f->m_windows.contains(window))
+        return;
+    f->m_windows.insert(window);
+    connect(window, &QObject::destroyed, f, [f, window] { f->m_windows.remove(window); });
+}
+
+void EnterAsTab::uninstall(QWidget* window)
+{
+    if (EnterAsTab* f = filter(); f && window)
+        f->m_windows.remove(window->window());
+}
+
+bool EnterAsTab::isInstalled(const QWidget* window)
+{
+    EnterAsTab* f = filter();
+    return f && window && f->m_windows.contains(window->window());
+}
+
+void EnterAsTab::setExcluded(QWidget* widget, bool excluded)
+{
+    if (widget)
+        widget->setProperty(kExcluded, excluded);
+}
+
+bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || m_windows.isEmpty() || !watched->isWidgetType())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    // Only the first delivery, to the focused control; not the propagation to its parents.
+    if (w != QApplication::focusWidget() && !w->hasFocus())
+        return false;
+    QWidget* window = w->window();
+    if (!m_windows.contains(window))
+        return false;
+    for (QWidget* p = w; p && p != window; p = p->parentWidget())
+        if (p->property(kExcluded).toBool())
+            return false;
+    if (w->property(kExcluded).toBool())
+        return false;
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+        static_cast<QAbstractButton*>(w)->click();
+        return true;
+    }
+    if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
+        || qobject_cast<QAbstractItemView*>(w))
+        return false;
+    moveFocus(window);
+    return true;
+}

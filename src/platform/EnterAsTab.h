@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+class QWidget;
+
+// Enter (Return or keypad Enter, no modifiers) moves the focus to the next control as Tab does,
+// in the windows it is installed for. Exceptions: on a push or tool button Enter clicks it; in a
+// multi-line edit it stays a new line; a widget marked with setExcluded() gets its Enter as usual
+// (a field whose own Enter handler matters, such as a barcode field).
+class EnterAsTab : public QObject {
+    Q_OBJECT
+public:
+    // Enter-as-Tab for every control of this window (also controls added later).
+    static void install(QWidget* window);
+    static void uninstall(QWidget* window);
+    static bool isInstalled(const QWidget* window);
+    // Lets this widget receive Enter itself.
+    static void setExcluded(QWidget* widget, bool excluded = true);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit EnterAsTab(QObject* parent);
+    static EnterAsTab* filter();
+    QSet<const QWidget*> m_windows;
+};
