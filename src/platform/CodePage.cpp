@@ -100,20 +100,23 @@ constexpr char16_t kCp1252[128] = {
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF, // 0xF8
 };
 
-const char16_t* table(CodePage page)
-{
+const char16_t* table(CodePage page) {
     switch (page) {
-    case CodePage::CP437: return kCp437;
-    case CodePage::CP850: return kCp850;
-    case CodePage::CP858: return kCp858;
-    case CodePage::CP860: return kCp860;
-    case CodePage::CP1252: return kCp1252;
+    case CodePage::CP437:
+        return kCp437;
+    case CodePage::CP850:
+        return kCp850;
+    case CodePage::CP858:
+        return kCp858;
+    case CodePage::CP860:
+        return kCp860;
+    case CodePage::CP1252:
+        return kCp1252;
     }
     return kCp850;
 }
 
-int lookup(char32_t cp, const char16_t* t)
-{
+int lookup(char32_t cp, const char16_t* t) {
     if (cp == 0 || cp > 0xFFFF)
         return -1;
     for (int i = 0; i < 128; ++i)
@@ -124,15 +127,34 @@ int lookup(char32_t cp, const char16_t* t)
 
 // Stand-in for a character the page lacks: typographic punctuation as ASCII, an accented letter
 // as its base letter.
-char substitute(char32_t cp)
-{
+char substitute(char32_t cp) {
     switch (cp) {
-    case 0x2018: case 0x2019: case 0x201A: case 0x2032: return '\'';
-    case 0x201C: case 0x201D: case 0x201E: case 0x2033: return '"';
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: return '-';
-    case 0x2022: case 0x00B7: return '*';
-    case 0x00A0: case 0x2007: case 0x202F: return ' ';
-    default: break;
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x2032:
+        return '\'';
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x2033:
+        return '"';
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2212:
+        return '-';
+    case 0x2022:
+    case 0x00B7:
+        return '*';
+    case 0x00A0:
+    case 0x2007:
+    case 0x202F:
+        return ' ';
+    default:
+        break;
     }
     if (cp <= 0xFFFF) {
         const QString d = QChar(char16_t(cp)).decomposition();
@@ -146,8 +168,7 @@ char substitute(char32_t cp)
 
 namespace codepage {
 
-std::optional<CodePage> fromName(const QString& name)
-{
+std::optional<CodePage> fromName(const QString& name) {
     QString n = name.trimmed().toUpper();
     for (const char* prefix : {"IBM", "PC", "CP", "WINDOWS-", "WIN"}) {
         if (n.startsWith(QLatin1String(prefix))) {
@@ -155,49 +176,60 @@ std::optional<CodePage> fromName(const QString& name)
             break;
         }
     }
-    if (n == u"437") return CodePage::CP437;
-    if (n == u"850") return CodePage::CP850;
-    if (n == u"858") return CodePage::CP858;
-    if (n == u"860") return CodePage::CP860;
-    if (n == u"1252") return CodePage::CP1252;
+    if (n == u"437")
+        return CodePage::CP437;
+    if (n == u"850")
+        return CodePage::CP850;
+    if (n == u"858")
+        return CodePage::CP858;
+    if (n == u"860")
+        return CodePage::CP860;
+    if (n == u"1252")
+        return CodePage::CP1252;
     return std::nullopt;
 }
 
-QString name(CodePage page)
-{
+QString name(CodePage page) {
     switch (page) {
-    case CodePage::CP437: return QStringLiteral("CP437");
-    case CodePage::CP850: return QStringLiteral("CP850");
-    case CodePage::CP858: return QStringLiteral("CP858");
-    case CodePage::CP860: return QStringLiteral("CP860");
-    case CodePage::CP1252: return QStringLiteral("CP1252");
+    case CodePage::CP437:
+        return QStringLiteral("CP437");
+    case CodePage::CP850:
+        return QStringLiteral("CP850");
+    case CodePage::CP858:
+        return QStringLiteral("CP858");
+    case CodePage::CP860:
+        return QStringLiteral("CP860");
+    case CodePage::CP1252:
+        return QStringLiteral("CP1252");
     }
     return {};
 }
 
-int escPosNumber(CodePage page)
-{
+int escPosNumber(CodePage page) {
     switch (page) {
-    case CodePage::CP437: return 0;
-    case CodePage::CP850: return 2;
-    case CodePage::CP860: return 3;
-    case CodePage::CP1252: return 16;
-    case CodePage::CP858: return 19;
+    case CodePage::CP437:
+        return 0;
+    case CodePage::CP850:
+        return 2;
+    case CodePage::CP860:
+        return 3;
+    case CodePage::CP1252:
+        return 16;
+    case CodePage::CP858:
+        return 19;
     }
     return 2;
 }
 
-std::optional<CodePage> fromEscPosNumber(int n)
-{
-    for (CodePage p : {CodePage::CP437, CodePage::CP850, CodePage::CP858, CodePage::CP860,
-                       CodePage::CP1252})
+std::optional<CodePage> fromEscPosNumber(int n) {
+    for (CodePage p :
+         {CodePage::CP437, CodePage::CP850, CodePage::CP858, CodePage::CP860, CodePage::CP1252})
         if (escPosNumber(p) == n)
             return p;
     return std::nullopt;
 }
 
-QByteArray encode(QStringView text, CodePage page)
-{
+QByteArray encode(QStringView text, CodePage page) {
     const char16_t* t = table(page);
     QByteArray out;
     out.reserve(text.size());
@@ -218,16 +250,14 @@ QByteArray encode(QStringView text, CodePage page)
     return out;
 }
 
-QChar decodeByte(unsigned char byte, CodePage page)
-{
+QChar decodeByte(unsigned char byte, CodePage page) {
     if (byte < 0x80)
         return QChar(byte);
     const char16_t u = table(page)[byte - 0x80];
     return u ? QChar(u) : QChar(0xFFFD);
 }
 
-QString decode(QByteArrayView bytes, CodePage page)
-{
+QString decode(QByteArrayView bytes, CodePage page) {
     QString out;
     out.reserve(bytes.size());
     for (char c : bytes)

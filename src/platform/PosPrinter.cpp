@@ -26,10 +26,7 @@
 
 using Clock = std::chrono::steady_clock;
 
-PrinterError::PrinterError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
+PrinterError::PrinterError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
 namespace {
 
@@ -38,11 +35,13 @@ constexpr char GS = 0x1D;
 constexpr char LF = 0x0A;
 constexpr int MaxTimeoutSeconds = 120;
 
-QString sysError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString sysError(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
-int remainingMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+int remainingMs(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? int(left.count()) : 0;
 }
 
@@ -50,8 +49,7 @@ int remainingMs(Clock::time_point deadline)
 // Block it for this thread around the write and swallow one that the write itself raised.
 class SigpipeGuard {
 public:
-    SigpipeGuard()
-    {
+    SigpipeGuard() {
         sigemptyset(&m_set);
         sigaddset(&m_set, SIGPIPE);
         sigset_t pending;
@@ -60,8 +58,7 @@ public:
         m_wasPending = sigismember(&pending, SIGPIPE) == 1;
         pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
     }
-    ~SigpipeGuard()
-    {
+    ~SigpipeGuard() {
         if (m_raised && !m_wasPending) {
             const timespec zero{};
             while (sigtimedwait(&m_set, nullptr, &zero) < 0 && errno == EINTR) {
@@ -86,17 +83,23 @@ struct Tag {
 };
 
 constexpr Tag kTags[] = {
-    {"</zera>", TagKind::Control},       {"</ce>", TagKind::Control},
-    {"</ad>", TagKind::Control},         {"</ae>", TagKind::Control},
-    {"</corte_total>", TagKind::Control}, {"</corte_parcial>", TagKind::Control},
-    {"</linha_simples>", TagKind::Rule}, {"</linha_dupla>", TagKind::Rule},
-    {"<n>", TagKind::Style},             {"</n>", TagKind::Style},
-    {"<c>", TagKind::Style},             {"</c>", TagKind::Style},
-    {"<e>", TagKind::Style},             {"</e>", TagKind::Style},
+    {"</zera>", TagKind::Control},
+    {"</ce>", TagKind::Control},
+    {"</ad>", TagKind::Control},
+    {"</ae>", TagKind::Control},
+    {"</corte_total>", TagKind::Control},
+    {"</corte_parcial>", TagKind::Control},
+    {"</linha_simples>", TagKind::Rule},
+    {"</linha_dupla>", TagKind::Rule},
+    {"<n>", TagKind::Style},
+    {"</n>", TagKind::Style},
+    {"<c>", TagKind::Style},
+    {"</c>", TagKind::Style},
+    {"<e>", TagKind::Style},
+    {"</e>", TagKind::Style},
 };
 
-const Tag* findTag(QStringView candidate)
-{
+const Tag* findTag(QStringView candidate) {
     for (const Tag& t : kTags)
         if (candidate.compare(QLatin1String(t.text), Qt::CaseInsensitive) == 0)
             return &t;
@@ -106,13 +109,15 @@ const Tag* findTag(QStringView candidate)
 // Resolves host:port within the deadline. getaddrinfo has no time-out of its own, so a name is
 // looked up on a helper thread that is abandoned (and cleans up after itself) when time runs out.
 struct AddrInfoDeleter {
-    void operator()(addrinfo* a) const { if (a) freeaddrinfo(a); }
+    void operator()(addrinfo* a) const {
+        if (a)
+            freeaddrinfo(a);
+    }
 };
 using AddrList = std::unique_ptr<addrinfo, AddrInfoDeleter>;
 
 AddrList resolve(const QByteArray& host, const QByteArray& service, Clock::time_point deadline,
-                 const QString& port)
-{
+                 const QString& port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -152,8 +157,8 @@ AddrList resolve(const QByteArray& host, const QByteArray& service, Clock::time_
     std::unique_lock lock(st->m);
     if (!st->cv.wait_until(lock, deadline, [&] { return st->done; })) {
         st->abandoned = true;
-        throw PrinterError(QStringLiteral("Tempo esgotado ao procurar o endereço da impressora %1.")
-                               .arg(port));
+        throw PrinterError(
+            QStringLiteral("Tempo esgotado ao procurar o endereço da impressora %1.").arg(port));
     }
     if (st->rc != 0 || !st->res)
         throw PrinterError(QStringLiteral("Endereço da impressora não encontrado: %1 (%2).")
@@ -163,12 +168,15 @@ AddrList resolve(const QByteArray& host, const QByteArray& service, Clock::time_
 
 } // namespace
 
-PosPrinter::~PosPrinter() { deactivate(); }
+PosPrinter::~PosPrinter() {
+    deactivate();
+}
 
-PosPrinter::PosPrinter(PosPrinter&& other) noexcept { *this = std::move(other); }
+PosPrinter::PosPrinter(PosPrinter&& other) noexcept {
+    *this = std::move(other);
+}
 
-PosPrinter& PosPrinter::operator=(PosPrinter&& other) noexcept
-{
+PosPrinter& PosPrinter::operator=(PosPrinter&& other) noexcept {
     if (this != &other) {
         deactivate();
         m_model = other.m_model;
@@ -188,17 +196,15 @@ PosPrinter& PosPrinter::operator=(PosPrinter&& other) noexcept
     return *this;
 }
 
-PosPrinter PosPrinter::fromConfig(const AppConfig& config)
-{
+PosPrinter PosPrinter::fromConfig(const AppConfig& config) {
     PosPrinter p;
     p.setPort(config.impressora.porta);
     if (const auto page = codepage::fromName(config.impressora.paginaCodigo))
         p.setCodePage(*page);
     else
-        p.m_codePageError =
-            QStringLiteral("Página de código da impressora desconhecida: \"%1\" "
-                           "(use CP850, CP437, CP860, CP858 ou CP1252).")
-                .arg(config.impressora.paginaCodigo);
+        p.m_codePageError = QStringLiteral("Página de código da impressora desconhecida: \"%1\" "
+                                           "(use CP850, CP437, CP860, CP858 ou CP1252).")
+                                .arg(config.impressora.paginaCodigo);
     p.setTimeoutSeconds(config.impressora.tempoLimite);
     return p;
 }
@@ -206,8 +212,7 @@ PosPrinter PosPrinter::fromConfig(const AppConfig& config)
 // ---------------------------------------------------------------------------------------------
 // Markup -> ESC/POS
 
-QByteArray PosPrinter::initSequence() const
-{
+QByteArray PosPrinter::initSequence() const {
     QByteArray b;
     b.append(ESC).append('t').append(char(codepage::escPosNumber(m_codePage)));
     if (m_lineSpacing > 0)
@@ -215,14 +220,13 @@ QByteArray PosPrinter::initSequence() const
     return b;
 }
 
-QByteArray PosPrinter::encode(const QStringList& lines) const
-{
+QByteArray PosPrinter::encode(const QStringList& lines) const {
     QByteArray out;
     for (const QString& full : lines) {
         const QStringList parts = full.split(QLatin1Char('\n'));
         for (const QString& line : parts) {
-            bool content = false;   // something on the line prints or styles text
-            bool control = false;   // a command tag that prints nothing
+            bool content = false; // something on the line prints or styles text
+            bool control = false; // a command tag that prints nothing
             QString text;
             auto flushText = [&] {
                 if (!text.isEmpty()) {
@@ -249,8 +253,10 @@ QByteArray PosPrinter::encode(const QStringList& lines) const
                                 out.append(LF);
                                 content = false;
                             }
-                            out.append(GS).append('V').append(
-                                char(name == "</corte_total>" ? 65 : 66)).append('\0');
+                            out.append(GS)
+                                .append('V')
+                                .append(char(name == "</corte_total>" ? 65 : 66))
+                                .append('\0');
                         } else if (name == "</linha_simples>") {
                             out.append(QByteArray(m_columns, '-'));
                         } else if (name == "</linha_dupla>") {
@@ -284,8 +290,7 @@ QByteArray PosPrinter::encode(const QStringList& lines) const
 // ---------------------------------------------------------------------------------------------
 // Sequence
 
-void PosPrinter::buffer(const QStringList& lines)
-{
+void PosPrinter::buffer(const QStringList& lines) {
     for (const QString& l : lines) {
         m_lines.append(l);
         if (m_bufferLines > 0 && m_lines.size() > m_bufferLines)
@@ -293,10 +298,11 @@ void PosPrinter::buffer(const QStringList& lines)
     }
 }
 
-void PosPrinter::buffer(const QString& line) { buffer(QStringList{line}); }
+void PosPrinter::buffer(const QString& line) {
+    buffer(QStringList{line});
+}
 
-void PosPrinter::sendBuffer()
-{
+void PosPrinter::sendBuffer() {
     if (!isActive())
         throw PrinterError(QStringLiteral("A impressora não está ativa."));
     QByteArray bytes = encode(m_lines);
@@ -304,8 +310,7 @@ void PosPrinter::sendBuffer()
     writeAll(bytes);
 }
 
-void PosPrinter::cutPaper(bool partial)
-{
+void PosPrinter::cutPaper(bool partial) {
     if (!isActive())
         throw PrinterError(QStringLiteral("A impressora não está ativa."));
     QByteArray bytes = encode(m_lines);
@@ -315,8 +320,7 @@ void PosPrinter::cutPaper(bool partial)
     writeAll(bytes);
 }
 
-void PosPrinter::printDocument(const QStringList& lines)
-{
+void PosPrinter::printDocument(const QStringList& lines) {
     activate();
     try {
         buffer(lines);
@@ -328,8 +332,7 @@ void PosPrinter::printDocument(const QStringList& lines)
     deactivate();
 }
 
-void PosPrinter::activate()
-{
+void PosPrinter::activate() {
     if (isActive())
         return;
     if (!m_codePageError.isEmpty())
@@ -348,8 +351,7 @@ void PosPrinter::activate()
     m_prefixPending = true;
 }
 
-void PosPrinter::deactivate() noexcept
-{
+void PosPrinter::deactivate() noexcept {
     m_lines.clear();
     if (m_fd < 0)
         return;
@@ -369,8 +371,7 @@ void PosPrinter::deactivate() noexcept
 // ---------------------------------------------------------------------------------------------
 // Ports
 
-void PosPrinter::openDevice(const QString& path, bool appendFile)
-{
+void PosPrinter::openDevice(const QString& path, bool appendFile) {
     if (path.isEmpty())
         throw PrinterError(QStringLiteral("A porta da impressora não está configurada."));
     int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -384,30 +385,36 @@ void PosPrinter::openDevice(const QString& path, bool appendFile)
     if (fd < 0) {
         const int err = errno;
         if (appendFile)
-            throw PrinterError(QStringLiteral("Não foi possível abrir o arquivo da impressora %1 (%2).")
-                                   .arg(path, sysError(err)));
+            throw PrinterError(
+                QStringLiteral("Não foi possível abrir o arquivo da impressora %1 (%2).")
+                    .arg(path, sysError(err)));
         switch (err) {
-        case ENOENT: case ENXIO: case ENODEV:
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
             throw PrinterError(
                 QStringLiteral("Impressora não encontrada na porta %1. Verifique se está ligada e "
-                               "conectada.").arg(path));
-        case EACCES: case EPERM:
+                               "conectada.")
+                    .arg(path));
+        case EACCES:
+        case EPERM:
             throw PrinterError(
                 QStringLiteral("Sem permissão para usar a impressora na porta %1.").arg(path));
         case EBUSY:
             throw PrinterError(
-                QStringLiteral("A impressora na porta %1 está em uso por outro programa.").arg(path));
+                QStringLiteral("A impressora na porta %1 está em uso por outro programa.")
+                    .arg(path));
         default:
-            throw PrinterError(QStringLiteral("Não foi possível abrir a impressora na porta %1 (%2).")
-                                   .arg(path, sysError(err)));
+            throw PrinterError(
+                QStringLiteral("Não foi possível abrir a impressora na porta %1 (%2).")
+                    .arg(path, sysError(err)));
         }
     }
     m_fd = fd;
     m_isSocket = false;
 }
 
-void PosPrinter::openTcp(const QString& hostPort)
-{
+void PosPrinter::openTcp(const QString& hostPort) {
     const QString port = QStringLiteral("tcp:") + hostPort;
     QString host;
     QString service;
@@ -434,8 +441,8 @@ void PosPrinter::openTcp(const QString& hostPort)
 
     int lastErr = ETIMEDOUT;
     for (addrinfo* a = addrs.get(); a; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                a->ai_protocol);
+        const int fd =
+            ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) {
             lastErr = errno;
             continue;
@@ -469,16 +476,15 @@ void PosPrinter::openTcp(const QString& hostPort)
             break;
     }
     if (lastErr == ETIMEDOUT)
-        throw PrinterError(QStringLiteral("A impressora em %1 não respondeu em %2 s.")
-                               .arg(port).arg(timeout));
+        throw PrinterError(
+            QStringLiteral("A impressora em %1 não respondeu em %2 s.").arg(port).arg(timeout));
     if (lastErr == ECONNREFUSED)
         throw PrinterError(QStringLiteral("A impressora em %1 recusou a conexão.").arg(port));
     throw PrinterError(QStringLiteral("Não foi possível conectar à impressora em %1 (%2).")
                            .arg(port, sysError(lastErr)));
 }
 
-void PosPrinter::writeAll(const QByteArray& document)
-{
+void PosPrinter::writeAll(const QByteArray& document) {
     QByteArray bytes = document;
     if (m_prefixPending) {
         bytes.prepend(initSequence());
@@ -490,7 +496,8 @@ void PosPrinter::writeAll(const QByteArray& document)
 
     auto lost = [&](int err) {
         if (err == ENOSPC)
-            return PrinterError(QStringLiteral("A impressora na porta %1 está sem papel.").arg(port));
+            return PrinterError(
+                QStringLiteral("A impressora na porta %1 está sem papel.").arg(port));
         if (err == EPIPE || err == ECONNRESET || err == ENODEV || err == EIO || err == 0)
             return PrinterError(
                 QStringLiteral("A conexão com a impressora na porta %1 foi perdida.").arg(port));
@@ -509,7 +516,9 @@ void PosPrinter::writeAll(const QByteArray& document)
         if (rc == 0)
             throw PrinterError(
                 QStringLiteral("A impressora na porta %1 não recebeu os dados em %2 s "
-                               "(desligada, sem papel ou ocupada).").arg(port).arg(timeout));
+                               "(desligada, sem papel ou ocupada).")
+                    .arg(port)
+                    .arg(timeout));
         if (rc < 0)
             throw lost(errno);
         if (!(p.revents & POLLOUT)) {
@@ -521,7 +530,7 @@ void PosPrinter::writeAll(const QByteArray& document)
         }
     };
 
-    struct stat st{};
+    struct stat st {};
     const bool regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
 
     const char* data = bytes.constData();

@@ -73,7 +73,10 @@ public:
     QString port() const { return m_port; }
     void setPort(const QString& port) { m_port = port; }
     CodePage codePage() const { return m_codePage; }
-    void setCodePage(CodePage page) { m_codePage = page; m_codePageError.clear(); }
+    void setCodePage(CodePage page) {
+        m_codePage = page;
+        m_codePageError.clear();
+    }
     int columns() const { return m_columns; }
     void setColumns(int columns) { m_columns = columns; }
     int lineSpacing() const { return m_lineSpacing; } // dots (ESC 3 n); 0 = printer's default
@@ -86,14 +89,15 @@ public:
     void setTimeoutSeconds(int seconds) { m_timeoutSeconds = seconds; }
 
     // Sequence.
-    void activate();             // opens the port; throws PrinterError
-    void deactivate() noexcept;  // closes the port and empties the buffer; harmless when inactive
+    void activate();            // opens the port; throws PrinterError
+    void deactivate() noexcept; // closes the port and empties the buffer; harmless when inactive
     bool isActive() const { return m_fd >= 0; }
-    void buffer(const QStringList& lines); // appends; sends the buffer when it exceeds bufferLines()
+    void
+    buffer(const QStringList& lines); // appends; sends the buffer when it exceeds bufferLines()
     void buffer(const QString& line);
     const QStringList& bufferedLines() const { return m_lines; }
-    void sendBuffer();                      // sends the buffered lines, no cut
-    void cutPaper(bool partial = false);    // sends the buffer, linesBetweenReceipts() LFs, the cut
+    void sendBuffer();                   // sends the buffered lines, no cut
+    void cutPaper(bool partial = false); // sends the buffer, linesBetweenReceipts() LFs, the cut
 
     // activate(), buffer(lines), cutPaper(false), deactivate() — deactivating also on error.
     void printDocument(const QStringList& lines);

@@ -8,9 +8,10 @@ public:
 
     // Decodes from `pos`; with `stopAtCut` returns right after the first cut. Returns the new
     // position.
-    qsizetype run(QByteArrayView b, qsizetype pos, bool stopAtCut)
-    {
-        auto at = [&](qsizetype i) -> int { return i < b.size() ? static_cast<unsigned char>(b[i]) : -1; };
+    qsizetype run(QByteArrayView b, qsizetype pos, bool stopAtCut) {
+        auto at = [&](qsizetype i) -> int {
+            return i < b.size() ? static_cast<unsigned char>(b[i]) : -1;
+        };
         while (pos < b.size()) {
             const int c = at(pos++);
             if (c == 0x0A) {
@@ -19,7 +20,9 @@ public:
                 const int cmd = at(pos++);
                 switch (cmd) {
                 case '@':
-                    setBold(false); setCondensed(false); setExpanded(false);
+                    setBold(false);
+                    setCondensed(false);
+                    setExpanded(false);
                     m_page = m_initial;
                     m_out.events << QStringLiteral("reset");
                     break;
@@ -33,31 +36,63 @@ public:
                     }
                     break;
                 }
-                case 'E': setBold(at(pos++) & 1); break;
-                case 'M': { const int n = at(pos++); setCondensed(n == 1 || n == '1'); break; }
+                case 'E':
+                    setBold(at(pos++) & 1);
+                    break;
+                case 'M': {
+                    const int n = at(pos++);
+                    setCondensed(n == 1 || n == '1');
+                    break;
+                }
                 case '!': {
                     const int n = at(pos++);
-                    setCondensed(n & 0x01); setBold(n & 0x08); setExpanded(n & 0x20);
+                    setCondensed(n & 0x01);
+                    setBold(n & 0x08);
+                    setExpanded(n & 0x20);
                     break;
                 }
                 case 'a': {
                     const int n = at(pos++);
                     const int a = n >= '0' ? n - '0' : n;
-                    m_out.events << (a == 1 ? QStringLiteral("align center")
+                    m_out.events << (a == 1   ? QStringLiteral("align center")
                                      : a == 2 ? QStringLiteral("align right")
                                               : QStringLiteral("align left"));
                     break;
                 }
-                case 'd': { const int n = at(pos++); for (int i = 0; i < n; ++i) endLine(); break; }
-                case 'p': pos += 3; m_out.events << QStringLiteral("drawer"); break;
-                case 'c': pos += 2; break;
-                case '2': break;
-                case '3': case '-': case 'G': case '{': case 'R': case ' ': case 'U': case 'V':
-                case 'r': case 'J': case 'e': case 'S': case 'T':
+                case 'd': {
+                    const int n = at(pos++);
+                    for (int i = 0; i < n; ++i)
+                        endLine();
+                    break;
+                }
+                case 'p':
+                    pos += 3;
+                    m_out.events << QStringLiteral("drawer");
+                    break;
+                case 'c':
+                    pos += 2;
+                    break;
+                case '2':
+                    break;
+                case '3':
+                case '-':
+                case 'G':
+                case '{':
+                case 'R':
+                case ' ':
+                case 'U':
+                case 'V':
+                case 'r':
+                case 'J':
+                case 'e':
+                case 'S':
+                case 'T':
                     pos += 1;
                     break;
                 default:
-                    m_out.events << QStringLiteral("unknown 1B %1").arg(cmd, 2, 16, QLatin1Char('0')).toUpper();
+                    m_out.events << QStringLiteral("unknown 1B %1")
+                                        .arg(cmd, 2, 16, QLatin1Char('0'))
+                                        .toUpper();
                     break;
                 }
             } else if (c == 0x1D) {
@@ -68,8 +103,13 @@ public:
                         ++pos; // feed amount
                     flushPartial();
                     const bool partial = (m == 1 || m == 49 || m == 66 || m == 98 || m == 104);
-                    if (partial) { ++m_out.partialCuts; m_out.events << QStringLiteral("cut partial"); }
-                    else { ++m_out.fullCuts; m_out.events << QStringLiteral("cut full"); }
+                    if (partial) {
+                        ++m_out.partialCuts;
+                        m_out.events << QStringLiteral("cut partial");
+                    } else {
+                        ++m_out.fullCuts;
+                        m_out.events << QStringLiteral("cut full");
+                    }
                     if (stopAtCut)
                         return pos;
                 } else if (cmd == '!') {
@@ -79,7 +119,9 @@ public:
                 } else if (cmd == 'L' || cmd == 'W') {
                     pos += 2;
                 } else {
-                    m_out.events << QStringLiteral("unknown 1D %1").arg(cmd, 2, 16, QLatin1Char('0')).toUpper();
+                    m_out.events << QStringLiteral("unknown 1D %1")
+                                        .arg(cmd, 2, 16, QLatin1Char('0'))
+                                        .toUpper();
                 }
             } else if (c >= 0x20) {
                 const QChar ch = codepage::decodeByte(static_cast<unsigned char>(c), m_page);
@@ -91,13 +133,11 @@ public:
         return pos;
     }
 
-    DecodedPrint finish()
-    {
+    DecodedPrint finish() {
         flushPartial();
         return take();
     }
-    DecodedPrint take()
-    {
+    DecodedPrint take() {
         DecodedPrint d = std::move(m_out);
         m_out = DecodedPrint{};
         return d;
@@ -105,20 +145,17 @@ public:
     bool pendingText() const { return !m_text.isEmpty(); }
 
 private:
-    void endLine()
-    {
+    void endLine() {
         m_out.lines << m_text;
         m_out.marked << m_marked;
         m_text.clear();
         m_marked.clear();
     }
-    void flushPartial()
-    {
+    void flushPartial() {
         if (pendingText())
             endLine();
     }
-    void setStyle(bool& state, bool on, const char* open, const char* close)
-    {
+    void setStyle(bool& state, bool on, const char* open, const char* close) {
         if (state == on)
             return;
         state = on;
@@ -142,15 +179,13 @@ private:
 
 namespace PosPrinterDecoder {
 
-DecodedPrint decode(QByteArrayView bytes, CodePage initial)
-{
+DecodedPrint decode(QByteArrayView bytes, CodePage initial) {
     Decoder d(initial);
     d.run(bytes, 0, false);
     return d.finish();
 }
 
-QList<DecodedPrint> decodeDocuments(QByteArrayView bytes, CodePage initial)
-{
+QList<DecodedPrint> decodeDocuments(QByteArrayView bytes, CodePage initial) {
     QList<DecodedPrint> docs;
     Decoder d(initial);
     qsizetype pos = 0;

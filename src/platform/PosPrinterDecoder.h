@@ -10,11 +10,11 @@
 // selected code page, commands removed) and the commands that matter to a receipt. For tests and
 // previews of captured output.
 struct DecodedPrint {
-    QStringList lines;   // one entry per line fed, commands stripped
-    QStringList marked;  // the same lines with "<n>"/"</n>", "<c>"/"</c>", "<e>"/"</e>" where bold,
-                         // condensed (font B) or double width switch on/off
-    QStringList events;  // in order: "reset", "codepage CP850", "align center|left|right",
-                         // "cut full", "cut partial", "drawer", "unknown 1B 7A" …
+    QStringList lines;  // one entry per line fed, commands stripped
+    QStringList marked; // the same lines with "<n>"/"</n>", "<c>"/"</c>", "<e>"/"</e>" where bold,
+                        // condensed (font B) or double width switch on/off
+    QStringList events; // in order: "reset", "codepage CP850", "align center|left|right",
+                        // "cut full", "cut partial", "drawer", "unknown 1B 7A" …
     int fullCuts = 0;
     int partialCuts = 0;
 };

@@ -10,8 +10,7 @@
 namespace {
 
 // Digits of |value| in hundredths -> "1.234,50" with the sign in front.
-QString formatHundredths(bool negative, unsigned long long hundredths)
-{
+QString formatHundredths(bool negative, unsigned long long hundredths) {
     const QString integer = QString::number(hundredths / 100);
     QString grouped;
     const qsizetype n = integer.size();
@@ -22,8 +21,8 @@ QString formatHundredths(bool negative, unsigned long long hundredths)
     }
     const unsigned cents = unsigned(hundredths % 100);
     QString out = (negative && hundredths != 0) ? QStringLiteral("-") : QString();
-    out += grouped + QLatin1Char(',') + QLatin1Char(char('0' + cents / 10))
-        + QLatin1Char(char('0' + cents % 10));
+    out += grouped + QLatin1Char(',') + QLatin1Char(char('0' + cents / 10)) +
+           QLatin1Char(char('0' + cents % 10));
     return out;
 }
 
@@ -31,30 +30,26 @@ QString formatHundredths(bool negative, unsigned long long hundredths)
 
 namespace ReceiptLayout {
 
-QString centred(const QString& text, int width)
-{
+QString centred(const QString& text, int width) {
     if (text.size() >= width)
         return text.left(width);
     const qsizetype front = (width - text.size()) / 2;
     return padRight(QString(front, QLatin1Char(' ')) + text, width);
 }
 
-QString padRight(const QString& text, int width)
-{
+QString padRight(const QString& text, int width) {
     if (text.size() >= width)
         return text.left(width);
     return text + QString(width - text.size(), QLatin1Char(' '));
 }
 
-QString padLeft(const QString& text, int width)
-{
+QString padLeft(const QString& text, int width) {
     if (text.size() >= width)
         return text.left(width);
     return QString(width - text.size(), QLatin1Char(' ')) + text;
 }
 
-QString money(double value)
-{
+QString money(double value) {
     if (!std::isfinite(value))
         return QStringLiteral("0,00");
     // The shortest decimal text of the double is what the user typed or the server sent; round
@@ -69,31 +64,29 @@ QString money(double value)
     return formatHundredths(value < 0, hundredths);
 }
 
-QString money(Currency value)
-{
+QString money(Currency value) {
     const long long raw = value.raw();
     const unsigned long long mag = raw < 0 ? 0ULL - static_cast<unsigned long long>(raw)
                                            : static_cast<unsigned long long>(raw);
     return formatHundredths(raw < 0, (mag + 50) / 100);
 }
 
-QString rule(int width) { return QString(width, QLatin1Char('-')); }
+QString rule(int width) {
+    return QString(width, QLatin1Char('-'));
+}
 
-QString dateTime(const QDateTime& moment)
-{
+QString dateTime(const QDateTime& moment) {
     return moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-QStringList companyBlock(const QString& razaoSocial, const QString& endereco,
-                         const QString& numero, const QString& cnpj)
-{
+QStringList companyBlock(const QString& razaoSocial, const QString& endereco, const QString& numero,
+                         const QString& cnpj) {
     return {centred(razaoSocial), centred(endereco + QStringLiteral(", ") + numero),
             centred(QStringLiteral("CNPJ:") + cnpj)};
 }
 
 QStringList documentHeader(const QString& razaoSocial, const QString& endereco,
-                           const QString& numero, const QString& cnpj)
-{
+                           const QString& numero, const QString& cnpj) {
     QStringList lines{QString(), QString(), QStringLiteral("</zera>")};
     lines << companyBlock(razaoSocial, endereco, numero, cnpj);
     lines << QStringLiteral("</linha_simples>");

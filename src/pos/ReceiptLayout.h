@@ -34,8 +34,8 @@ QString rule(int width = Columns);
 QString dateTime(const QDateTime& moment);
 
 // The three centred company lines: name; address and number joined by ", "; "CNPJ:" + CNPJ.
-QStringList companyBlock(const QString& razaoSocial, const QString& endereco,
-                         const QString& numero, const QString& cnpj);
+QStringList companyBlock(const QString& razaoSocial, const QString& endereco, const QString& numero,
+                         const QString& cnpj);
 
 // The opening of every document: two empty lines, "</zera>", the company block and
 // "</linha_simples>" (7 lines).

@@ -6,40 +6,44 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> values)
-{
+QByteArray bytes(std::initializer_list<int> values) {
     QByteArray b;
     for (int v : values)
         b.append(char(v));
     return b;
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int openFdCount() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size()); }
+int openFdCount() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System)
+                   .size());
+}
 
 const QStringList kDocument{
-    QString(), QString(), QStringLiteral("</zera>"),
+    QString(),
+    QString(),
+    QStringLiteral("</zera>"),
     QStringLiteral("MERCADO SÃO JOÃO"),
     QStringLiteral("</linha_simples>"),
     QStringLiteral(" <n>CODIGO    DESCRICAO</n>"),
@@ -49,7 +53,8 @@ const QStringList kDocument{
     QString(),
 };
 const QStringList kPrinted{
-    QString(), QString(),
+    QString(),
+    QString(),
     QStringLiteral("MERCADO SÃO JOÃO"),
     QString(48, QLatin1Char('-')),
     QStringLiteral(" CODIGO    DESCRICAO"),
@@ -60,8 +65,7 @@ const QStringList kPrinted{
 };
 
 // A document far larger than any pipe or socket buffer.
-QStringList hugeDocument(int megabytes)
-{
+QStringList hugeDocument(int megabytes) {
     QStringList lines{QStringLiteral("</zera>")};
     for (int i = 0; i < megabytes; ++i)
         lines << QString(1 << 20, QLatin1Char('x'));
@@ -88,8 +92,7 @@ private slots:
     void readerGoneIsAnErrorNotASignal();
 };
 
-void TestPosPrinter::tagsToBytes_data()
-{
+void TestPosPrinter::tagsToBytes_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("codePage");
     QTest::addColumn<QByteArray>("expected");
@@ -98,14 +101,14 @@ void TestPosPrinter::tagsToBytes_data()
 
     QTest::newRow("reset selects code page, feeds nothing")
         << QStringList{"</zera>"} << cp850 << bytes({0x1B, '@', 0x1B, 't', 2});
-    QTest::newRow("reset on CP860") << QStringList{"</zera>"} << int(CodePage::CP860)
-                                    << bytes({0x1B, '@', 0x1B, 't', 3});
-    QTest::newRow("reset on CP858") << QStringList{"</zera>"} << int(CodePage::CP858)
-                                    << bytes({0x1B, '@', 0x1B, 't', 19});
-    QTest::newRow("reset on CP1252") << QStringList{"</zera>"} << int(CodePage::CP1252)
-                                     << bytes({0x1B, '@', 0x1B, 't', 16});
-    QTest::newRow("reset on CP437") << QStringList{"</zera>"} << int(CodePage::CP437)
-                                    << bytes({0x1B, '@', 0x1B, 't', 0});
+    QTest::newRow("reset on CP860")
+        << QStringList{"</zera>"} << int(CodePage::CP860) << bytes({0x1B, '@', 0x1B, 't', 3});
+    QTest::newRow("reset on CP858")
+        << QStringList{"</zera>"} << int(CodePage::CP858) << bytes({0x1B, '@', 0x1B, 't', 19});
+    QTest::newRow("reset on CP1252")
+        << QStringList{"</zera>"} << int(CodePage::CP1252) << bytes({0x1B, '@', 0x1B, 't', 16});
+    QTest::newRow("reset on CP437")
+        << QStringList{"</zera>"} << int(CodePage::CP437) << bytes({0x1B, '@', 0x1B, 't', 0});
     QTest::newRow("empty line") << QStringList{""} << cp850 << bytes({0x0A});
     QTest::newRow("bold") << QStringList{" <n>AB</n>"} << cp850
                           << bytes({' ', 0x1B, 'E', 1, 'A', 'B', 0x1B, 'E', 0, 0x0A});
@@ -116,28 +119,25 @@ void TestPosPrinter::tagsToBytes_data()
     QTest::newRow("single rule") << QStringList{"</linha_simples>"} << cp850 << rule + '\n';
     QTest::newRow("double rule") << QStringList{"</linha_dupla>"} << cp850
                                  << QByteArray(48, '=') + '\n';
-    QTest::newRow("tags ignore case") << QStringList{"<N>A</N>"} << cp850
-                                      << bytes({0x1B, 'E', 1, 'A', 0x1B, 'E', 0, 0x0A});
-    QTest::newRow("centre then left, no feed")
-        << QStringList{"</ce>", "A", "</ae>"} << cp850
-        << bytes({0x1B, 'a', 1, 'A', 0x0A, 0x1B, 'a', 0});
+    QTest::newRow("tags ignore case")
+        << QStringList{"<N>A</N>"} << cp850 << bytes({0x1B, 'E', 1, 'A', 0x1B, 'E', 0, 0x0A});
+    QTest::newRow("centre then left, no feed") << QStringList{"</ce>", "A", "</ae>"} << cp850
+                                               << bytes({0x1B, 'a', 1, 'A', 0x0A, 0x1B, 'a', 0});
     QTest::newRow("cut tag on its own line")
         << QStringList{"</corte_total>"} << cp850 << bytes({0x1D, 'V', 65, 0});
     QTest::newRow("cut after text ends the line first")
-        << QStringList{"AB</corte_parcial>"} << cp850
-        << bytes({'A', 'B', 0x0A, 0x1D, 'V', 66, 0});
+        << QStringList{"AB</corte_parcial>"} << cp850 << bytes({'A', 'B', 0x0A, 0x1D, 'V', 66, 0});
     QTest::newRow("unknown tag prints as text")
         << QStringList{"<b>x</b>"} << cp850 << QByteArray("<b>x</b>\n");
-    QTest::newRow("lone angle brackets print") << QStringList{"a < b > c"} << cp850
-                                               << QByteArray("a < b > c\n");
+    QTest::newRow("lone angle brackets print")
+        << QStringList{"a < b > c"} << cp850 << QByteArray("a < b > c\n");
     QTest::newRow("control characters cannot inject commands")
         << QStringList{QStringLiteral("A\x1B@B\x1DV")} << cp850 << QByteArray("A?@B?V\n");
-    QTest::newRow("newline inside a line feeds") << QStringList{"A\nB"} << cp850
-                                                 << QByteArray("A\nB\n");
+    QTest::newRow("newline inside a line feeds")
+        << QStringList{"A\nB"} << cp850 << QByteArray("A\nB\n");
 }
 
-void TestPosPrinter::tagsToBytes()
-{
+void TestPosPrinter::tagsToBytes() {
     QFETCH(QStringList, lines);
     QFETCH(int, codePage);
     QFETCH(QByteArray, expected);
@@ -146,50 +146,46 @@ void TestPosPrinter::tagsToBytes()
     QCOMPARE(p.encode(lines).toHex(' '), expected.toHex(' '));
 }
 
-void TestPosPrinter::codePageText_data()
-{
+void TestPosPrinter::codePageText_data() {
     QTest::addColumn<int>("codePage");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("CP850 ç ã é") << int(CodePage::CP850) << QStringLiteral("ç ã é")
                                  << bytes({0x87, ' ', 0xC6, ' ', 0x82});
-    QTest::newRow("CP850 º ª Ç Ã Õ Ê Á")
-        << int(CodePage::CP850) << QStringLiteral("ºªÇÃÕÊÁ")
-        << bytes({0xA7, 0xA6, 0x80, 0xC7, 0xE5, 0xD2, 0xB5});
-    QTest::newRow("CP860 ã õ Ã Õ") << int(CodePage::CP860) << QStringLiteral("ãõÃÕ")
-                                   << bytes({0x84, 0x94, 0x8E, 0x99});
-    QTest::newRow("CP437 lacks ã: base letter") << int(CodePage::CP437) << QStringLiteral("ãé")
-                                                << bytes({'a', 0x82});
+    QTest::newRow("CP850 º ª Ç Ã Õ Ê Á") << int(CodePage::CP850) << QStringLiteral("ºªÇÃÕÊÁ")
+                                         << bytes({0xA7, 0xA6, 0x80, 0xC7, 0xE5, 0xD2, 0xB5});
+    QTest::newRow("CP860 ã õ Ã Õ")
+        << int(CodePage::CP860) << QStringLiteral("ãõÃÕ") << bytes({0x84, 0x94, 0x8E, 0x99});
+    QTest::newRow("CP437 lacks ã: base letter")
+        << int(CodePage::CP437) << QStringLiteral("ãé") << bytes({'a', 0x82});
     QTest::newRow("CP858 euro") << int(CodePage::CP858) << QStringLiteral("€") << bytes({0xD5});
-    QTest::newRow("CP850 has no euro") << int(CodePage::CP850) << QStringLiteral("€") << QByteArray("?");
+    QTest::newRow("CP850 has no euro")
+        << int(CodePage::CP850) << QStringLiteral("€") << QByteArray("?");
     QTest::newRow("CP1252 ç €") << int(CodePage::CP1252) << QStringLiteral("ç€")
                                 << bytes({0xE7, 0x80});
-    QTest::newRow("emoji is one ?") << int(CodePage::CP850) << QStringLiteral("a😀b")
-                                    << QByteArray("a?b");
+    QTest::newRow("emoji is one ?")
+        << int(CodePage::CP850) << QStringLiteral("a😀b") << QByteArray("a?b");
     QTest::newRow("typographic dash and quotes")
         << int(CodePage::CP850) << QStringLiteral("“x” – y") << QByteArray("\"x\" - y");
 }
 
-void TestPosPrinter::codePageText()
-{
+void TestPosPrinter::codePageText() {
     QFETCH(int, codePage);
     QFETCH(QString, text);
     QFETCH(QByteArray, expected);
     QCOMPARE(codepage::encode(text, CodePage(codePage)).toHex(' '), expected.toHex(' '));
 }
 
-void TestPosPrinter::codePageTablesRoundTrip_data()
-{
+void TestPosPrinter::codePageTablesRoundTrip_data() {
     QTest::addColumn<int>("codePage");
-    for (CodePage p : {CodePage::CP437, CodePage::CP850, CodePage::CP858, CodePage::CP860,
-                       CodePage::CP1252})
+    for (CodePage p :
+         {CodePage::CP437, CodePage::CP850, CodePage::CP858, CodePage::CP860, CodePage::CP1252})
         QTest::newRow(qPrintable(codepage::name(p))) << int(p);
 }
 
 // Every defined byte decodes to a character that encodes back to the same byte: no table entry
 // is duplicated or lost, so printing and reading a capture agree.
-void TestPosPrinter::codePageTablesRoundTrip()
-{
+void TestPosPrinter::codePageTablesRoundTrip() {
     QFETCH(int, codePage);
     const CodePage page = CodePage(codePage);
     for (int b = 0x80; b <= 0xFF; ++b) {
@@ -200,8 +196,7 @@ void TestPosPrinter::codePageTablesRoundTrip()
     }
 }
 
-void TestPosPrinter::fileCaptureDecodesToLines()
-{
+void TestPosPrinter::fileCaptureDecodesToLines() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("capture.bin"));
     AppConfig cfg;
@@ -223,8 +218,7 @@ void TestPosPrinter::fileCaptureDecodesToLines()
     }
 }
 
-void TestPosPrinter::bufferLimitSendsOnItsOwn()
-{
+void TestPosPrinter::bufferLimitSendsOnItsOwn() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("capture.bin"));
     PosPrinter printer;
@@ -241,8 +235,7 @@ void TestPosPrinter::bufferLimitSendsOnItsOwn()
     QCOMPARE(d.fullCuts, 1);
 }
 
-void TestPosPrinter::tcpPrinterReceivesDocument()
-{
+void TestPosPrinter::tcpPrinterReceivesDocument() {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     PosPrinter printer;
@@ -263,22 +256,28 @@ void TestPosPrinter::tcpPrinterReceivesDocument()
     QCOMPARE(PosPrinterDecoder::decode(received).lines, kPrinted);
 }
 
-void TestPosPrinter::failuresAreBoundedAndClosePort_data()
-{
+void TestPosPrinter::failuresAreBoundedAndClosePort_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("device file missing") << "missing" << "Impressora não encontrada na porta";
-    QTest::newRow("device without reader") << "fifo-no-reader" << "Impressora não encontrada na porta";
-    QTest::newRow("device that never drains") << "fifo-stalled" << "não recebeu os dados em 1 s";
-    QTest::newRow("tcp refused") << "tcp-refused" << "recusou a conexão";
-    QTest::newRow("tcp peer that never answers") << "silent" << "não respondeu em 1 s";
-    QTest::newRow("tcp peer that never reads") << "tcp-stalled" << "não recebeu os dados em 1 s";
-    QTest::newRow("tcp port malformed") << "tcp-malformed" << "Porta da impressora inválida";
-    QTest::newRow("unknown code page") << "codepage" << "Página de código da impressora desconhecida";
+    QTest::newRow("device file missing") << "missing"
+                                         << "Impressora não encontrada na porta";
+    QTest::newRow("device without reader") << "fifo-no-reader"
+                                           << "Impressora não encontrada na porta";
+    QTest::newRow("device that never drains") << "fifo-stalled"
+                                              << "não recebeu os dados em 1 s";
+    QTest::newRow("tcp refused") << "tcp-refused"
+                                 << "recusou a conexão";
+    QTest::newRow("tcp peer that never answers") << "silent"
+                                                 << "não respondeu em 1 s";
+    QTest::newRow("tcp peer that never reads") << "tcp-stalled"
+                                               << "não recebeu os dados em 1 s";
+    QTest::newRow("tcp port malformed") << "tcp-malformed"
+                                        << "Porta da impressora inválida";
+    QTest::newRow("unknown code page") << "codepage"
+                                       << "Página de código da impressora desconhecida";
 }
 
-void TestPosPrinter::failuresAreBoundedAndClosePort()
-{
+void TestPosPrinter::failuresAreBoundedAndClosePort() {
     QFETCH(QString, kind);
     QFETCH(QString, message);
     QTemporaryDir dir;
@@ -286,7 +285,10 @@ void TestPosPrinter::failuresAreBoundedAndClosePort()
     QTcpServer server;
     int reader = -1;
     QList<int> keep; // descriptors the scenario holds open until the end
-    auto closeKept = qScopeGuard([&] { for (int fd : keep) ::close(fd); });
+    auto closeKept = qScopeGuard([&] {
+        for (int fd : keep)
+            ::close(fd);
+    });
     QStringList document = kDocument;
 
     AppConfig cfg;
@@ -360,8 +362,7 @@ void TestPosPrinter::failuresAreBoundedAndClosePort()
 
 // A printer that disappears mid-print (reader of the device gone) must raise PrinterError; the
 // broken-pipe signal would otherwise end the program.
-void TestPosPrinter::readerGoneIsAnErrorNotASignal()
-{
+void TestPosPrinter::readerGoneIsAnErrorNotASignal() {
     QTemporaryDir dir;
     const QByteArray fifo = dir.filePath(QStringLiteral("lp0")).toLocal8Bit();
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);

@@ -22,8 +22,7 @@ private slots:
     void documentHeader();
 };
 
-void TestReceiptLayout::centred_data()
-{
+void TestReceiptLayout::centred_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     QTest::newRow("even gap") << "AB" << QString(23, ' ') + "AB" + QString(23, ' ');
@@ -31,37 +30,35 @@ void TestReceiptLayout::centred_data()
         << "ABC" << QString(22, ' ') + "ABC" + QString(23, ' ');
     QTest::newRow("empty") << "" << QString(48, ' ');
     QTest::newRow("exactly 48") << QString(48, 'x') << QString(48, 'x');
-    QTest::newRow("longer is cut to the first 48")
-        << QString(48, 'a') + "bbbb" << QString(48, 'a');
+    QTest::newRow("longer is cut to the first 48") << QString(48, 'a') + "bbbb" << QString(48, 'a');
     QTest::newRow("accented letters count once")
         << "Controle Nº: 12" << QString(16, ' ') + "Controle Nº: 12" + QString(17, ' ');
 }
 
-void TestReceiptLayout::centred()
-{
+void TestReceiptLayout::centred() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(ReceiptLayout::centred(text), expected);
     QCOMPARE(ReceiptLayout::centred(text).size(), 48);
 }
 
-void TestReceiptLayout::columns_data()
-{
+void TestReceiptLayout::columns_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("right");
     QTest::addColumn<QString>("left");
-    QTest::newRow("filled") << "QTD" << 6 << "QTD   " << "   QTD";
-    QTest::newRow("exact") << "UN" << 2 << "UN" << "UN";
-    QTest::newRow("cut keeps the first characters")
-        << "7891000100103999" << 15 << "789100010010399" << "789100010010399";
+    QTest::newRow("filled") << "QTD" << 6 << "QTD   "
+                            << "   QTD";
+    QTest::newRow("exact") << "UN" << 2 << "UN"
+                           << "UN";
+    QTest::newRow("cut keeps the first characters") << "7891000100103999" << 15 << "789100010010399"
+                                                    << "789100010010399";
     QTest::newRow("description cut to 21")
         << "BISCOITO RECHEADO CHOCOLATE 140G" << 21 << "BISCOITO RECHEADO CHO"
         << "BISCOITO RECHEADO CHO";
 }
 
-void TestReceiptLayout::columns()
-{
+void TestReceiptLayout::columns() {
     QFETCH(QString, text);
     QFETCH(int, width);
     QFETCH(QString, right);
@@ -70,8 +67,7 @@ void TestReceiptLayout::columns()
     QCOMPARE(ReceiptLayout::padLeft(text, width), left);
 }
 
-void TestReceiptLayout::money_data()
-{
+void TestReceiptLayout::money_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("expected");
     QTest::newRow("thousands point") << 1234.5 << "1.234,50";
@@ -86,15 +82,13 @@ void TestReceiptLayout::money_data()
     QTest::newRow("negative rounding to zero has no sign") << -0.001 << "0,00";
 }
 
-void TestReceiptLayout::money()
-{
+void TestReceiptLayout::money() {
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(ReceiptLayout::money(value), expected);
 }
 
-void TestReceiptLayout::moneyCurrency_data()
-{
+void TestReceiptLayout::moneyCurrency_data() {
     QTest::addColumn<qint64>("raw");
     QTest::addColumn<QString>("expected");
     QTest::newRow("1234,5") << qint64(12345000) << "1.234,50";
@@ -103,19 +97,17 @@ void TestReceiptLayout::moneyCurrency_data()
     QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "922.337.203.685.477,58";
 }
 
-void TestReceiptLayout::moneyCurrency()
-{
+void TestReceiptLayout::moneyCurrency() {
     QFETCH(qint64, raw);
     QFETCH(QString, expected);
     QCOMPARE(ReceiptLayout::money(Currency::fromRaw(raw)), expected);
 }
 
-void TestReceiptLayout::documentHeader()
-{
+void TestReceiptLayout::documentHeader() {
     const QString longName = QStringLiteral("SUPERMERCADO E PADARIA IRMÃOS FERREIRA DA SILVA LTDA");
-    const QStringList h = ReceiptLayout::documentHeader(longName, QStringLiteral("RUA DAS FLORES"),
-                                                        QStringLiteral("120"),
-                                                        QStringLiteral("12345678000195"));
+    const QStringList h =
+        ReceiptLayout::documentHeader(longName, QStringLiteral("RUA DAS FLORES"),
+                                      QStringLiteral("120"), QStringLiteral("12345678000195"));
     QCOMPARE(h.size(), 7);
     QCOMPARE(h.mid(0, 3), (QStringList{"", "", "</zera>"}));
     QCOMPARE(h.at(3), longName.left(48));
