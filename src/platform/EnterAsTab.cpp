@@ -83,11 +83,10 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
     QWidget* window = w->window();
     if (!m_windows.contains(window))
         return false;
+    // Excluded widgets, and cell editors inside grids, keep their own Enter.
     for (QWidget* p = w; p && p != window; p = p->parentWidget())
-        if (p->property(kExcluded).toBool())
+        if (p->property(kExcluded).toBool() || (p != w && qobject_cast<QAbstractItemView*>(p)))
             return false;
-    if (w->property(kExcluded).toBool())
-        return false;
     if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
         static_cast<QAbstractButton*>(w)->click();
         return true;

@@ -7,9 +7,11 @@
 class QWidget;
 
 // Enter (Return or keypad Enter, no modifiers) moves the focus to the next control as Tab does,
-// in the windows it is installed for. Exceptions: on a push or tool button Enter clicks it; in a
-// multi-line edit it stays a new line; a widget marked with setExcluded() gets its Enter as usual
-// (a field whose own Enter handler matters, such as a barcode field).
+// in the windows it is installed for. Exceptions: on a push or tool button Enter clicks it; a
+// multi-line edit, a grid and a grid's cell editor keep their own Enter; so does a widget marked
+// with setExcluded() (a field whose own Enter handler matters, such as a barcode field), where
+// Qt then goes on as usual (in a QDialog the default button follows unless the field accepts
+// the key).
 class EnterAsTab : public QObject {
     Q_OBJECT
 public:

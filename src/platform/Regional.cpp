@@ -471,11 +471,15 @@ QString formatFloat(const QString& pattern, double value)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (pattern.isEmpty())
+        return floatToStr(value);
     return applyPattern(decimalFromDouble(value), pattern);
 }
 
 QString formatCurr(const QString& pattern, Currency value)
 {
+    if (pattern.isEmpty())
+        return currToStr(value);
     return applyPattern(decimalFromCurrency(value), pattern);
 }
 

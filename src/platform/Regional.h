@@ -25,6 +25,7 @@ inline constexpr QChar kTimeSeparator = u':';
 // ',' anywhere in the integer part turns on thousands grouping, '.' the decimal point; any other
 // text before or after the digits is copied ("R$ #,##0.00"). "#,0.00", "#,##0.00" and
 // "#,###,##0.00" all give "1.234,50" for 1234.5. A value that rounds to zero has no minus sign.
+// An empty pattern is the general format (floatToStr / currToStr).
 QString formatFloat(const QString& pattern, double value);
 // Same patterns on exact money (no 15-digit step: the value is already decimal).
 QString formatCurr(const QString& pattern, Currency value);

@@ -186,6 +186,7 @@ void TestPlatformValues::formatNumbers_data()
     QTest::newRow("#,##0 integer") << "#,##0" << 1234567.0 << "1.234.567";
     QTest::newRow("#,##0 below half") << "#,##0" << 0.4 << "0";
     QTest::newRow("literal prefix") << "R$ #,##0.00" << 12.3 << "R$ 12,30";
+    QTest::newRow("empty pattern is general") << "" << 12.5 << "12,5";
     QTest::newRow("%2.2n") << "%2.2n" << 1234.5 << "1.234,50";
     QTest::newRow("%2.2n zero") << "%2.2n" << 0.0 << "0,00";
     QTest::newRow("%2.2n negative") << "%2.2n" << -1234567.125 << "-1.234.567,13";
