@@ -121,6 +121,11 @@ void TFrmAberturaCaixa::Confirmar()
     }
     // Not a number under the regional settings: the conversion error stops here, nothing is sent.
     const double valorInicial = strToFloat(EdtValorInicial->text());
+    // The server refuses a negative float; say so here instead of a vague failure.
+    if (valorInicial < 0) {
+        avisar(QStringLiteral("O valor inicial não pode ser negativo."), EdtValorInicial);
+        return;
+    }
 
     // An empty name would match every register; refuse rather than open whichever comes first.
     const QString nome = edtCaixa->text().trimmed();
