@@ -33,6 +33,12 @@ QString quantidade(const FieldRef& f)
     }
 }
 
+// An amount column: money columns exactly, float columns as the server sent them.
+QString valorCampo(const FieldRef& f)
+{
+    return f.type() == FieldType::Currency ? money(f.asCurrency()) : money(f.asFloat());
+}
+
 QStringList blocoPagamento()
 {
     struct Meio {
@@ -110,8 +116,8 @@ QStringList CupomLinhas(const QString& totalVendaTexto, TDateTime momento)
                  + padRight(itens.fieldAt(r, cProduto).asString(), 21)
                  + padRight(quantidade(itens.fieldAt(r, cQuant)), 4)
                  + padRight(itens.fieldAt(r, cUnidade).asString(), 4)
-                 + padRight(money(itens.fieldAt(r, cUnitario).asFloat()), 10)
-                 + padRight(money(itens.fieldAt(r, cTotal).asFloat()), 9) + QStringLiteral("</c>");
+                 + padRight(valorCampo(itens.fieldAt(r, cUnitario)), 10)
+                 + padRight(valorCampo(itens.fieldAt(r, cTotal)), 9) + QStringLiteral("</c>");
     }
     l << kRegua;
     l << padRight(QStringLiteral("Total Itens"), 40) + padRight(QString::number(n), 10);
