@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 class Connection;
@@ -29,6 +31,8 @@ public:
     Call& setNull(const QString& name);
 
     QStringList parameterNames() const;
+    // The text sent to the server ('?' in place of each ':Name').
+    const QByteArray& sql() const { return m_sql; }
 
     // Runs the call and discards any rows.
     void exec();
@@ -43,7 +47,7 @@ public:
 private:
     struct Param {
         QString name;
-        enum Kind { Null, Text, Int, Double, Decimal, DateTime, Bool } kind = Null;
+        enum Kind { Null, Text, Int, Double, Decimal, DateTime, Bool, Int64 } kind = Null;
         QVariant value;
     };
     ResultData run(bool wantRows);
@@ -54,4 +58,5 @@ private:
     QString m_text;
     QByteArray m_sql;          // the text with '?' in place of each parameter
     QVector<Param> m_params;   // in order of appearance
+    QVector<int> m_slots;      // for each '?', the index of its parameter
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/DbError.h"
+
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -52,6 +55,18 @@ public:
     void commit();
     void rollback(); // never throws
     bool inTransaction() const { return m_inTransaction; }
+    // True after the connection was lost inside a transaction (the server rolled it back):
+    // commit() then throws instead of reporting success; rollback() clears it.
+    bool transactionLost() const { return m_transactionLost; }
+
+    // Before a call: opens a closed connection, and reopens one whose server side has gone
+    // (server restarted, connection killed), so that nothing is sent into a dead socket.
+    // Throws when the connection was lost inside a transaction.
+    void ensureAlive();
+    // After a statement inside a transaction: notes when the server ended the transaction on
+    // its own (a procedure's COMMIT, or errorCode 1213: chosen as deadlock victim), so that a
+    // later commit cannot report success.
+    void noteTransactionState(unsigned errorCode = 0);
 
     st_mysql* handle() const { return m_mysql; }
     // Cached server-side prepared statement for a text with '?' placeholders.
@@ -63,9 +78,12 @@ public:
 
 private:
     void freeStatements();
+    bool serverGone() const;
+    void markTransactionLost();
     ConnectionSettings m_settings;
     st_mysql* m_mysql = nullptr;
     bool m_inTransaction = false;
+    bool m_transactionLost = false;
     QHash<QByteArray, st_mysql_stmt*> m_statements;
 };
 

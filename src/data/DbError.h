@@ -11,7 +11,11 @@ public:
     unsigned code() const { return m_code; }
     QString sqlState() const { return m_sqlState; }
     QString message() const { return QString::fromStdString(what()); }
-    bool connectionLost() const { return m_code == 2006 || m_code == 2013; }
+    // Server gone (2006), lost during a call (2013, 2055) or killed by the server (1927).
+    bool connectionLost() const
+    {
+        return m_code == 2006 || m_code == 2013 || m_code == 2055 || m_code == 1927;
+    }
 
 private:
     unsigned m_code;

@@ -30,7 +30,10 @@ class FieldRef {
 public:
     FieldRef(FieldType type, QVariant value) : m_type(type), m_value(std::move(value)) {}
     bool isNull() const { return !m_value.isValid() || m_value.isNull(); }
-    QString asString() const;  // numbers in plain form (point decimal), dates "dd/MM/yyyy hh:mm:ss"
+    // Numbers in plain form with a point ("12.5"; money without trailing zeros), dates
+    // "dd/MM/yyyy hh:mm:ss" ("dd/MM/yyyy" at midnight, so the zero date reads "30/12/1899"),
+    // booleans "True"/"False".
+    QString asString() const;
     int asInteger() const;     // throws std::invalid_argument on text that is not an integer
     qint64 asInt64() const;
     double asFloat() const;
@@ -72,6 +75,7 @@ public:
     bool first();
     bool last();
     bool next();                 // false (and eof) past the last row
+    // first()/last()/prior()/setCurrentRow clear eof unless the set is empty.
     bool prior();
     bool eof() const { return m_eof; }
 
@@ -92,6 +96,7 @@ signals:
     void aboutToReload();
     void reloaded();
     void currentRowChanged(int row);
+    void valueChanged(int row, int column);
 
 private:
     ResultData m_data;

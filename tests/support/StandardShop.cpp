@@ -1,0 +1,62 @@
+#include "support/StandardShop.h"
+
+#include "data/Call.h"
+#include "platform/AppConfig.h"
+#include "support/TestDatabase.h"
+
+StandardShop& StandardShop::instance()
+{
+    static StandardShop shop;
+    return shop;
+}
+
+StandardShop::StandardShop()
+{
+    TestDatabase& db = TestDatabase::instance();
+    db.createCompany(empresa, cnpj, razaoSocial, endereco, numero);
+    caixaId = db.createRegister(empresa, caixaNome);
+    gerenteId = db.createUser(empresa, gerenteNome, gerenteSenha, true, 0);
+    operadorId = db.createUser(empresa, operadorNome, operadorSenha, false, caixaId);
+}
+
+std::unique_ptr<TDM> StandardShop::makeDataModule(bool withCompany) const
+{
+    TestDatabase& db = TestDatabase::instance();
+    const ConnectionSettings s = db.app();
+    AppConfig& c = appConfig();
+    c.banco.servidor = s.host;
+    c.banco.porta = s.port;
+    c.banco.socket = s.socket;
+    c.banco.base = s.database;
+    c.banco.usuario = s.user;
+    c.banco.senha = s.password;
+    c.banco.ssl = s.ssl;
+    c.banco.sslCa = s.sslCa;
+    c.empresa.codigo = empresa;
+    c.empresa.cnpj = cnpj;
+    c.seguranca.sal = db.salt();
+
+    auto dm = std::make_unique<TDM>(s);
+    if (withCompany)
+        loadCompany(*dm);
+    return dm;
+}
+
+void StandardShop::loadCompany(TDM& dm) const
+{
+    Call(dm.Conn, QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "))
+        .setInt(QStringLiteral("CodigoEmpresa"), empresa)
+        .setString(QStringLiteral("Cnpj"), cnpj)
+        .setString(QStringLiteral("Estatus"), QStringLiteral("ATIVO"))
+        .openInto(dm.CdsEmpresa);
+}
+
+void StandardShop::loginAs(TDM& dm, const QString& nome, const QString& senha) const
+{
+    Call(dm.Conn, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"))
+        .setString(QStringLiteral("Nome"), nome)
+        .setString(QStringLiteral("Senha"), senha)
+        .setInt(QStringLiteral("CodEmpresa"), dm.codEmpresa())
+        .setString(QStringLiteral("CodCnpj"), dm.cnpj())
+        .openInto(dm.CdsUsuario);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/DataModule.h"
+
+#include <QString>
+#include <memory>
+
+// One provisioned shop in the test database: company 1 with a valid CNPJ, the register
+// "CAIXA 01", the manager "GERENTE"/"gerente123" and the cashier "CAIXA1"/"caixa123" on that
+// register. Created on first use, once per test binary.
+struct StandardShop {
+    int empresa = 1;
+    QString cnpj = QStringLiteral("11.222.333/0001-81");  // as configured
+    QString cnpjDigits = QStringLiteral("11222333000181"); // the same, digits only
+    QString razaoSocial = QStringLiteral("MERCADO MODELO LTDA");
+    QString endereco = QStringLiteral("RUA DAS FLORES");
+    QString numero = QStringLiteral("123");
+
+    int caixaId = 0;
+    QString caixaNome = QStringLiteral("CAIXA 01");
+
+    int gerenteId = 0;
+    QString gerenteNome = QStringLiteral("GERENTE");
+    QString gerenteSenha = QStringLiteral("gerente123");
+
+    int operadorId = 0; // the cashier
+    QString operadorNome = QStringLiteral("CAIXA1");
+    QString operadorSenha = QStringLiteral("caixa123");
+
+    static StandardShop& instance();
+
+    // Sets appConfig() for this shop (database on the program's account, company code and CNPJ,
+    // salt) and creates the data module on it (DM points to it while it lives). With
+    // withCompany the session company record DM.CdsEmpresa is loaded as at start-up.
+    std::unique_ptr<TDM> makeDataModule(bool withCompany = true) const;
+
+    // The session company record as the company lookup loads it.
+    void loadCompany(TDM& dm) const;
+    // The session user record as the login lookup loads it (no window involved).
+    void loginAs(TDM& dm, const QString& nome, const QString& senha) const;
+    void loginAsManager(TDM& dm) const { loginAs(dm, gerenteNome, gerenteSenha); }
+    void loginAsCashier(TDM& dm) const { loginAs(dm, operadorNome, operadorSenha); }
+
+private:
+    StandardShop();
+};
