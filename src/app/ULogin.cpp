@@ -110,7 +110,7 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
                                                                           : QLineEdit::Password);
     });
     connect(BtnAcesso, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Acessar(); }); });
-    connect(BtnFinalizar, &QPushButton::clicked, this, [] { QCoreApplication::exit(0); });
+    connect(BtnFinalizar, &QPushButton::clicked, this, [] { encerrar(); });
     connect(BtnAtualizar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Atualizar(); }); });
 
     // Installation identity.
@@ -199,7 +199,7 @@ void TFrmLogin::Atualizar()
     dialogs().message(this, QStringLiteral("Após completar o Download. Abra o Instalador."),
                       QStringLiteral("TILVAR"), Dialogs::Icon::Information);
     struct Terminate {
-        ~Terminate() { QCoreApplication::exit(0); } // ends the program even if no browser opens
+        ~Terminate() { encerrar(); } // ends the program even if no browser opens
     } terminate;
     if (QFile::exists(destino))
         QFile::remove(destino);
@@ -254,5 +254,13 @@ void TFrmLogin::Acessar()
         }
     } release;
     FrmPrincipal->exec();
-    QCoreApplication::exit(0); // closing the main window ends the program
+    encerrar(); // closing the main window ends the program
+}
+
+void TFrmLogin::encerrar()
+{
+    if (encerrarPrograma)
+        encerrarPrograma();
+    else
+        QCoreApplication::exit(0);
 }

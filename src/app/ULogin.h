@@ -21,8 +21,11 @@ public:
     bool empresaCarregada() const { return m_empresaOk; }
     QString SVersao() const { return m_sversao; }
 
-    // How the installer address is opened (tests replace it).
+    // How the installer address is opened and how the program is ended (tests replace them:
+    // once the application is told to exit, no event loop runs again in that process).
     static inline std::function<bool(const QUrl&)> abrirEndereco;
+    static inline std::function<void()> encerrarPrograma;
+    static void encerrar();
 
     QLineEdit* EdtUsuario = nullptr;
     QLineEdit* EdtSenha = nullptr;

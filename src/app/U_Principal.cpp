@@ -44,7 +44,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
         b->setIconSize(QSize(48, 48));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
-        b->setMinimumWidth(96);
+        b->setMinimumWidth(72);
         barra->addWidget(b);
         return b;
     };

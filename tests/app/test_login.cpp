@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -51,12 +52,14 @@ class TestLogin : public QObject {
     Q_OBJECT
     std::unique_ptr<TDM> dm;
     ScriptedDialogs* dlg = nullptr;
+    int encerramentos = 0;
 
 private slots:
     void initTestCase()
     {
         dm = StandardShop::instance().makeDataModule();
         appConfig().servicos.atualizacao.clear();
+        TFrmLogin::encerrarPrograma = [this] { ++encerramentos; };
     }
     void init()
     {
@@ -142,6 +145,8 @@ private slots:
             QVERIFY(!DM->CdsUsuario.field(QStringLiteral("NomeCaixa")).isNull() ||
                     usuario != StandardShop::instance().operadorNome);
             QVERIFY(FrmPrincipal == nullptr);
+            QCOMPARE(encerramentos, 1); // closing the main window ends the program
+            encerramentos = 0;
         } else {
             QVERIFY(!mainShown);
             QCOMPARE(dlg->lastText(), mensagem);

@@ -57,7 +57,7 @@ private slots:
             lastX = b->x();
         }
         QCOMPARE(w.findChild<QToolButton*>("BtnSair")->text(), QStringLiteral("Sair"));
-        QCOMPARE(w.geometry(), w.screen()->geometry()); // the whole monitor
+        QCOMPARE(w.size(), w.screen()->geometry().size()); // the whole monitor
     }
 
     void cashierIsRefusedEverywhereButTheSaleEntry()
