@@ -63,6 +63,15 @@ private slots:
                 SELECT 'primeiro' AS Qual, 1 AS N;
                 SELECT 'segundo' AS Qual, 2 AS N, 3 AS M;
             END)"));
+        db->createRoutine(QStringLiteral("t_Forma"), QStringLiteral(R"(
+            CREATE PROCEDURE t_Forma(IN p_larga TINYINT)
+            BEGIN
+                IF p_larga THEN
+                    SELECT 'largo' AS Nome, 12.5 AS Valor, NOW() AS Quando, REPEAT('x', 300) AS Longo;
+                ELSE
+                    SELECT 7 AS Numero;
+                END IF;
+            END)"));
         db->createRoutine(QStringLiteral("t_Grava"), QStringLiteral(
             "CREATE PROCEDURE t_Grava(IN p_texto VARCHAR(100)) "
             "INSERT INTO t_registro (texto) VALUES (p_texto)"));
@@ -300,6 +309,15 @@ private slots:
         const ResultData again = Call(*conn, QStringLiteral("CALL t_Lista(:N)")).setInt(QStringLiteral("N"), 2).open();
         QCOMPARE(again.rows.size(), 2);
         QCOMPARE(again.rows[1][1].toString(), QStringLiteral("item 2"));
+
+        // One cached statement whose result changes shape from run to run.
+        Call forma(*conn, QStringLiteral("CALL t_Forma(:Larga)"));
+        for (const bool larga : {true, false, true}) {
+            const ResultData r = forma.setBool(QStringLiteral("Larga"), larga).open();
+            QCOMPARE(r.columns.size(), larga ? 4 : 1);
+            QCOMPARE(r.columns[0].name, larga ? QStringLiteral("Nome") : QStringLiteral("Numero"));
+            QCOMPARE(r.rows[0].last().toString().size(), larga ? 300 : 1);
+        }
     }
 
     void serverErrorsReachTheCallerAndTheConnectionGoesOn()
