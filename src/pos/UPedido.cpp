@@ -2,6 +2,9 @@
 
 #include "app/AbrirJanela.h"
 #include "app/Session.h"
+#include "cash/USangria.h"
+#include "catalogue/UConsultaPreco.h"
+#include "catalogue/UConsultaProduto.h"
 #include "controllers/UPedidoVendaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
@@ -17,18 +20,6 @@
 #include "pos/UTipoPagamento.h"
 #include "pos/Watchdog.h"
 
-#if __has_include("cash/USangria.h")
-#include "cash/USangria.h"
-#define TILVAR_TEM_SANGRIA 1
-#endif
-#if __has_include("catalogue/UConsultaPreco.h")
-#include "catalogue/UConsultaPreco.h"
-#define TILVAR_TEM_CONSULTA_PRECO 1
-#endif
-#if __has_include("catalogue/UConsultaProduto.h")
-#include "catalogue/UConsultaProduto.h"
-#define TILVAR_TEM_CONSULTA_PRODUTO 1
-#endif
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -237,6 +228,7 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent)
     cab->addWidget(BtnInserirItem, 4, 3);
     cab->setColumnStretch(1, 2);
     cab->setColumnStretch(2, 1);
+    PnCadastro->setEnabled(false);
 
     // Items.
     JvDBGrid1 = new QTableView(this);
@@ -708,6 +700,7 @@ bool TFrmPedido::CapaPedido()
         return false;
     }
     EdtCodigo->setText(DM->CdsPedidoVenda.field(QStringLiteral("codigo")).asString());
+    esvaziar(DM->CdsItemPedido); // a new sale has no items yet
     return true;
 }
 
@@ -732,10 +725,8 @@ void TFrmPedido::BtnInserirItemClick()
     Venda::DataPedido = DM->CdsPedidoVenda.field(QStringLiteral("Data")).asDateTime();
 
     if (EdtCodBarras->text().isEmpty()) {
-#ifdef TILVAR_TEM_CONSULTA_PRODUTO
-        ConsultaPreco = false;
+        ConsultaPreco = false; // the picker hands its barcode back to this screen
         abrirJanela(this, FrmConsultaProduto);
-#endif
     }
 
     m.CodBarras = EdtCodBarras->text();
@@ -975,16 +966,12 @@ void TFrmPedido::BtnSangriaClick()
     }
     if (Venda::Cancelado)
         return;
-#ifdef TILVAR_TEM_SANGRIA
     abrirJanela(this, FrmSangria);
-#endif
 }
 
 void TFrmPedido::BtnConsultaPrecoClick()
 {
-#ifdef TILVAR_TEM_CONSULTA_PRECO
     abrirJanela(this, FrmConsultaPreco);
-#endif
 }
 
 void TFrmPedido::BtnFinalizarClick()
