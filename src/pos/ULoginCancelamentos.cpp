@@ -18,8 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFrmLoginCancelamentos::TFrmLoginCancelamentos(QWidget* parent) : QDialog(parent)
-{
+TFrmLoginCancelamentos::TFrmLoginCancelamentos(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmLoginCancelamentos"));
     setWindowTitle(QStringLiteral("Login Gerencial"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -91,15 +90,15 @@ TFrmLoginCancelamentos::TFrmLoginCancelamentos(QWidget* parent) : QDialog(parent
         EdtSenha->setEchoMode(EdtSenha->echoMode() == QLineEdit::Password ? QLineEdit::Normal
                                                                           : QLineEdit::Password);
     });
-    connect(BtnAcesso, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    connect(BtnAcesso, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Confirmar(); }); });
     connect(BtnFinalizar, &QPushButton::clicked, this, [this] { Cancelar(); });
 
     // Until a manager is accepted, closing the window in any way is a cancellation.
     Venda::Cancelado = true;
 }
 
-void TFrmLoginCancelamentos::showEvent(QShowEvent* e)
-{
+void TFrmLoginCancelamentos::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (QScreen* s = screen()) {
         QRect r = frameGeometry();
@@ -109,11 +108,10 @@ void TFrmLoginCancelamentos::showEvent(QShowEvent* e)
     EdtUsuario->setFocus();
 }
 
-void TFrmLoginCancelamentos::Confirmar()
-{
+void TFrmLoginCancelamentos::Confirmar() {
     if (EdtMotivo->text().isEmpty()) {
-        dialogs().message(this, QStringLiteral("Preencha o campo motivo."), QStringLiteral("TILVAR"),
-                          Dialogs::Icon::Information);
+        dialogs().message(this, QStringLiteral("Preencha o campo motivo."),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Information);
         return;
     }
     Venda::MotivoCancelamento = EdtMotivo->text();
@@ -131,8 +129,8 @@ void TFrmLoginCancelamentos::Confirmar()
     aceito = aceito && u.hasColumn(QStringLiteral("Gerente")) &&
              u.field(QStringLiteral("Gerente")).asBoolean();
     if (!aceito) {
-        dialogs().message(this, QStringLiteral("Login ou senha inválido."), QStringLiteral("Sistema"),
-                          Dialogs::Icon::Warning);
+        dialogs().message(this, QStringLiteral("Login ou senha inválido."),
+                          QStringLiteral("Sistema"), Dialogs::Icon::Warning);
         EdtUsuario->setFocus();
         return;
     }
@@ -140,14 +138,12 @@ void TFrmLoginCancelamentos::Confirmar()
     accept();
 }
 
-void TFrmLoginCancelamentos::Cancelar()
-{
+void TFrmLoginCancelamentos::Cancelar() {
     Venda::Cancelado = true;
     reject();
 }
 
-void TFrmLoginCancelamentos::done(int r)
-{
+void TFrmLoginCancelamentos::done(int r) {
     if (r != QDialog::Accepted)
         Venda::Cancelado = true;
     QDialog::done(r);

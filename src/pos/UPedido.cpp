@@ -20,7 +20,6 @@
 #include "pos/UTipoPagamento.h"
 #include "pos/Watchdog.h"
 
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -58,15 +57,13 @@ signals:
     void saiu(Qt::FocusReason reason);
 
 protected:
-    void focusOutEvent(QFocusEvent* e) override
-    {
+    void focusOutEvent(QFocusEvent* e) override {
         QLineEdit::focusOutEvent(e);
         emit saiu(e->reason());
     }
 };
 
-QPixmap bolinha(const QColor& cor)
-{
+QPixmap bolinha(const QColor& cor) {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -77,12 +74,12 @@ QPixmap bolinha(const QColor& cor)
     return p;
 }
 
-QPixmap codigoDeBarras()
-{
+QPixmap codigoDeBarras() {
     QPixmap p(120, 40);
     p.fill(Qt::white);
     QPainter g(&p);
-    static const int larguras[] = {2, 1, 3, 1, 1, 2, 3, 1, 2, 1, 1, 3, 2, 1, 2, 2, 1, 3, 1, 2, 1, 1, 2, 3};
+    static const int larguras[] = {2, 1, 3, 1, 1, 2, 3, 1, 2, 1, 1, 3,
+                                   2, 1, 2, 2, 1, 3, 1, 2, 1, 1, 2, 3};
     int x = 4;
     bool barra = true;
     for (int w : larguras) {
@@ -94,8 +91,7 @@ QPixmap codigoDeBarras()
     return p;
 }
 
-void maiusculas(QLineEdit* e)
-{
+void maiusculas(QLineEdit* e) {
     QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
         const QString u = t.toUpper();
         if (u != t) {
@@ -106,17 +102,16 @@ void maiusculas(QLineEdit* e)
     });
 }
 
-void esvaziar(ResultSet& rs) { rs.load(ResultData{rs.columns(), {}}); }
+void esvaziar(ResultSet& rs) {
+    rs.load(ResultData{rs.columns(), {}});
+}
 
 // Opens a window modally through its program-wide variable, after `preparar`; the variable is
 // cleared and the window freed also when something throws.
-template <typename W, typename F>
-void abrirModal(QWidget* dono, W*& variavel, F preparar)
-{
+template <typename W, typename F> void abrirModal(QWidget* dono, W*& variavel, F preparar) {
     struct Liberar {
         W*& v;
-        ~Liberar()
-        {
+        ~Liberar() {
             delete v;
             v = nullptr;
         }
@@ -128,8 +123,7 @@ void abrirModal(QWidget* dono, W*& variavel, F preparar)
 
 } // namespace
 
-TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent)
-{
+TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmPedido"));
     setWindowTitle(QStringLiteral("TELA - PDV"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -181,7 +175,8 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent)
     EdtCodigo = new QLineEdit(PnCadastro);
     EdtCodigo->setObjectName(QStringLiteral("EdtCodigo"));
     EdtCodigo->setEnabled(false);
-    EdtCodigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EdtCodigo));
+    EdtCodigo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), EdtCodigo));
     EdtVendedor = new QLineEdit(PnCadastro);
     EdtVendedor->setObjectName(QStringLiteral("EdtVendedor"));
     EdtVendedor->setMaxLength(100);
@@ -310,7 +305,8 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent)
     meio->addLayout(esquerda, 3);
     meio->addLayout(direita, 1);
     auto* rodape = new QHBoxLayout;
-    for (QPushButton* b : {BtnIncluir, btnDeletar, BtnDeletarItem, BtnSangria, BtnConsultaPreco, BtnMultiplicador})
+    for (QPushButton* b :
+         {BtnIncluir, btnDeletar, BtnDeletarItem, BtnSangria, BtnConsultaPreco, BtnMultiplicador})
         rodape->addWidget(b);
     rodape->addStretch();
     rodape->addWidget(BtnPagamento);
@@ -330,19 +326,29 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent)
     setTabOrder(EdtCodBarras, JvDBGrid1);
 
     // Buttons run the actions of their keys.
-    connect(BtnIncluir, &QPushButton::clicked, this, [this] { guardado(&TFrmPedido::BtnIncluirClick); });
-    connect(btnDeletar, &QPushButton::clicked, this, [this] { guardado(&TFrmPedido::btnDeletarClick); });
-    connect(BtnDeletarItem, &QPushButton::clicked, this, [this] { guardado(&TFrmPedido::BtnDeletarItemClick); });
-    connect(BtnSangria, &QPushButton::clicked, this, [this] { guardado(&TFrmPedido::BtnSangriaClick); });
-    connect(BtnConsultaPreco, &QPushButton::clicked, this, [this] { guardado(&TFrmPedido::BtnConsultaPrecoClick); });
-    connect(BtnMultiplicador, &QPushButton::clicked, this, [this] { guardado(&TFrmPedido::BtnMultiplicadorClick); });
-    connect(BtnPagamento, &QPushButton::clicked, this, [this] { guardado(&TFrmPedido::BtnPagamentoClick); });
-    connect(BtnFinalizar, &QPushButton::clicked, this, [this] { guardado(&TFrmPedido::BtnFinalizarClick); });
-    connect(BtnInserirItem, &QPushButton::clicked, this, [this] { guardado(&TFrmPedido::BtnInserirItemClick); });
+    connect(BtnIncluir, &QPushButton::clicked, this,
+            [this] { guardado(&TFrmPedido::BtnIncluirClick); });
+    connect(btnDeletar, &QPushButton::clicked, this,
+            [this] { guardado(&TFrmPedido::btnDeletarClick); });
+    connect(BtnDeletarItem, &QPushButton::clicked, this,
+            [this] { guardado(&TFrmPedido::BtnDeletarItemClick); });
+    connect(BtnSangria, &QPushButton::clicked, this,
+            [this] { guardado(&TFrmPedido::BtnSangriaClick); });
+    connect(BtnConsultaPreco, &QPushButton::clicked, this,
+            [this] { guardado(&TFrmPedido::BtnConsultaPrecoClick); });
+    connect(BtnMultiplicador, &QPushButton::clicked, this,
+            [this] { guardado(&TFrmPedido::BtnMultiplicadorClick); });
+    connect(BtnPagamento, &QPushButton::clicked, this,
+            [this] { guardado(&TFrmPedido::BtnPagamentoClick); });
+    connect(BtnFinalizar, &QPushButton::clicked, this,
+            [this] { guardado(&TFrmPedido::BtnFinalizarClick); });
+    connect(BtnInserirItem, &QPushButton::clicked, this,
+            [this] { guardado(&TFrmPedido::BtnInserirItemClick); });
     // Leaving the barcode field rings the item up; not when the window merely loses activation
     // (a message box or another window opening over the till).
     connect(codBarras, &CodBarrasEdit::saiu, this, [this](Qt::FocusReason r) {
-        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason)
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason ||
+            r == Qt::MenuBarFocusReason)
             return;
         guardado(&TFrmPedido::BtnInserirItemClick);
     });
@@ -358,7 +364,8 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent)
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { JvTimeEdit1->setTime(QTime::currentTime()); });
     Timer1->start();
-    Vigia = new ConnectivityWatchdog(ConnectivityWatchdog::probeSettings(DM->Conn.settings()), this);
+    Vigia =
+        new ConnectivityWatchdog(ConnectivityWatchdog::probeSettings(DM->Conn.settings()), this);
     connect(Vigia, &ConnectivityWatchdog::probed, this, &TFrmPedido::mostrarConexao);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -369,8 +376,7 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent)
     DBImage1->clear();
 }
 
-TFrmPedido::~TFrmPedido()
-{
+TFrmPedido::~TFrmPedido() {
     // No handler may run on a half-destroyed till (the barcode field loses its focus on the way).
     disconnect(EdtCodBarras, nullptr, this, nullptr);
     Timer2->stop();
@@ -378,24 +384,23 @@ TFrmPedido::~TFrmPedido()
     Vigia = nullptr;
 }
 
-bool TFrmPedido::Online() const { return !ImgOnline->isHidden(); }
+bool TFrmPedido::Online() const {
+    return !ImgOnline->isHidden();
+}
 
-void TFrmPedido::mostrarConexao(bool conectado)
-{
+void TFrmPedido::mostrarConexao(bool conectado) {
     ImgOnline->setVisible(conectado);
     ImgOffline->setVisible(!conectado);
     lblConecta->setText(conectado ? QStringLiteral("Online") : QStringLiteral("Offline"));
 }
 
-void TFrmPedido::guardado(void (TFrmPedido::*acao)())
-{
+void TFrmPedido::guardado(void (TFrmPedido::*acao)()) {
     runGuarded(this, [this, acao] { (this->*acao)(); });
 }
 
 // ---- window ------------------------------------------------------------------------------
 
-void TFrmPedido::showEvent(QShowEvent* e)
-{
+void TFrmPedido::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
@@ -405,10 +410,11 @@ void TFrmPedido::showEvent(QShowEvent* e)
     bool operadorOk = false;
     runGuarded(this, [&] { operadorOk = carregarOperador(); });
     if (!operadorOk) {
-        dialogs().message(this,
-                          QStringLiteral("Não foi possível carregar os dados do operador. Verifique a "
-                                         "conexão e abra a tela de vendas novamente."),
-                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        dialogs().message(
+            this,
+            QStringLiteral("Não foi possível carregar os dados do operador. Verifique a "
+                           "conexão e abra a tela de vendas novamente."),
+            QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         QTimer::singleShot(0, this, [this] {
             m_podeFechar = true;
             done(QDialog::Rejected);
@@ -421,8 +427,7 @@ void TFrmPedido::showEvent(QShowEvent* e)
     PnPesquisar->setFocus();
 }
 
-void TFrmPedido::closeEvent(QCloseEvent* e)
-{
+void TFrmPedido::closeEvent(QCloseEvent* e) {
     if (!m_podeFechar)
         e->ignore(); // F10 on a free register is the only way out
     else
@@ -431,18 +436,22 @@ void TFrmPedido::closeEvent(QCloseEvent* e)
 
 void TFrmPedido::reject() {}
 
-void TFrmPedido::done(int r)
-{
+void TFrmPedido::done(int r) {
     if (m_podeFechar)
         QDialog::done(r);
 }
 
 namespace {
-bool teclaDeFuncao(int key)
-{
+bool teclaDeFuncao(int key) {
     switch (key) {
-    case Qt::Key_F2: case Qt::Key_F3: case Qt::Key_F4: case Qt::Key_F5: case Qt::Key_F6:
-    case Qt::Key_F7: case Qt::Key_F10: case Qt::Key_F12:
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4:
+    case Qt::Key_F5:
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F10:
+    case Qt::Key_F12:
         return true;
     default:
         return false;
@@ -450,8 +459,7 @@ bool teclaDeFuncao(int key)
 }
 } // namespace
 
-void TFrmPedido::keyPressEvent(QKeyEvent* e)
-{
+void TFrmPedido::keyPressEvent(QKeyEvent* e) {
     if (teclaDeFuncao(e->key())) {
         if (!e->isAutoRepeat()) // a held key does not open the same window again and again
             TratarTecla(e->key());
@@ -460,8 +468,7 @@ void TFrmPedido::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-bool TFrmPedido::eventFilter(QObject* o, QEvent* e)
-{
+bool TFrmPedido::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (teclaDeFuncao(k->key())) {
@@ -473,8 +480,7 @@ bool TFrmPedido::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-bool TFrmPedido::TratarTecla(int key)
-{
+bool TFrmPedido::TratarTecla(int key) {
     switch (key) {
     case Qt::Key_F2:
         if (BtnIncluir->isEnabled())
@@ -510,40 +516,34 @@ bool TFrmPedido::TratarTecla(int key)
 
 // ---- helpers -----------------------------------------------------------------------------
 
-void TFrmPedido::focarCodBarras()
-{
+void TFrmPedido::focarCodBarras() {
     if (EdtCodBarras->isEnabled()) {
         EdtCodBarras->setFocus(Qt::OtherFocusReason);
         EdtCodBarras->selectAll(); // the next scan replaces the last barcode
     }
 }
 
-void TFrmPedido::darFocoJanela()
-{
+void TFrmPedido::darFocoJanela() {
     activateWindow();
     if (!focusWidget())
         setFocus(Qt::OtherFocusReason);
 }
 
-void TFrmPedido::semConexao()
-{
+void TFrmPedido::semConexao() {
     dialogs().message(this, QStringLiteral("Sem conexão com a Internet. Operação não realizada."),
                       applicationTitle(), Dialogs::Icon::None);
 }
 
-void TFrmPedido::mostrarTotal()
-{
+void TFrmPedido::mostrarTotal() {
     EdtTotalPedido->setText(formatFloat(QStringLiteral("#,0.00"), Venda::TotalPedido));
 }
 
-void TFrmPedido::carregarImagem(const QString& caminho)
-{
+void TFrmPedido::carregarImagem(const QString& caminho) {
     runGuarded(this, [&] { TImagemChamada::CarregarImagem(DBImage1, caminho); });
 }
 
 // The register is free again: no sale, entry controls disabled.
-void TFrmPedido::estadoLivre()
-{
+void TFrmPedido::estadoLivre() {
     BtnPagamento->setEnabled(false);
     Limpar();
     BtnIncluir->setEnabled(true);
@@ -555,8 +555,7 @@ void TFrmPedido::estadoLivre()
     PnPesquisar->setText(kCaixaLivre);
 }
 
-void TFrmPedido::Limpar()
-{
+void TFrmPedido::Limpar() {
     for (QLineEdit* e : {EdtCodigo, EdtDataPedido, EdtVendedor, EdtTotalPedido, EdtCodBarras})
         e->clear();
     DBImage1->clear();
@@ -565,8 +564,7 @@ void TFrmPedido::Limpar()
         f->clearFocus();
 }
 
-void TFrmPedido::RestoreFocus()
-{
+void TFrmPedido::RestoreFocus() {
     if (FLastFocusedControl && FLastFocusedControl->isEnabled())
         FLastFocusedControl->setFocus(Qt::OtherFocusReason);
 }
@@ -574,15 +572,13 @@ void TFrmPedido::RestoreFocus()
 // ---- operator record ---------------------------------------------------------------------
 
 namespace {
-bool registroDoOperador()
-{
+bool registroDoOperador() {
     const ResultSet& u = DM->CdsUsuario;
     return !u.isEmpty() && u.hasColumn(QStringLiteral("Nome")) &&
            u.field(QStringLiteral("Nome")).asString() == usuariologado;
 }
 
-bool consultarOperador()
-{
+bool consultarOperador() {
     TUsuarioController c;
     c.UsuarioModel().Nome = usuariologado;
     c.UsuarioModel().Senha = senhalogada;
@@ -592,22 +588,19 @@ bool consultarOperador()
 
 // DM->CdsUsuario may hold other users' records (the users and salespeople windows load them
 // there); the till sells only under the logged-in operator's own record.
-bool TFrmPedido::carregarOperador()
-{
+bool TFrmPedido::carregarOperador() {
     if (!consultarOperador() && !registroDoOperador())
         return false;
     m_operador = DM->CdsUsuario.snapshot();
     return true;
 }
 
-void TFrmPedido::restaurarOperador()
-{
+void TFrmPedido::restaurarOperador() {
     if (!consultarOperador())
         DM->CdsUsuario.load(m_operador); // server unreachable: the copy kept before the check
 }
 
-bool TFrmPedido::Permissao()
-{
+bool TFrmPedido::Permissao() {
     bool permitido = false;
     try {
         TUsuarioController c;
@@ -621,8 +614,7 @@ bool TFrmPedido::Permissao()
 }
 
 // Supervisor window, then the permission step. The caller also looks at Venda::Cancelado.
-bool TFrmPedido::autorizarSupervisor()
-{
+bool TFrmPedido::autorizarSupervisor() {
     if (registroDoOperador())
         m_operador = DM->CdsUsuario.snapshot();
     abrirJanela(this, FrmLoginCancelamentos);
@@ -631,15 +623,15 @@ bool TFrmPedido::autorizarSupervisor()
 
 // ---- sale ---------------------------------------------------------------------------------
 
-void TFrmPedido::BtnIncluirClick()
-{
+void TFrmPedido::BtnIncluirClick() {
     if (!BtnIncluir->isEnabled())
         return;
     Venda::TotalPedido = 0;
-    for (QWidget* w : {static_cast<QWidget*>(PnCadastro), static_cast<QWidget*>(PnTotal),
-                       static_cast<QWidget*>(JvDBGrid1), static_cast<QWidget*>(btnDeletar),
-                       static_cast<QWidget*>(BtnDeletarItem), static_cast<QWidget*>(BtnSangria),
-                       static_cast<QWidget*>(EdtCodBarras), static_cast<QWidget*>(BtnMultiplicador)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(PnCadastro), static_cast<QWidget*>(PnTotal),
+          static_cast<QWidget*>(JvDBGrid1), static_cast<QWidget*>(btnDeletar),
+          static_cast<QWidget*>(BtnDeletarItem), static_cast<QWidget*>(BtnSangria),
+          static_cast<QWidget*>(EdtCodBarras), static_cast<QWidget*>(BtnMultiplicador)})
         w->setEnabled(true);
     BtnInserirItem->setEnabled(false);
     EdtDataPedido->setText(dateToStr(TDateTime::today()));
@@ -659,8 +651,7 @@ void TFrmPedido::BtnIncluirClick()
     focarCodBarras();
 }
 
-bool TFrmPedido::CapaPedido()
-{
+bool TFrmPedido::CapaPedido() {
     BtnInserirItem->setEnabled(true);
     const ResultSet& u = DM->CdsUsuario;
     const int codigo = u.field(QStringLiteral("Codigo")).asInteger();
@@ -683,7 +674,8 @@ bool TFrmPedido::CapaPedido()
         const int colCaixa = p.columnIndex(QStringLiteral("Caixa"));
         int linha = -1;
         for (int r = p.rowCount() - 1; r >= 0 && linha < 0; --r) {
-            const bool doOperador = colVendedor < 0 || p.fieldAt(r, colVendedor).asInteger() == codigo;
+            const bool doOperador =
+                colVendedor < 0 || p.fieldAt(r, colVendedor).asInteger() == codigo;
             const bool doCaixa = colCaixa < 0 || p.fieldAt(r, colCaixa).asInteger() == Venda::Caixa;
             if (doOperador && doCaixa)
                 linha = r;
@@ -693,10 +685,11 @@ bool TFrmPedido::CapaPedido()
             p.setCurrentRow(linha);
     }
     if (!criado) {
-        dialogs().message(this,
-                          QStringLiteral("Não foi possível iniciar a venda. Verifique a conexão e se o "
-                                         "caixa está aberto, e tente novamente."),
-                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        dialogs().message(
+            this,
+            QStringLiteral("Não foi possível iniciar a venda. Verifique a conexão e se o "
+                           "caixa está aberto, e tente novamente."),
+            QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         return false;
     }
     EdtCodigo->setText(DM->CdsPedidoVenda.field(QStringLiteral("codigo")).asString());
@@ -704,15 +697,13 @@ bool TFrmPedido::CapaPedido()
     return true;
 }
 
-void TFrmPedido::BtnInserirItemClick()
-{
+void TFrmPedido::BtnInserirItemClick() {
     if (!BtnPagamento->isEnabled() || m_registrando)
         return;
     m_registrando = true;
     struct Fim {
         TFrmPedido* f;
-        ~Fim()
-        {
+        ~Fim() {
             Venda::Quantidade = 0; // the multiplier applies to one ring-up only
             f->m_registrando = false;
         }
@@ -777,23 +768,21 @@ void TFrmPedido::BtnInserirItemClick()
                           QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
 }
 
-void TFrmPedido::BtnMultiplicadorClick()
-{
+void TFrmPedido::BtnMultiplicadorClick() {
     if (!BtnMultiplicador->isEnabled())
         return;
     QString resposta;
-    if (!dialogs().input(this, QStringLiteral("Informe o Quantidade."), QStringLiteral("Quantidade:"),
-                         &resposta))
-        resposta.clear(); // a cancelled box answers its empty default
+    if (!dialogs().input(this, QStringLiteral("Informe o Quantidade."),
+                         QStringLiteral("Quantidade:"), &resposta))
+        resposta.clear();                   // a cancelled box answers its empty default
     Venda::Quantidade = strToInt(resposta); // not an integer: the conversion error, nothing changes
 }
 
-void TFrmPedido::BtnDeletarItemClick()
-{
+void TFrmPedido::BtnDeletarItemClick() {
     TPedidoVendaController c;
     if (c.VerificaItens()) {
-        dialogs().message(this, QStringLiteral("Não há Itens para cancelar!"), QStringLiteral("TILVAR"),
-                          Dialogs::Icon::Information);
+        dialogs().message(this, QStringLiteral("Não há Itens para cancelar!"),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Information);
         return;
     }
     if (!autorizarSupervisor() || Venda::Cancelado)
@@ -829,12 +818,11 @@ void TFrmPedido::BtnDeletarItemClick()
     focarCodBarras();
 }
 
-void TFrmPedido::btnDeletarClick()
-{
+void TFrmPedido::btnDeletarClick() {
     TPedidoVendaController c;
     if (c.VerificaItens()) {
-        dialogs().message(this, QStringLiteral("Não há Itens para cancelar!"), QStringLiteral("TILVAR"),
-                          Dialogs::Icon::Information);
+        dialogs().message(this, QStringLiteral("Não há Itens para cancelar!"),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Information);
         return;
     }
     if (!autorizarSupervisor() || Venda::Cancelado)
@@ -867,8 +855,7 @@ void TFrmPedido::btnDeletarClick()
     PnPesquisar->setText(kCaixaLivre);
 }
 
-void TFrmPedido::BtnPagamentoClick()
-{
+void TFrmPedido::BtnPagamentoClick() {
     if (!BtnPagamento->isEnabled())
         return;
     Venda::Debito = Venda::Credito = Venda::Dinheiro = Venda::Cheque = 0;
@@ -951,17 +938,18 @@ void TFrmPedido::BtnPagamentoClick()
         dialogs().error(this, exceptionMessage(erroLimpar));
 }
 
-void TFrmPedido::Cupom() { ImprimirCupom(EdtTotalPedido->text()); }
+void TFrmPedido::Cupom() {
+    ImprimirCupom(EdtTotalPedido->text());
+}
 
 // ---- other keys ---------------------------------------------------------------------------
 
-void TFrmPedido::BtnSangriaClick()
-{
+void TFrmPedido::BtnSangriaClick() {
     if (!autorizarSupervisor())
         return;
     if (PnPesquisar->text() != kCaixaLivre) {
-        dialogs().message(this, QStringLiteral("A venda está em Andamento."), QStringLiteral("TILVAR"),
-                          Dialogs::Icon::Warning);
+        dialogs().message(this, QStringLiteral("A venda está em Andamento."),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         return;
     }
     if (Venda::Cancelado)
@@ -969,16 +957,14 @@ void TFrmPedido::BtnSangriaClick()
     abrirJanela(this, FrmSangria);
 }
 
-void TFrmPedido::BtnConsultaPrecoClick()
-{
+void TFrmPedido::BtnConsultaPrecoClick() {
     abrirJanela(this, FrmConsultaPreco);
 }
 
-void TFrmPedido::BtnFinalizarClick()
-{
+void TFrmPedido::BtnFinalizarClick() {
     if (PnPesquisar->text() != kCaixaLivre) {
-        dialogs().message(this, QStringLiteral("A venda está em Andamento."), QStringLiteral("TILVAR"),
-                          Dialogs::Icon::Warning);
+        dialogs().message(this, QStringLiteral("A venda está em Andamento."),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         return;
     }
     m_podeFechar = true;

@@ -41,9 +41,9 @@ public:
     QPushButton* BtnInserirItem = nullptr; // hidden
     QTableView* JvDBGrid1 = nullptr;       // DM->CdsItemPedido
     ResultSetModel* GridModel = nullptr;
-    QLabel* DBImage1 = nullptr;            // picture of the last product
+    QLabel* DBImage1 = nullptr; // picture of the last product
     QFrame* PnTotal = nullptr;
-    QLineEdit* EdtTotalPedido = nullptr;   // "Total Venda"
+    QLineEdit* EdtTotalPedido = nullptr; // "Total Venda"
 
     QPushButton* BtnIncluir = nullptr;       // " F2 - Nova Venda"
     QPushButton* btnDeletar = nullptr;       // "F3 - Cancelar Venda"

@@ -8,14 +8,12 @@ class ProbeWorker : public QObject {
 public:
     explicit ProbeWorker(const ConnectionSettings& settings) : m_conn(settings) {}
 
-    void setSettings(const ConnectionSettings& settings)
-    {
+    void setSettings(const ConnectionSettings& settings) {
         m_conn.close();
         m_conn.setSettings(settings);
     }
 
-    void run()
-    {
+    void run() {
         bool connected = false;
         try {
             if (!m_conn.isOpen())
@@ -36,8 +34,7 @@ private:
 };
 
 ConnectivityWatchdog::ConnectivityWatchdog(const ConnectionSettings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings), m_worker(new ProbeWorker(settings))
-{
+    : QObject(parent), m_settings(settings), m_worker(new ProbeWorker(settings)) {
     m_thread.setObjectName(QStringLiteral("ConnectivityProbe"));
     m_worker->moveToThread(&m_thread);
     connect(m_worker, &ProbeWorker::done, this, [this](bool connected) {
@@ -47,8 +44,7 @@ ConnectivityWatchdog::ConnectivityWatchdog(const ConnectionSettings& settings, Q
     m_thread.start();
 }
 
-ConnectivityWatchdog::~ConnectivityWatchdog()
-{
+ConnectivityWatchdog::~ConnectivityWatchdog() {
     // A running probe ends within its time-outs; the worker's connection is then closed here,
     // after its thread has finished, so no two threads ever use it.
     m_thread.quit();
@@ -56,8 +52,7 @@ ConnectivityWatchdog::~ConnectivityWatchdog()
     delete m_worker;
 }
 
-ConnectionSettings ConnectivityWatchdog::probeSettings(const ConnectionSettings& base)
-{
+ConnectionSettings ConnectivityWatchdog::probeSettings(const ConnectionSettings& base) {
     ConnectionSettings s = base;
     s.connectTimeout = 2;
     s.readTimeout = 2;
@@ -65,15 +60,14 @@ ConnectionSettings ConnectivityWatchdog::probeSettings(const ConnectionSettings&
     return s;
 }
 
-void ConnectivityWatchdog::setSettings(const ConnectionSettings& settings)
-{
+void ConnectivityWatchdog::setSettings(const ConnectionSettings& settings) {
     m_settings = settings;
     ProbeWorker* w = m_worker;
-    QMetaObject::invokeMethod(w, [w, settings] { w->setSettings(settings); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w, [w, settings] { w->setSettings(settings); }, Qt::QueuedConnection);
 }
 
-bool ConnectivityWatchdog::probe()
-{
+bool ConnectivityWatchdog::probe() {
     if (m_busy)
         return false;
     m_busy = true;

@@ -49,8 +49,7 @@ const QString kEmAndamento = QStringLiteral("A venda está em Andamento.");
 const QString kCaixa12 = QStringLiteral("7894900011517");  // box of 12 at 2,50 a unit
 const QString kBiscoito = QStringLiteral("7891000053508"); // one unit at 4,00
 
-QWidget* alvo(QWidget* janela)
-{
+QWidget* alvo(QWidget* janela) {
     QWidget* f = QApplication::focusWidget();
     return f && f->window() == janela ? f : janela;
 }
@@ -61,8 +60,7 @@ QWidget* alvo(QWidget* janela)
 class Modais : public QObject {
 public:
     using Passo = std::function<void(QWidget*)>;
-    explicit Modais(QList<Passo> passos = {}) : m_passos(std::move(passos))
-    {
+    explicit Modais(QList<Passo> passos = {}) : m_passos(std::move(passos)) {
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, &Modais::tick);
         m_timer.start();
@@ -70,15 +68,15 @@ public:
     int pendentes() const { return int(m_passos.size()); }
 
 private:
-    void tick()
-    {
+    void tick() {
         QWidget* m = QApplication::activeModalWidget();
         if (!m || !m->isVisible() || m_ocupado)
             return;
         if (QTest::currentTestFailed() || m_passos.isEmpty()) {
             if (!QTest::currentTestFailed())
-                QTest::qFail(qPrintable(QStringLiteral("janela inesperada: %1").arg(m->objectName())),
-                             __FILE__, __LINE__);
+                QTest::qFail(
+                    qPrintable(QStringLiteral("janela inesperada: %1").arg(m->objectName())),
+                    __FILE__, __LINE__);
             fechar(m);
             return;
         }
@@ -93,8 +91,7 @@ private:
             fechar(janela);
         }
     }
-    static void fechar(QWidget* m)
-    {
+    static void fechar(QWidget* m) {
         if (auto* d = qobject_cast<QDialog*>(m))
             d->done(QDialog::Rejected);
         else
@@ -108,14 +105,12 @@ private:
 // How the supervisor window is answered.
 enum class Supervisor { Nenhum, Gerente, NaoGerente, SenhaErrada, MotivoVazio };
 
-void digitar(QWidget* janela, const QString& texto)
-{
+void digitar(QWidget* janela, const QString& texto) {
     QTest::keyClicks(alvo(janela), texto);
     QTest::keyClick(alvo(janela), Qt::Key_Return);
 }
 
-Modais::Passo supervisor(Supervisor modo, std::function<void()> antesDeFechar = {})
-{
+Modais::Passo supervisor(Supervisor modo, std::function<void()> antesDeFechar = {}) {
     return [modo, antesDeFechar](QWidget* m) {
         auto* w = qobject_cast<TFrmLoginCancelamentos*>(m);
         QVERIFY2(w, "a janela do supervisor era esperada");
@@ -164,8 +159,7 @@ Modais::Passo supervisor(Supervisor modo, std::function<void()> antesDeFechar = 
 }
 
 // The payment window: one key (F5 debit, Esc cancel...).
-Modais::Passo pagamento(Qt::Key tecla)
-{
+Modais::Passo pagamento(Qt::Key tecla) {
     return [tecla](QWidget* m) {
         auto* w = qobject_cast<TFrmTipoPagamento*>(m);
         QVERIFY2(w, "a janela de pagamento era esperada");
@@ -174,8 +168,7 @@ Modais::Passo pagamento(Qt::Key tecla)
 }
 
 // One column of the first row of an admin query with one integer parameter :id.
-QString servidor(const QString& sql, int id)
-{
+QString servidor(const QString& sql, int id) {
     Call q(TestDatabase::instance().adminConnection(), sql);
     if (q.parameterNames().contains(QStringLiteral("id"), Qt::CaseInsensitive))
         q.setInt(QStringLiteral("id"), id);
@@ -184,13 +177,11 @@ QString servidor(const QString& sql, int id)
     return r.isEmpty() ? QString() : r.fieldAt(0, 0).asString();
 }
 
-QString estatus(int pedido)
-{
+QString estatus(int pedido) {
     return servidor(QStringLiteral("SELECT Estatus FROM pedido_venda WHERE Codigo = :id"), pedido);
 }
 
-QStringList textos(const QList<ScriptedDialogs::Call>& calls)
-{
+QStringList textos(const QList<ScriptedDialogs::Call>& calls) {
     QStringList t;
     for (const auto& c : calls)
         t << c.text;
@@ -214,8 +205,7 @@ class TestPedido : public QObject {
     void tecla(Qt::Key k) { QTest::keyClick(alvo(frm), k); }
 
     // F2 on a free register while the server is reachable.
-    void iniciarVenda()
-    {
+    void iniciarVenda() {
         tecla(Qt::Key_F2);
         QCOMPARE(frm->PnPesquisar->text(), kAndamento);
         QVERIFY(frm->BtnPagamento->isEnabled());
@@ -225,8 +215,7 @@ class TestPedido : public QObject {
     }
 
     // What a scanner does: the code, then Enter.
-    void passar(const QString& codigo)
-    {
+    void passar(const QString& codigo) {
         QCOMPARE(QApplication::focusWidget(), frm->EdtCodBarras);
         QTest::keyClicks(frm->EdtCodBarras, codigo);
         QTest::keyClick(frm->EdtCodBarras, Qt::Key_Return);
@@ -235,15 +224,13 @@ class TestPedido : public QObject {
     int pedido() const { return frm->EdtCodigo->text().toInt(); }
 
     // The till active again after a modal window closed (a window manager does this).
-    void reativar()
-    {
+    void reativar() {
         frm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frm));
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         const StandardShop& shop = StandardShop::instance();
         dm = shop.makeDataModule();
         conexao = DM->Conn.settings();
@@ -264,8 +251,7 @@ private slots:
         appConfig().impressora.tempoLimite = 2;
     }
 
-    void init()
-    {
+    void init() {
         dlg.clear();
         Venda::Quantidade = 0;
         appConfig().impressora.porta = QStringLiteral("file:") + captura;
@@ -279,8 +265,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(frm));
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         delete frm;
         frm = nullptr;
         FrmPedido = nullptr;
@@ -290,8 +275,7 @@ private slots:
 
     // The window opens free, under the logged-in operator, not under whoever the session record
     // held; a sale is started for that operator and register.
-    void abreLivreComOOperador()
-    {
+    void abreLivreComOOperador() {
         const StandardShop& shop = StandardShop::instance();
         QCOMPARE(frm->windowTitle(), QStringLiteral("TELA - PDV"));
         QCOMPARE(frm->PnPesquisar->text(), kLivre);
@@ -309,39 +293,44 @@ private slots:
 
         iniciarVenda();
         QCOMPARE(frm->EdtVendedor->text(), shop.operadorNome);
-        QCOMPARE(frm->EdtDataPedido->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(frm->EdtDataPedido->text(),
+                 QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
         QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Nome")).asString(), shop.operadorNome);
-        QCOMPARE(servidor(QStringLiteral("SELECT Vendedor FROM pedido_venda WHERE Codigo = :id"), pedido()),
+        QCOMPARE(servidor(QStringLiteral("SELECT Vendedor FROM pedido_venda WHERE Codigo = :id"),
+                          pedido()),
                  QString::number(shop.operadorId));
-        QCOMPARE(servidor(QStringLiteral("SELECT CaixaID FROM pedido_venda WHERE Codigo = :id"), pedido()),
+        QCOMPARE(servidor(QStringLiteral("SELECT CaixaID FROM pedido_venda WHERE Codigo = :id"),
+                          pedido()),
                  QString::number(shop.caixaId));
         QVERIFY(dlg.expectNone());
     }
 
-    void registrarItem_data()
-    {
+    void registrarItem_data() {
         QTest::addColumn<QString>("multiplicador"); // answer to F12, "" for no F12
         QTest::addColumn<QString>("codigo");
-        QTest::addColumn<QString>("mensagem");      // "" for none
-        QTest::addColumn<int>("quantTela");         // 0: no item stored
+        QTest::addColumn<QString>("mensagem"); // "" for none
+        QTest::addColumn<int>("quantTela");    // 0: no item stored
         QTest::addColumn<int>("quantidade");
-        QTest::addColumn<QString>("total");         // the item's total as the grid shows it
+        QTest::addColumn<QString>("total"); // the item's total as the grid shows it
         QTest::addColumn<QString>("totalVenda");
 
-        QTest::newRow("box of 12 at 2,50 times 2")
-            << "2" << kCaixa12 << "" << 2 << 24 << "60,00" << "60,00";
+        QTest::newRow("box of 12 at 2,50 times 2") << "2" << kCaixa12 << "" << 2 << 24 << "60,00"
+                                                   << "60,00";
         QTest::newRow("multiplier 0 rings one box up")
-            << "0" << kCaixa12 << "" << 1 << 12 << "30,00" << "30,00";
-        QTest::newRow("no multiplier: one unit")
-            << "" << kBiscoito << "" << 1 << 1 << "4,00" << "4,00";
+            << "0" << kCaixa12 << "" << 1 << 12 << "30,00"
+            << "30,00";
+        QTest::newRow("no multiplier: one unit") << "" << kBiscoito << "" << 1 << 1 << "4,00"
+                                                 << "4,00";
         QTest::newRow("negative multiplier gives a negative item")
-            << "-1" << kBiscoito << "" << -1 << -1 << "-4,00" << "-4,00";
+            << "-1" << kBiscoito << "" << -1 << -1 << "-4,00"
+            << "-4,00";
         QTest::newRow("unknown barcode: nothing stored")
-            << "3" << "7890000000000" << kNaoEncontrado << 0 << 0 << "" << "";
+            << "3"
+            << "7890000000000" << kNaoEncontrado << 0 << 0 << ""
+            << "";
     }
 
-    void registrarItem()
-    {
+    void registrarItem() {
         QFETCH(QString, multiplicador);
         QFETCH(QString, codigo);
         QFETCH(QString, mensagem);
@@ -363,35 +352,41 @@ private slots:
         }
         passar(codigo);
 
-        QCOMPARE(textos(dlg.messages()), mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
+        QCOMPARE(textos(dlg.messages()),
+                 mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
         QCOMPARE(Venda::Quantidade, 0); // the multiplier served one ring-up
         QCOMPARE(QApplication::focusWidget(), frm->EdtCodBarras);
         QCOMPARE(frm->EdtCodBarras->selectedText(), codigo); // the next scan replaces it
         QCOMPARE(frm->EdtTotalPedido->text(), totalVenda);
-        const QString itens = servidor(QStringLiteral("SELECT COUNT(*) FROM pedido_item WHERE CodPedido = :id"), pedido());
+        const QString itens = servidor(
+            QStringLiteral("SELECT COUNT(*) FROM pedido_item WHERE CodPedido = :id"), pedido());
         if (quantTela == 0) {
             QCOMPARE(itens, QStringLiteral("0"));
             QVERIFY(DM->CdsItemPedido.isEmpty());
             return;
         }
         QCOMPARE(itens, QStringLiteral("1"));
-        QCOMPARE(servidor(QStringLiteral("SELECT Quantidade FROM pedido_item WHERE CodPedido = :id"), pedido()),
-                 QString::number(quantidade));
+        QCOMPARE(
+            servidor(QStringLiteral("SELECT Quantidade FROM pedido_item WHERE CodPedido = :id"),
+                     pedido()),
+            QString::number(quantidade));
         const ResultSet& i = DM->CdsItemPedido;
         QCOMPARE(i.rowCount(), 1);
         QCOMPARE(i.field(QStringLiteral("Codigo")).asString(), codigo);
         QCOMPARE(i.field(QStringLiteral("QuantTela")).asInteger(), quantTela);
         QCOMPARE(i.field(QStringLiteral("Desconto")).asCurrency(), Currency());
-        const QModelIndex celula = frm->GridModel->index(0, frm->GridModel->gridColumn(QStringLiteral("Total")));
+        const QModelIndex celula =
+            frm->GridModel->index(0, frm->GridModel->gridColumn(QStringLiteral("Total")));
         QCOMPARE(celula.data().toString(), total);
-        QCOMPARE(frm->GridModel->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CÓDIGO DE BARRAS"));
-        QCOMPARE(frm->GridModel->headerData(6, Qt::Horizontal).toString(), QStringLiteral("VALOR UNITÁRIO"));
+        QCOMPARE(frm->GridModel->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("CÓDIGO DE BARRAS"));
+        QCOMPARE(frm->GridModel->headerData(6, Qt::Horizontal).toString(),
+                 QStringLiteral("VALOR UNITÁRIO"));
     }
 
     // The running total is the sum of what the server returned; the same code scanned twice is
     // rung up twice.
-    void variosItens()
-    {
+    void variosItens() {
         iniciarVenda();
         if (QTest::currentTestFailed())
             return;
@@ -406,8 +401,7 @@ private slots:
 
     // Leaving the barcode field empty opens the product picker; the product chosen there by
     // typing the beginning of its name is rung up.
-    void codigoVazioAbreSeletor()
-    {
+    void codigoVazioAbreSeletor() {
         iniciarVenda();
         if (QTest::currentTestFailed())
             return;
@@ -417,8 +411,8 @@ private slots:
             QVERIFY(!ConsultaPreco);
             QCOMPARE(QApplication::focusWidget(), w->EdtNome);
             QTest::keyClicks(w->EdtNome, QStringLiteral("REFRI"));
-            QTest::keyClick(w->EdtNome, Qt::Key_Return);      // on to "Confirmar"
-            QTest::keyClick(alvo(w), Qt::Key_Return);         // confirms
+            QTest::keyClick(w->EdtNome, Qt::Key_Return); // on to "Confirmar"
+            QTest::keyClick(alvo(w), Qt::Key_Return);    // confirms
         }});
         QTest::keyClick(frm->EdtCodBarras, Qt::Key_Return);
         QCOMPARE(modais.pendentes(), 0);
@@ -429,13 +423,12 @@ private slots:
         QVERIFY(dlg.expectNone());
     }
 
-    void cancelarItem_data()
-    {
-        QTest::addColumn<bool>("comItens");            // a box and a biscuit rung up (34,00)
+    void cancelarItem_data() {
+        QTest::addColumn<bool>("comItens"); // a box and a biscuit rung up (34,00)
         QTest::addColumn<Supervisor>("supervisor");
-        QTest::addColumn<QString>("numero");          // answer to the item-number box
+        QTest::addColumn<QString>("numero"); // answer to the item-number box
         QTest::addColumn<QStringList>("mensagens");
-        QTest::addColumn<int>("perguntasNumero");     // item-number boxes shown
+        QTest::addColumn<int>("perguntasNumero"); // item-number boxes shown
         QTest::addColumn<int>("itensDepois");
         QTest::addColumn<QString>("totalDepois");
 
@@ -448,16 +441,18 @@ private slots:
         QTest::newRow("empty item number stops quietly")
             << true << Supervisor::Gerente << "" << QStringList{} << 1 << 2 << "34,00";
         QTest::newRow("the cashier's own login is no authorisation")
-            << true << Supervisor::NaoGerente << "1" << QStringList{kLoginInvalido, kSemPermissao} << 0 << 2 << "34,00";
+            << true << Supervisor::NaoGerente << "1" << QStringList{kLoginInvalido, kSemPermissao}
+            << 0 << 2 << "34,00";
         QTest::newRow("wrong password, then the close box")
-            << true << Supervisor::SenhaErrada << "1" << QStringList{kLoginInvalido, kSemPermissao} << 0 << 2 << "34,00";
+            << true << Supervisor::SenhaErrada << "1" << QStringList{kLoginInvalido, kSemPermissao}
+            << 0 << 2 << "34,00";
         QTest::newRow("empty reason refused, then Esc")
             << true << Supervisor::MotivoVazio << "1"
-            << QStringList{QStringLiteral("Preencha o campo motivo."), kSemPermissao} << 0 << 2 << "34,00";
+            << QStringList{QStringLiteral("Preencha o campo motivo."), kSemPermissao} << 0 << 2
+            << "34,00";
     }
 
-    void cancelarItem()
-    {
+    void cancelarItem() {
         QFETCH(bool, comItens);
         QFETCH(Supervisor, supervisor);
         QFETCH(QString, numero);
@@ -476,26 +471,28 @@ private slots:
         }
         dlg.clear();
         dlg.queueInput(numero);
-        Modais modais(supervisor == Supervisor::Nenhum ? QList<Modais::Passo>{}
-                                                        : QList<Modais::Passo>{::supervisor(supervisor)});
+        Modais modais(supervisor == Supervisor::Nenhum
+                          ? QList<Modais::Passo>{}
+                          : QList<Modais::Passo>{::supervisor(supervisor)});
         tecla(Qt::Key_F4);
         QCOMPARE(modais.pendentes(), 0);
         QCOMPARE(textos(dlg.messages()), mensagens);
         QCOMPARE(dlg.count(ScriptedDialogs::Kind::Input), perguntasNumero);
         QCOMPARE(DM->CdsItemPedido.rowCount(), itensDepois);
-        QCOMPARE(servidor(QStringLiteral("SELECT COUNT(*) FROM pedido_item WHERE CodPedido = :id"), pedido()),
+        QCOMPARE(servidor(QStringLiteral("SELECT COUNT(*) FROM pedido_item WHERE CodPedido = :id"),
+                          pedido()),
                  QString::number(itensDepois));
         QCOMPARE(frm->EdtTotalPedido->text(), totalDepois);
         QCOMPARE(frm->PnPesquisar->text(), kAndamento);
         // The operator's own record is back, whoever was looked up in the window.
-        QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Nome")).asString(), StandardShop::instance().operadorNome);
+        QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Nome")).asString(),
+                 StandardShop::instance().operadorNome);
     }
 
     // The permission step puts the operator's record back from the copy kept before the window
     // when the server cannot be reached for it: the sale goes on under the operator, not under
     // the manager who authorised.
-    void operadorVoltaSemServidor()
-    {
+    void operadorVoltaSemServidor() {
         iniciarVenda();
         if (QTest::currentTestFailed())
             return;
@@ -507,7 +504,8 @@ private slots:
         morto.port = 1;
         morto.connectTimeout = 2;
         Modais modais({supervisor(Supervisor::Gerente, [&] {
-            QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Nome")).asString(), StandardShop::instance().gerenteNome);
+            QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Nome")).asString(),
+                     StandardShop::instance().gerenteNome);
             DM->Conn.close(); // the server goes away before the operator's record is fetched again
             DM->Conn.setSettings(morto);
         })});
@@ -516,28 +514,32 @@ private slots:
         QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         QCOMPARE(dlg.count(ScriptedDialogs::Kind::Input), 1);
         QCOMPARE(DM->CdsUsuario.rowCount(), 1);
-        QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Nome")).asString(), StandardShop::instance().operadorNome);
-        QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Codigo")).asInteger(), StandardShop::instance().operadorId);
-        QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Caixa")).asInteger(), StandardShop::instance().caixaId);
+        QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Nome")).asString(),
+                 StandardShop::instance().operadorNome);
+        QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Codigo")).asInteger(),
+                 StandardShop::instance().operadorId);
+        QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Caixa")).asInteger(),
+                 StandardShop::instance().caixaId);
     }
 
-    void cancelarVenda_data()
-    {
+    void cancelarVenda_data() {
         QTest::addColumn<Button>("resposta");
-        QTest::addColumn<bool>("recusada");   // the server refuses (the order was finalised meanwhile)
+        QTest::addColumn<bool>(
+            "recusada"); // the server refuses (the order was finalised meanwhile)
         QTest::addColumn<QString>("estado");
         QTest::addColumn<int>("itens");
         QTest::addColumn<QString>("estatusEsperado");
         QTest::addColumn<bool>("comAviso");
 
-        QTest::newRow("answer No keeps the sale") << Button::No << false << kAndamento << 1 << "ABERTO" << false;
-        QTest::newRow("answer Yes cancels it") << Button::Yes << false << kLivre << 0 << "CANCELADO" << false;
+        QTest::newRow("answer No keeps the sale")
+            << Button::No << false << kAndamento << 1 << "ABERTO" << false;
+        QTest::newRow("answer Yes cancels it")
+            << Button::Yes << false << kLivre << 0 << "CANCELADO" << false;
         QTest::newRow("refused by the server: the sale stays and the till says so")
             << Button::Yes << true << kAndamento << 1 << "FINALIZADO" << true;
     }
 
-    void cancelarVenda()
-    {
+    void cancelarVenda() {
         QFETCH(Button, resposta);
         QFETCH(bool, recusada);
         QFETCH(QString, estado);
@@ -552,7 +554,8 @@ private slots:
         const int cod = pedido();
         if (recusada)
             TestDatabase::instance().adminExec(
-                QStringLiteral("UPDATE pedido_venda SET Estatus = 'FINALIZADO' WHERE Codigo = %1").arg(cod));
+                QStringLiteral("UPDATE pedido_venda SET Estatus = 'FINALIZADO' WHERE Codigo = %1")
+                    .arg(cod));
         dlg.clear();
         dlg.queueAsk(resposta);
         Modais modais({supervisor(Supervisor::Gerente)});
@@ -572,43 +575,46 @@ private slots:
         QCOMPARE(frm->BtnPagamento->isEnabled(), !livre);
         QCOMPARE(frm->EdtCodBarras->isEnabled(), !livre);
         if (livre) {
-            QCOMPARE(servidor(QStringLiteral("SELECT MotivoCancelamento FROM pedido_venda WHERE Codigo = :id"), cod),
+            QCOMPARE(servidor(QStringLiteral(
+                                  "SELECT MotivoCancelamento FROM pedido_venda WHERE Codigo = :id"),
+                              cod),
                      QStringLiteral("CLIENTE DESISTIU"));
             QVERIFY(frm->EdtCodigo->text().isEmpty());
             QVERIFY(frm->EdtTotalPedido->text().isEmpty());
         }
     }
 
-    void pagamento_data()
-    {
-        QTest::addColumn<Qt::Key>("tecla");        // in the payment window
+    void pagamento_data() {
+        QTest::addColumn<Qt::Key>("tecla"); // in the payment window
         QTest::addColumn<QList<Button>>("respostas");
         QTest::addColumn<bool>("impressoraRuim");
-        QTest::addColumn<bool>("recusado");        // the order was cancelled meanwhile on the server
+        QTest::addColumn<bool>("recusado"); // the order was cancelled meanwhile on the server
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("estatusEsperado");
         QTest::addColumn<QStringList>("mensagens");
         QTest::addColumn<bool>("cupom");
         const QList<Button> sim{Button::Yes};
 
-        QTest::newRow("debit, receipt printed")
-            << Qt::Key_F5 << sim << false << false << kLivre << "FINALIZADO" << QStringList{} << true;
+        QTest::newRow("debit, receipt printed") << Qt::Key_F5 << sim << false << false << kLivre
+                                                << "FINALIZADO" << QStringList{} << true;
         QTest::newRow("debit, no receipt")
-            << Qt::Key_F5 << QList<Button>{Button::No} << false << false << kLivre << "FINALIZADO" << QStringList{} << false;
+            << Qt::Key_F5 << QList<Button>{Button::No} << false << false << kLivre << "FINALIZADO"
+            << QStringList{} << false;
         QTest::newRow("printer error after the sale is stored")
             << Qt::Key_F5 << sim << true << false << kLivre << "FINALIZADO"
             << QStringList{QStringLiteral("Erro ao gerar o Cupom!")} << false;
         QTest::newRow("refused by the server: the sale stays for another F7")
             << Qt::Key_F5 << sim << false << true << kAndamento << "CANCELADO"
-            << QStringList{QStringLiteral("Não foi possível gravar o pagamento. A venda continua em "
-                                          "andamento; tente novamente.")}
+            << QStringList{QStringLiteral(
+                   "Não foi possível gravar o pagamento. A venda continua em "
+                   "andamento; tente novamente.")}
             << false;
         QTest::newRow("payment cancelled with Esc")
-            << Qt::Key_Escape << sim << false << false << kAndamento << "ABERTO" << QStringList{} << false;
+            << Qt::Key_Escape << sim << false << false << kAndamento << "ABERTO" << QStringList{}
+            << false;
     }
 
-    void pagamento()
-    {
+    void pagamento() {
         QFETCH(Qt::Key, tecla);
         QFETCH(QList<Button>, respostas);
         QFETCH(bool, impressoraRuim);
@@ -625,10 +631,12 @@ private slots:
         passar(kBiscoito);
         const int cod = pedido();
         if (impressoraRuim)
-            appConfig().impressora.porta = QStringLiteral("file:") + dir.filePath(QStringLiteral("nao/existe/cupom.bin"));
+            appConfig().impressora.porta =
+                QStringLiteral("file:") + dir.filePath(QStringLiteral("nao/existe/cupom.bin"));
         if (recusado)
             TestDatabase::instance().adminExec(
-                QStringLiteral("UPDATE pedido_venda SET Estatus = 'CANCELADO' WHERE Codigo = %1").arg(cod));
+                QStringLiteral("UPDATE pedido_venda SET Estatus = 'CANCELADO' WHERE Codigo = %1")
+                    .arg(cod));
         dlg.clear();
         for (Button b : respostas)
             dlg.queueAsk(b);
@@ -641,8 +649,13 @@ private slots:
             QCOMPARE(dlg.messages().first().caption, applicationTitle());
         QCOMPARE(frm->PnPesquisar->text(), estado);
         QCOMPARE(estatus(cod), estatusEsperado);
-        QCOMPARE(servidor(QStringLiteral("SELECT CAST(EstoqueBaixado AS SIGNED) FROM pedido_venda WHERE Codigo = :id"), cod),
-                 estatusEsperado == QStringLiteral("FINALIZADO") ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(
+            servidor(
+                QStringLiteral(
+                    "SELECT CAST(EstoqueBaixado AS SIGNED) FROM pedido_venda WHERE Codigo = :id"),
+                cod),
+            estatusEsperado == QStringLiteral("FINALIZADO") ? QStringLiteral("1")
+                                                            : QStringLiteral("0"));
         QCOMPARE(QFile::exists(captura), cupom);
         if (cupom) {
             QFile f(captura);
@@ -654,8 +667,12 @@ private slots:
             QVERIFY2(achou, qPrintable(linhas.join(u'\n')));
         }
         if (estado == kLivre) {
-            QCOMPARE(servidor(QStringLiteral("SELECT CAST(Debito * 100 AS SIGNED) FROM pedido_venda WHERE Codigo = :id"), cod),
-                     QStringLiteral("3400"));
+            QCOMPARE(
+                servidor(
+                    QStringLiteral(
+                        "SELECT CAST(Debito * 100 AS SIGNED) FROM pedido_venda WHERE Codigo = :id"),
+                    cod),
+                QStringLiteral("3400"));
             QVERIFY(DM->CdsItemPedido.isEmpty());
             QVERIFY(frm->EdtTotalPedido->text().isEmpty());
             QVERIFY(frm->BtnIncluir->isEnabled());
@@ -673,8 +690,7 @@ private slots:
 
     // F7 without items does nothing; F10 and the close command never leave a sale in progress;
     // F10 on a free register closes the till.
-    void sairDaTela()
-    {
+    void sairDaTela() {
         iniciarVenda();
         if (QTest::currentTestFailed())
             return;
@@ -706,13 +722,14 @@ private slots:
 
     // The indicator follows the probe; F2 while offline changes the caption only, and once the
     // server is back F2 starts the sale.
-    void semConexao()
-    {
+    void semConexao() {
         auto espera = [this](bool online) {
-            return QTest::qWaitFor([&] {
-                frm->Vigia->probe();
-                return frm->Online() == online;
-            }, 15000);
+            return QTest::qWaitFor(
+                [&] {
+                    frm->Vigia->probe();
+                    return frm->Online() == online;
+                },
+                15000);
         };
         ConnectionSettings morto = frm->Vigia->settings();
         const ConnectionSettings bom = morto;
@@ -752,16 +769,17 @@ private slots:
 
     // Two tills of one company, each on its own connection, start sales at the same moment:
     // every sale this till starts is its own order.
-    void duasCaixas()
-    {
+    void duasCaixas() {
         const StandardShop& shop = StandardShop::instance();
         TestDatabase& db = TestDatabase::instance();
         const int caixaB = db.createRegister(shop.empresa, QStringLiteral("CAIXA 02"));
-        const int operadorB = db.createUser(shop.empresa, QStringLiteral("CAIXA2"), QStringLiteral("caixa234"), false, caixaB);
+        const int operadorB = db.createUser(shop.empresa, QStringLiteral("CAIXA2"),
+                                            QStringLiteral("caixa234"), false, caixaB);
         {
             Connection c(db.app());
             c.open();
-            Call(c, QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "))
+            Call(c, QStringLiteral(
+                        "Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "))
                 .setInt(QStringLiteral("Codigo"), caixaB)
                 .setInt(QStringLiteral("CodFunc"), operadorB)
                 .setDouble(QStringLiteral("ValorInicial"), 50)
@@ -778,8 +796,10 @@ private slots:
                 Connection c(db.app());
                 c.open();
                 while (!parar) {
-                    Call(c, QStringLiteral("Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,"
-                                           ":TotalPedido,:Caixa,:CodEmpresa,:CodCnpj) "))
+                    Call(c,
+                         QStringLiteral(
+                             "Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,"
+                             ":TotalPedido,:Caixa,:CodEmpresa,:CodCnpj) "))
                         .setDateTime(QStringLiteral("Data"), TDateTime::now())
                         .setInt(QStringLiteral("Vendedor"), operadorB)
                         .setInt(QStringLiteral("Cliente"), 0)
@@ -805,8 +825,7 @@ private slots:
         struct Parar {
             std::atomic<bool>& p;
             std::thread& t;
-            ~Parar()
-            {
+            ~Parar() {
                 p = true;
                 t.join();
             }
@@ -821,9 +840,12 @@ private slots:
             QVERIFY2(!pedidos.contains(cod), qPrintable(QString::number(cod)));
             pedidos.insert(cod);
             QCOMPARE(DM->CdsPedidoVenda.field(QStringLiteral("Codigo")).asInteger(), cod);
-            QCOMPARE(servidor(QStringLiteral("SELECT Vendedor FROM pedido_venda WHERE Codigo = :id"), cod),
-                     QString::number(shop.operadorId));
-            QCOMPARE(servidor(QStringLiteral("SELECT CaixaID FROM pedido_venda WHERE Codigo = :id"), cod),
+            QCOMPARE(
+                servidor(QStringLiteral("SELECT Vendedor FROM pedido_venda WHERE Codigo = :id"),
+                         cod),
+                QString::number(shop.operadorId));
+            QCOMPARE(servidor(QStringLiteral("SELECT CaixaID FROM pedido_venda WHERE Codigo = :id"),
+                              cod),
                      QString::number(shop.caixaId));
         }
         const int vendasDuranteA = vendasB;
