@@ -84,9 +84,12 @@ TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent)
     setTabOrder(GridCaixa, BtnConfirmar);
     EnterAsTab::install(this);
     EdtNome->installEventFilter(this);
+    GridCaixa->installEventFilter(this);
 
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaCaixa::pesquisar);
     connect(BtnConfirmar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    // A double click on a row picks it, as Enter on the list does.
+    connect(GridCaixa, &QAbstractItemView::doubleClicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
 void TFrmConsultaCaixa::showEvent(QShowEvent* e)
@@ -116,6 +119,14 @@ bool TFrmConsultaCaixa::eventFilter(QObject* o, QEvent* e)
             return true;
         default:
             break;
+        }
+    }
+    // Enter on the list picks the current row.
+    if (o == GridCaixa && e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            runGuarded(this, [this] { Confirmar(); });
+            return true;
         }
     }
     return QDialog::eventFilter(o, e);

@@ -90,9 +90,12 @@ TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent)
     setTabOrder(BtnConfirmar, GridClientes);
     EnterAsTab::install(this);
     EdtNome->installEventFilter(this);
+    GridClientes->installEventFilter(this);
 
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaProduto::pesquisar);
     connect(BtnConfirmar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    // A double click on a row picks it, as Enter on the list does.
+    connect(GridClientes, &QAbstractItemView::doubleClicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
 void TFrmConsultaProduto::showEvent(QShowEvent* e)
@@ -119,6 +122,14 @@ bool TFrmConsultaProduto::eventFilter(QObject* o, QEvent* e)
             return true;
         default:
             break;
+        }
+    }
+    // Enter on the list picks the current row.
+    if (o == GridClientes && e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            runGuarded(this, [this] { Confirmar(); });
+            return true;
         }
     }
     return QDialog::eventFilter(o, e);

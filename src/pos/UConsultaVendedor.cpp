@@ -82,9 +82,12 @@ TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent)
     setTabOrder(GridVendedor, BtnConfirmar);
     EnterAsTab::install(this);
     EdtNome->installEventFilter(this);
+    GridVendedor->installEventFilter(this);
 
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaVendedor::pesquisar);
     connect(BtnConfirmar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    // A double click on a row picks it, as Enter on the list does.
+    connect(GridVendedor, &QAbstractItemView::doubleClicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
 void TFrmConsultaVendedor::showEvent(QShowEvent* e)
@@ -111,6 +114,14 @@ bool TFrmConsultaVendedor::eventFilter(QObject* o, QEvent* e)
             return true;
         default:
             break;
+        }
+    }
+    // Enter on the list picks the current row.
+    if (o == GridVendedor && e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            runGuarded(this, [this] { Confirmar(); });
+            return true;
         }
     }
     return QDialog::eventFilter(o, e);

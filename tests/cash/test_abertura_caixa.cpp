@@ -21,14 +21,14 @@
 
 namespace {
 
-// Acts on the next modal window once it shows; closes it if the action left it open.
+// Acts on the next modal window once it shows and is active; closes it if the action left it open.
 void quandoModal(std::function<void(QWidget*)> acao)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, acao] {
         QWidget* m = QApplication::activeModalWidget();
-        if (!m || !m->isVisible())
+        if (!m || !m->isVisible() || !m->isActiveWindow())
             return;
         timer->stop();
         timer->deleteLater();
@@ -85,7 +85,8 @@ struct Abertura {
         FrmAberturaCaixa = &w;
         w.show();
         w.activateWindow();
-        QTest::qWaitForWindowActive(&w);
+        if (!QTest::qWaitForWindowActive(&w))
+            qWarning("window did not become active");
     }
     ~Abertura() { FrmAberturaCaixa = nullptr; }
     // Enter from the amount goes to "Confirmar", Enter there presses it.
@@ -283,9 +284,9 @@ private slots:
             QVERIFY(picker);
             QCOMPARE(UConsultaVendedor::Tela, QStringLiteral("AberturaCaixa"));
             QTest::keyClicks(picker->EdtNome, QStringLiteral("mari"));
-            QTest::keyClick(picker->EdtNome, Qt::Key_Return); // to the grid
-            QTest::keyClick(picker->GridVendedor, Qt::Key_Return); // to "Confirmar"
-            QTest::keyClick(picker->BtnConfirmar, Qt::Key_Return);
+            QTest::keyClick(picker->EdtNome, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker->GridVendedor));
+            QTest::keyClick(picker->GridVendedor, Qt::Key_Return); // Enter on the list picks
         });
         a.w.BtnPesqOperador->click();
 
@@ -293,7 +294,9 @@ private slots:
         QCOMPARE(a.w.edtCaixa->text(), loja().caixaNome);      // ...and that login's register
         QCOMPARE(UAberturaCaixa::CodFunc, vMaria);
         QVERIFY(a.w.operadorEscolhido());
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(a.w.EdtValorInicial));
+        QCOMPARE(a.w.focusWidget(), static_cast<QWidget*>(a.w.EdtValorInicial));
+        a.w.activateWindow(); // the offscreen platform does not give it back by itself
+        QVERIFY(QTest::qWaitForWindowActive(&a.w));
 
         // The operator's register came in with it; open the one of this test instead.
         a.w.edtCaixa->setText(QStringLiteral("COM OPERADOR"));
@@ -308,6 +311,8 @@ private slots:
     {
         TFrmConsultaVendedor picker;
         picker.show();
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
         QCOMPARE(picker.windowTitle(), QStringLiteral("Pesquisar Operador"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker.EdtNome));
         const ResultSet& lista = dm->CdsVendedor;
@@ -349,14 +354,16 @@ private slots:
         TFrmSangria sangria;
         FrmAberturaCaixa = &abertura;
         FrmSangria = &sangria;
-        abertura.EdtOperador->setText(QStringLiteral("antes"));
-        abertura.edtCaixa->setText(QStringLiteral("antes"));
-        sangria.EdtOperador->setText(QStringLiteral("antes"));
+        abertura.EdtOperador->setText(QStringLiteral("ANTES"));
+        abertura.edtCaixa->setText(QStringLiteral("ANTES"));
+        sangria.EdtOperador->setText(QStringLiteral("ANTES"));
         UAberturaCaixa::CodFunc = -1;
 
         UConsultaVendedor::Tela = tela;
         TFrmConsultaVendedor picker;
         picker.show();
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
         QTest::keyClicks(picker.EdtNome, QStringLiteral("MARIA"));
         picker.BtnConfirmar->click();
         FrmAberturaCaixa = nullptr;
@@ -364,13 +371,13 @@ private slots:
 
         QCOMPARE(picker.isVisible(), !fecha);
         const bool abertura_ = tela == QStringLiteral("AberturaCaixa");
-        QCOMPARE(abertura.EdtOperador->text(), abertura_ ? loja().operadorNome : QStringLiteral("antes"));
-        QCOMPARE(abertura.edtCaixa->text(), abertura_ ? loja().caixaNome : QStringLiteral("antes"));
+        QCOMPARE(abertura.EdtOperador->text(), abertura_ ? loja().operadorNome : QStringLiteral("ANTES"));
+        QCOMPARE(abertura.edtCaixa->text(), abertura_ ? loja().caixaNome : QStringLiteral("ANTES"));
         QCOMPARE(UAberturaCaixa::CodFunc, abertura_ ? vMaria : -1);
         // The withdrawal takes the operator's login key, not its login name.
         QCOMPARE(sangria.EdtOperador->text(), tela == QStringLiteral("Sangria")
                                                   ? QString::number(loja().operadorId)
-                                                  : QStringLiteral("antes"));
+                                                  : QStringLiteral("ANTES"));
     }
 
     void registerPickerForClosingListsOpenRegistersAndHandsOneBack()
@@ -386,6 +393,8 @@ private slots:
         UConsultaCaixa::Tela = QStringLiteral("FechaCaixa");
         TFrmConsultaCaixa picker;
         picker.show();
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
         QCOMPARE(picker.windowTitle(), QStringLiteral("Consulta do Caixa"));
         QVERIFY(picker.BtnPesquisar->isHidden());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker.EdtNome));
@@ -399,9 +408,8 @@ private slots:
 
         QTest::keyClicks(picker.EdtNome, QStringLiteral("zeta"));
         QTest::keyClick(picker.EdtNome, Qt::Key_Return);
-        QTest::keyClick(picker.GridCaixa, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker.BtnConfirmar));
-        QTest::keyClick(picker.BtnConfirmar, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker.GridCaixa));
+        QTest::keyClick(picker.GridCaixa, Qt::Key_Return); // Enter on the list picks
         FrmFechamentoCaixa = nullptr;
 
         QVERIFY(!picker.isVisible());
@@ -415,6 +423,8 @@ private slots:
         UConsultaCaixa::Tela = QStringLiteral("usuario");
         TFrmConsultaCaixa picker;
         picker.show();
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
         QVERIFY(dm->CdsCaixa.locate(QStringLiteral("CaixaID"), n)); // closed, still listed
         QCOMPARE(dm->CdsCaixa.rowCount(), picker.GridCaixa->model()->rowCount());
         picker.BtnConfirmar->click();

@@ -22,14 +22,14 @@
 
 namespace {
 
-// Acts on the next modal window once it shows; closes it if the action left it open.
+// Acts on the next modal window once it shows and is active; closes it if the action left it open.
 void quandoModal(std::function<void(QWidget*)> acao)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, acao] {
         QWidget* m = QApplication::activeModalWidget();
-        if (!m || !m->isVisible())
+        if (!m || !m->isVisible() || !m->isActiveWindow())
             return;
         timer->stop();
         timer->deleteLater();
@@ -51,7 +51,8 @@ struct Consulta {
         FrmConsultaPreco = &w;
         w.show();
         w.activateWindow();
-        QTest::qWaitForWindowActive(&w);
+        if (!QTest::qWaitForWindowActive(&w))
+            qWarning("window did not become active");
     }
     ~Consulta() { FrmConsultaPreco = nullptr; }
     // Types a barcode and leaves the field with Enter.
@@ -202,6 +203,8 @@ private slots:
     {
         TFrmConsultaProduto picker;
         picker.show();
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
         QCOMPARE(picker.windowTitle(), QStringLiteral("Pesquisar Produto"));
         QVERIFY(!picker.BtnPesquisar->isEnabled());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker.EdtNome));
@@ -261,6 +264,8 @@ private slots:
         UConsultaProduto::ConsultaPreco = consultaPreco;
         TFrmConsultaProduto picker;
         picker.show();
+        picker.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
         QTest::keyClicks(picker.EdtNome, QStringLiteral("PARAFUSO S"));
         QTest::keyClick(picker.EdtNome, Qt::Key_Down); // the box of ten
         if (confirma)
