@@ -1,7 +1,13 @@
 #include "app/U_Principal.h"
 
 #include "app/AbrirJanela.h"
+#include "cash/UAberturaCaixa.h"
+#include "cash/UFechamentoCaixa.h"
+#include "controllers/UCaixaController.h"
 #include "controllers/UUsuarioController.h"
+#include "data/DataModule.h"
+#include "platform/Dialogs.h"
+#include "pos/UPedido.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Version.h"
 
@@ -182,14 +188,41 @@ void TFrmPrincipal::Usuario() { if (!Permissao()) return; }
 void TFrmPrincipal::Embalagem() { if (!Permissao()) return; }
 void TFrmPrincipal::MovimentoEstoque() { if (!Permissao()) return; }
 void TFrmPrincipal::ContagemEstoque() { if (!Permissao()) return; }
-void TFrmPrincipal::PedidoVendas() {}
+void TFrmPrincipal::PedidoVendas()
+{
+    // The register assigned to the logged-in user must be open (non-zero starting amount);
+    // when the question itself fails the sale screen opens all the same.
+    TCaixaController c;
+    c.CaixaModel().CaixaId = DM->CdsUsuario.field(QStringLiteral("Caixa")).asInteger();
+    if (c.ConsultaValorInicial() && c.CaixaModel().ValorInicial == 0) {
+        dialogs().message(this, QStringLiteral("Este caixa esta fechado !"), QStringLiteral("TILVAR"),
+                          Dialogs::Icon::Information);
+        return;
+    }
+    abrirJanela(this, FrmPedido);
+}
 void TFrmPrincipal::RelCurvaABC() { if (!Permissao()) return; }
 void TFrmPrincipal::RelVendas() { if (!Permissao()) return; }
 void TFrmPrincipal::RelFechamento() { if (!Permissao()) return; }
 void TFrmPrincipal::RelEstoque() { if (!Permissao()) return; }
 void TFrmPrincipal::RelCancelados() { if (!Permissao()) return; }
 void TFrmPrincipal::CaixaCadastro() { if (!Permissao()) return; }
-void TFrmPrincipal::CaixaAbertura() { if (!Permissao()) return; }
-void TFrmPrincipal::CaixaFechamento() { if (!Permissao()) return; }
+void TFrmPrincipal::CaixaAbertura()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmAberturaCaixa);
+}
+void TFrmPrincipal::CaixaFechamento()
+{
+    if (!Permissao())
+        return;
+    TCaixaController c;
+    if (c.EstatusCaixa())
+        abrirJanela(this, FrmFechamentoCaixa);
+    else
+        dialogs().message(this, QStringLiteral("O caixa está Fechado."), QStringLiteral("TILVAR"),
+                          Dialogs::Icon::Warning);
+}
 void TFrmPrincipal::ContasPagar() { if (!Permissao()) return; }
 void TFrmPrincipal::ContasReceber() { if (!Permissao()) return; }

@@ -6,12 +6,14 @@
 #include "platform/Regional.h"
 #include "platform/Style.h"
 
+#include "platform/GuardedApplication.h"
+
 #include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     applyTilvarStyle(app);
     QApplication::setApplicationName(QStringLiteral("Tilvar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tilvar"));

@@ -1,5 +1,10 @@
 // Main window: the permission gate of every entry and button, the caption and the layout.
+#include "app/Session.h"
 #include "app/U_Principal.h"
+#include "cash/UFechamentoCaixa.h"
+#include "controllers/UCaixaController.h"
+#include "pos/UPedido.h"
+#include "support/TestDatabase.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Version.h"
 #include "support/StandardShop.h"
@@ -86,6 +91,8 @@ private slots:
             QVERIFY2(m.text != QStringLiteral("Este login não tem permissão!"), qPrintable(dlg.describe()));
     }
 
+    void registerGuards();
+
     void managerPassesTheGate()
     {
         StandardShop::instance().loginAsManager(*dm);
@@ -108,6 +115,88 @@ private slots:
             QVERIFY2(m.text != QStringLiteral("Este login não tem permissão!"), qPrintable(dlg.describe()));
     }
 };
+
+// Presses F10 on whatever modal window shows (the till leaves only that way) and notes its class.
+class ModalWatcher : public QObject {
+public:
+    QStringList seen;
+    ModalWatcher()
+    {
+        m_timer.setInterval(30);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || !m->isVisible())
+                return;
+            seen << QString::fromLatin1(m->metaObject()->className());
+            QTest::keyClick(m, Qt::Key_F10);
+            if (m->isVisible())
+                m->close();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+void TestPrincipal::registerGuards()
+{
+    const auto& shop = StandardShop::instance();
+    ScriptedDialogs dlg;
+    TFrmPrincipal w;
+
+    // Closed register: no sale screen, even for a manager no closing window.
+    shop.loginAsCashier(*dm);
+    {
+        ModalWatcher watch;
+        w.BtnPedido->click();
+        QVERIFY(watch.seen.isEmpty());
+        QCOMPARE(dlg.lastText(), QStringLiteral("Este caixa esta fechado !"));
+        QCOMPARE(dlg.lastMessage()->icon, Dialogs::Icon::Information);
+    }
+    shop.loginAsManager(*dm);
+    {
+        ModalWatcher watch;
+        w.acao("Caixa", "Fechamento")->trigger();
+        QVERIFY(watch.seen.isEmpty());
+        QCOMPARE(dlg.lastText(), QStringLiteral("O caixa está Fechado."));
+        QCOMPARE(dlg.lastMessage()->icon, Dialogs::Icon::Warning);
+    }
+
+    // The starting-amount question failing: the sale screen opens all the same.
+    shop.loginAsCashier(*dm);
+    usuariologado = shop.operadorNome; // the till reloads the operator's own row with these
+    senhalogada = shop.operadorSenha;
+    TestDatabase::instance().adminExec(QStringLiteral("RENAME TABLE caixa_movimento TO caixa_movimento_fora"));
+    {
+        ModalWatcher watch;
+        w.acao("Vendas", "Pedido de Vendas")->trigger();
+        TestDatabase::instance().adminExec(QStringLiteral("RENAME TABLE caixa_movimento_fora TO caixa_movimento"));
+        QVERIFY2(watch.seen == QStringList{"TFrmPedido"}, qPrintable(dlg.describe()));
+        QVERIFY(FrmPedido == nullptr);
+    }
+
+    // Open register: the sale entry and the closing window open.
+    TCaixaController abrir;
+    abrir.CaixaModel().CaixaId = shop.caixaId;
+    abrir.CaixaModel().CodFunc = shop.operadorId;
+    abrir.CaixaModel().ValorInicial = 150;
+    QVERIFY(abrir.AbrirCaixa());
+    dlg.clear();
+    {
+        ModalWatcher watch;
+        w.BtnPedido->click();
+        QCOMPARE(watch.seen, QStringList{"TFrmPedido"});
+    }
+    shop.loginAsManager(*dm);
+    {
+        ModalWatcher watch;
+        w.acao("Caixa", "Fechamento")->trigger();
+        QCOMPARE(watch.seen, QStringList{"TFrmFechamentoCaixa"});
+        QVERIFY(FrmFechamentoCaixa == nullptr);
+    }
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
+}
 
 QTEST_MAIN(TestPrincipal)
 #include "test_principal.moc"

@@ -1,0 +1,209 @@
+// Till ring-up and sale-start costs through the real controllers against the private server,
+// with a shop-sized catalogue and sales history. Prints median and p99 (µs) and the ratios:
+//   ring-up / SELECT 1 round trip   (target <= 4)
+//   item 200 / item 1               (target <= 1.3)
+//   sale start with history / empty (target <= 1.2)
+// Run: ./test once (builds and leaves var/test-mysql), then
+//   scripts/db start var/test-mysql && TILVAR_TEST_DBDIR=$PWD/var/test-mysql build/bin/bench_till
+#include "controllers/UCaixaController.h"
+#include "controllers/UPedidoVendaController.h"
+#include "data/DataModule.h"
+#include "support/StandardShop.h"
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Stats {
+    double median = 0, p99 = 0;
+};
+
+Stats stats(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
+    return {at(0.5), at(0.99)};
+}
+
+double micros(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1000.0;
+}
+
+void print(const char* what, const Stats& s, int n)
+{
+    std::printf("%-34s median %8.1f us   p99 %8.1f us   (n=%d)\n", what, s.median, s.p99, n);
+}
+
+const QString kBarcode = QStringLiteral("7890000000017");
+
+// Starts a sale as the till does (create, then take the last open order of this connection).
+int startSale()
+{
+    TPedidoVendaController c;
+    auto& m = c.PedidoVendaModel();
+    m.Vendedor = StandardShop::instance().operadorId;
+    m.Caixa = StandardShop::instance().caixaId;
+    if (!c.Inserir() || !c.ConsultaPedidos() || !DM->CdsPedidoVenda.last())
+        qFatal("sale start failed");
+    return DM->CdsPedidoVenda.field(QStringLiteral("Codigo")).asInteger();
+}
+
+void cancelSale(int pedido)
+{
+    TPedidoVendaController c;
+    c.PedidoVendaModel().CodPedido = pedido;
+    c.PedidoVendaModel().MotivoCancelamento = QStringLiteral("BENCH");
+    if (!c.Excluir())
+        qFatal("cancel failed");
+}
+
+// One item as the till rings it up: barcode lookup, insert, read-back of the item list.
+void ringUp(int pedido, const QString& barcode)
+{
+    TPedidoVendaController c;
+    auto& m = c.PedidoVendaModel();
+    m.CodBarras = barcode;
+    if (!c.ConsultaProdutoVenda())
+        qFatal("barcode not found");
+    m.CodPedido = pedido;
+    m.Produto = m.CodPro;
+    m.QuantTela = 1;
+    m.Quantidade = m.Fator;
+    m.ValorUnitario = m.PrecoVenda;
+    m.Total = Currency::fromRaw(m.PrecoVenda.raw() * m.Fator);
+    if (!c.InserirItem() || !c.ConsultaItem())
+        qFatal("ring-up failed");
+}
+
+void removeLastItem(int pedido)
+{
+    TPedidoVendaController c;
+    c.PedidoVendaModel().CodPedido = pedido;
+    c.PedidoVendaModel().CodItem = DM->CdsItemPedido.rowCount() > 0
+                                       ? (DM->CdsItemPedido.last(), DM->CdsItemPedido.field(QStringLiteral("CodItem")).asInteger())
+                                       : 0;
+    if (!c.ExcluirItem())
+        qFatal("item removal failed");
+}
+
+std::vector<double> measureSaleStart(int n)
+{
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i) {
+        int pedido = 0;
+        v.push_back(micros([&] { pedido = startSale(); }));
+        cancelSale(pedido); // keeps this connection's open-order list at one
+    }
+    return v;
+}
+
+void seedHistory(TestDatabase& fixture, int empresa, int caixa)
+{
+    QElapsedTimer t;
+    t.start();
+    // Bulk statements outlast the normal read time-out: a connection of its own.
+    ConnectionSettings s = fixture.admin();
+    s.readTimeout = s.writeTimeout = 1800;
+    Connection db(s);
+    db.open();
+    db.execute(QStringLiteral("SET SESSION foreign_key_checks = 0, unique_checks = 0"));
+    db.execute(QStringLiteral(
+        "INSERT INTO produto (CodEmpresa, Descricao, Custo, Margem) "
+        "SELECT %1, CONCAT('PRODUTO ', seq), 1 + (seq MOD 50), 30 FROM seq_1_to_100000").arg(empresa));
+    db.execute(QStringLiteral(
+        "INSERT INTO embalagem (CodEmpresa, Produto, CodigoBarras, Embalagem, Fator) "
+        "SELECT p.CodEmpresa, p.Codigo, CONCAT('789', LPAD(p.Codigo, 9, '0'), k.seq), "
+        "IF(k.seq = 1, 'UN', 'CX'), IF(k.seq = 1, 1, 12) "
+        "FROM produto p JOIN seq_1_to_2 k WHERE p.CodEmpresa = %1 AND p.Descricao LIKE 'PRODUTO %'").arg(empresa));
+    db.execute(QStringLiteral(
+        "INSERT INTO caixa_movimento (CodEmpresa, CaixaID, ValorInicial, DataHoraMovimento, "
+        "DataFechamento, TipoMovimento) VALUES (%1, %2, 100, NOW() - INTERVAL 400 DAY, "
+        "NOW() - INTERVAL 1 DAY, 'FECHADO')").arg(empresa).arg(caixa));
+    db.execute(QStringLiteral(
+        "INSERT INTO pedido_venda (CodEmpresa, CaixaID, MovimentoID, Data, TotalPedido, Dinheiro, "
+        "Estatus, UltimoItem, EstoqueBaixado, ConexaoID) "
+        "SELECT %1, %2, (SELECT MAX(MovimentoID) FROM caixa_movimento WHERE DataFechamento IS NOT NULL), "
+        "NOW() - INTERVAL (seq MOD 365) DAY, 50, 50, 'FINALIZADO', 10, 1, seq FROM seq_1_to_100000")
+                    .arg(empresa).arg(caixa));
+    db.execute(QStringLiteral(
+        "INSERT INTO pedido_item (CodPedido, CodItem, CodEmpresa, Produto, Quantidade, QuantTela, "
+        "ValorUnitario, Total) "
+        "SELECT v.Codigo, k.seq, %1, (SELECT MIN(Codigo) FROM produto WHERE CodEmpresa = %1) + ((v.Codigo * 7 + k.seq) MOD 100000), "
+        "1, 1, 5, 5 FROM pedido_venda v JOIN seq_1_to_10 k WHERE v.Estatus = 'FINALIZADO' AND v.CodEmpresa = %1")
+                    .arg(empresa));
+    std::printf("seeded 100000 products, 200000 packagings, 100000 sales, 1000000 items in %.1f s\n",
+                double(t.elapsed()) / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    auto& db = TestDatabase::instance();
+    auto& shop = StandardShop::instance();
+    auto dm = shop.makeDataModule();
+    shop.loginAsCashier(*dm);
+    db.createProduct(shop.empresa, QStringLiteral("ARROZ TIPO 1 5KG"), 18.9, 35, kBarcode);
+
+    TCaixaController caixa;
+    caixa.CaixaModel().CaixaId = shop.caixaId;
+    caixa.CaixaModel().CodFunc = shop.operadorId;
+    caixa.CaixaModel().ValorInicial = 150;
+    if (!caixa.AbrirCaixa())
+        qFatal("could not open the register");
+
+    constexpr int kRuns = 300;
+    std::vector<double> rt;
+    for (int i = 0; i < 3000; ++i)
+        rt.push_back(micros([&] { dm->Conn.selectOne(); }));
+    const Stats roundTrip = stats(rt);
+
+    measureSaleStart(20); // warm-up: statement cache, buffer pool
+    const Stats startEmpty = stats(measureSaleStart(kRuns));
+
+    seedHistory(db, shop.empresa, shop.caixaId);
+    measureSaleStart(20);
+    const Stats startHistory = stats(measureSaleStart(kRuns));
+
+    // Item 1: the first item of a fresh sale; item 200: the 200th item of a long sale.
+    std::vector<double> first;
+    for (int i = 0; i < kRuns; ++i) {
+        const int pedido = startSale();
+        first.push_back(micros([&] { ringUp(pedido, kBarcode); }));
+        cancelSale(pedido);
+    }
+    const int longSale = startSale();
+    for (int i = 1; i < 200; ++i)
+        ringUp(longSale, QStringLiteral("789%1%2").arg(i * 37, 9, 10, QLatin1Char('0')).arg(1 + i % 2));
+    std::vector<double> at200;
+    for (int i = 0; i < kRuns; ++i) {
+        at200.push_back(micros([&] { ringUp(longSale, kBarcode); }));
+        removeLastItem(longSale);
+    }
+    cancelSale(longSale);
+    const Stats item1 = stats(first), item200 = stats(at200);
+
+    std::printf("\n");
+    print("SELECT 1 round trip", roundTrip, int(rt.size()));
+    print("sale start, empty database", startEmpty, kRuns);
+    print("sale start, 1M items of history", startHistory, kRuns);
+    print("ring-up, item 1", item1, kRuns);
+    print("ring-up, item 200", item200, kRuns);
+    std::printf("\nratios (medians):\n");
+    std::printf("  ring-up item 1 / round trip      %5.2f  (target <= 4)\n", item1.median / roundTrip.median);
+    std::printf("  item 200 / item 1                %5.2f  (target <= 1.3)\n", item200.median / item1.median);
+    std::printf("  sale start history / empty       %5.2f  (target <= 1.2)\n", startHistory.median / startEmpty.median);
+    return 0;
+}
