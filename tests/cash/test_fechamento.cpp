@@ -1,5 +1,6 @@
 // Closing the register: the server's totals on screen and on paper, the cash that should be in
 // the drawer, the amounts stored by the closing and the register's state afterwards.
+#include "cash/UConsultaCaixa.h"
 #include "cash/UFechamentoCaixa.h"
 #include "controllers/UCaixaController.h"
 #include "controllers/UPedidoVendaController.h"
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -181,11 +183,30 @@ private slots:
         TFrmFechamentoCaixa w;
         FrmFechamentoCaixa = &w;
         mostrar(w);
-        TFrmFechamentoCaixa::NCaixa = shop.caixaId; // as the register picker hands it back
-        w.EdtCaixa->setText(shop.caixaNome);
-        w.VerificarAbertura();
+        // "Pesquisar": the register picker hands back the key and the name.
+        TFrmFechamentoCaixa::NCaixa = 0;
+        bool escolhido = false;
+        QTimer t;
+        t.setInterval(20);
+        connect(&t, &QTimer::timeout, this, [&] {
+            auto* picker = qobject_cast<TFrmConsultaCaixa*>(QApplication::activeModalWidget());
+            if (!picker || !picker->isVisible())
+                return;
+            t.stop();
+            escolhido = DM->CdsCaixa.rowCount() == 1; // only the open register is listed
+            picker->Confirmar();
+            if (picker->isVisible())
+                picker->reject();
+        });
+        t.start();
+        w.BtnPesqCaixa->click();
+        QVERIFY(escolhido);
+        QCOMPARE(TFrmFechamentoCaixa::NCaixa, shop.caixaId);
+        QCOMPARE(w.EdtCaixa->text(), shop.caixaNome);
         QCOMPARE(w.lblValorInicial->text(), QStringLiteral("150"));
-        QCOMPARE(QApplication::focusWidget(), w.EdtDinheiro);
+        QCOMPARE(w.focusWidget(), w.EdtDinheiro);
+        w.activateWindow(); // back from the picker
+        QVERIFY(QTest::qWaitForWindowActive(&w));
 
         QVERIFY(w.RdNaTela->isChecked());
         w.BtnResumoCaixa->click();
