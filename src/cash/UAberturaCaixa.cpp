@@ -17,8 +17,7 @@
 
 #include <memory>
 
-TFrmAberturaCaixa::TFrmAberturaCaixa(QWidget* parent) : QDialog(parent)
-{
+TFrmAberturaCaixa::TFrmAberturaCaixa(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAberturaCaixa"));
     setWindowTitle(QStringLiteral("Abertura de Caixa"));
 
@@ -72,11 +71,11 @@ TFrmAberturaCaixa::TFrmAberturaCaixa(QWidget* parent) : QDialog(parent)
 
     connect(BtnPesqOperador, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { PesquisarOperador(); }); });
-    connect(BtnConfirmar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    connect(BtnConfirmar, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
-void TFrmAberturaCaixa::showEvent(QShowEvent* e)
-{
+void TFrmAberturaCaixa::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_preenchido) {
         m_preenchido = true;
@@ -89,12 +88,10 @@ void TFrmAberturaCaixa::showEvent(QShowEvent* e)
     EdtValorInicial->setFocus();
 }
 
-void TFrmAberturaCaixa::PesquisarOperador()
-{
+void TFrmAberturaCaixa::PesquisarOperador() {
     UConsultaVendedor::Tela = QStringLiteral("AberturaCaixa");
     struct Release {
-        ~Release()
-        {
+        ~Release() {
             delete FrmConsultaVendedor;
             FrmConsultaVendedor = nullptr;
         }
@@ -105,8 +102,7 @@ void TFrmAberturaCaixa::PesquisarOperador()
     EdtValorInicial->setFocus();
 }
 
-void TFrmAberturaCaixa::Confirmar()
-{
+void TFrmAberturaCaixa::Confirmar() {
     auto avisar = [this](const QString& texto, QWidget* foco) {
         dialogs().message(this, texto, QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         if (foco)
@@ -114,8 +110,8 @@ void TFrmAberturaCaixa::Confirmar()
     };
 
     if (EdtValorInicial->text().trimmed().isEmpty()) {
-        dialogs().message(this, QStringLiteral("Informe o valor Inicial."), QStringLiteral("TILVAR"),
-                          Dialogs::Icon::Information);
+        dialogs().message(this, QStringLiteral("Informe o valor Inicial."),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Information);
         EdtValorInicial->setFocus();
         return;
     }
@@ -138,16 +134,18 @@ void TFrmAberturaCaixa::Confirmar()
     TCaixaModel& modelo = controller.CaixaModel();
     modelo.Fechamento = false;
     if (!controller.Consultar()) {
-        avisar(QStringLiteral("Não foi possível carregar a lista de caixas. O caixa não foi aberto."),
-               nullptr);
+        avisar(
+            QStringLiteral("Não foi possível carregar a lista de caixas. O caixa não foi aberto."),
+            nullptr);
         return;
     }
     ResultSet& caixas = DM->CdsCaixa;
-    if (!caixas.hasColumn(QStringLiteral("NomeCaixa"))
-        || !caixas.locatePrefix(QStringLiteral("NomeCaixa"), nome)) {
-        avisar(QStringLiteral("Nenhum caixa com o nome \"%1\" foi encontrado. O caixa não foi aberto.")
-                   .arg(nome),
-               edtCaixa);
+    if (!caixas.hasColumn(QStringLiteral("NomeCaixa")) ||
+        !caixas.locatePrefix(QStringLiteral("NomeCaixa"), nome)) {
+        avisar(
+            QStringLiteral("Nenhum caixa com o nome \"%1\" foi encontrado. O caixa não foi aberto.")
+                .arg(nome),
+            edtCaixa);
         return;
     }
     const QString nomeCaixa = caixas.field(QStringLiteral("NomeCaixa")).asString();

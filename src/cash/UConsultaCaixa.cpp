@@ -19,24 +19,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 // Whatever is typed or pasted becomes upper case.
 class MaiusculasValidator : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
+    State validate(QString& input, int&) const override {
         input = input.toUpper();
         return Acceptable;
     }
 };
 } // namespace
 
-TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent)
-{
+TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaCaixa"));
     setWindowTitle(QStringLiteral("Consulta do Caixa"));
 
@@ -87,27 +85,28 @@ TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent)
     GridCaixa->installEventFilter(this);
 
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaCaixa::pesquisar);
-    connect(BtnConfirmar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    connect(BtnConfirmar, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Confirmar(); }); });
     // A double click on a row picks it, as Enter on the list does.
-    connect(GridCaixa, &QAbstractItemView::doubleClicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    connect(GridCaixa, &QAbstractItemView::doubleClicked, this,
+            [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
-void TFrmConsultaCaixa::showEvent(QShowEvent* e)
-{
+void TFrmConsultaCaixa::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_carregado) {
         m_carregado = true;
         runGuarded(this, [] {
             TCaixaController controller;
-            controller.CaixaModel().Fechamento = UConsultaCaixa::Tela == QLatin1String("FechaCaixa");
+            controller.CaixaModel().Fechamento =
+                UConsultaCaixa::Tela == QLatin1String("FechaCaixa");
             controller.Consultar(); // a failed load leaves the list as it was
         });
     }
     EdtNome->setFocus();
 }
 
-bool TFrmConsultaCaixa::eventFilter(QObject* o, QEvent* e)
-{
+bool TFrmConsultaCaixa::eventFilter(QObject* o, QEvent* e) {
     // Arrow and page keys in the search field walk the list, so the keyboard alone can pick.
     if (o == EdtNome && e->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(e)->key()) {
@@ -132,20 +131,19 @@ bool TFrmConsultaCaixa::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TFrmConsultaCaixa::pesquisar(const QString& texto)
-{
+void TFrmConsultaCaixa::pesquisar(const QString& texto) {
     ResultSet& lista = DM->CdsCaixa;
     // No match (or no list loaded yet): the current row stays.
     if (lista.hasColumn(QStringLiteral("NomeCaixa")))
         lista.locatePrefix(QStringLiteral("NomeCaixa"), texto);
 }
 
-void TFrmConsultaCaixa::Confirmar()
-{
+void TFrmConsultaCaixa::Confirmar() {
     const ResultSet& lista = DM->CdsCaixa;
     // An empty list hands back key 0 and an empty name.
-    const int caixaId =
-        lista.hasColumn(QStringLiteral("CaixaId")) ? lista.field(QStringLiteral("CaixaId")).asInteger() : 0;
+    const int caixaId = lista.hasColumn(QStringLiteral("CaixaId"))
+                            ? lista.field(QStringLiteral("CaixaId")).asInteger()
+                            : 0;
     const QString nomeCaixa = lista.hasColumn(QStringLiteral("NomeCaixa"))
                                   ? lista.field(QStringLiteral("NomeCaixa")).asString()
                                   : QString();

@@ -17,8 +17,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
-TFrmConsultaPreco::TFrmConsultaPreco(QWidget* parent) : QDialog(parent)
-{
+TFrmConsultaPreco::TFrmConsultaPreco(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaPreco"));
     setWindowTitle(QStringLiteral("Consulta Valor do Produto"));
 
@@ -88,19 +87,17 @@ TFrmConsultaPreco::TFrmConsultaPreco(QWidget* parent) : QDialog(parent)
     connect(BtnConfirmar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TFrmConsultaPreco::showEvent(QShowEvent* e)
-{
+void TFrmConsultaPreco::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     m_fechando = false;
     EdtCodBarras->setFocus();
 }
 
-bool TFrmConsultaPreco::eventFilter(QObject* o, QEvent* e)
-{
+bool TFrmConsultaPreco::eventFilter(QObject* o, QEvent* e) {
     // Leaving the barcode field for another control of this window runs the lookup; losing the
     // focus to another window (a message box, the picker) or closing does not.
-    if (o == EdtCodBarras && e->type() == QEvent::FocusOut && !m_consultando && !m_fechando
-        && isVisible()) {
+    if (o == EdtCodBarras && e->type() == QEvent::FocusOut && !m_consultando && !m_fechando &&
+        isVisible()) {
         const Qt::FocusReason motivo = static_cast<QFocusEvent*>(e)->reason();
         if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
             runGuarded(this, [this] { ConsultarPreco(); });
@@ -108,8 +105,7 @@ bool TFrmConsultaPreco::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TFrmConsultaPreco::ConsultarPreco()
-{
+void TFrmConsultaPreco::ConsultarPreco() {
     m_consultando = true;
     struct Fim {
         bool& flag;
@@ -120,8 +116,7 @@ void TFrmConsultaPreco::ConsultarPreco()
     if (EdtCodBarras->text().isEmpty()) {
         UConsultaProduto::ConsultaPreco = true;
         struct Release {
-            ~Release()
-            {
+            ~Release() {
                 delete FrmConsultaProduto;
                 FrmConsultaProduto = nullptr;
             }
@@ -146,8 +141,7 @@ void TFrmConsultaPreco::ConsultarPreco()
     }
 }
 
-void TFrmConsultaPreco::done(int r)
-{
+void TFrmConsultaPreco::done(int r) {
     m_fechando = true;
     QDialog::done(r);
 }

@@ -21,24 +21,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 // Whatever is typed or pasted becomes upper case.
 class MaiusculasValidator : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
+    State validate(QString& input, int&) const override {
         input = input.toUpper();
         return Acceptable;
     }
 };
 } // namespace
 
-TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent)
-{
+TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaProduto"));
     setWindowTitle(QStringLiteral("Pesquisar Produto"));
 
@@ -93,13 +91,14 @@ TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent)
     GridClientes->installEventFilter(this);
 
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaProduto::pesquisar);
-    connect(BtnConfirmar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    connect(BtnConfirmar, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Confirmar(); }); });
     // A double click on a row picks it, as Enter on the list does.
-    connect(GridClientes, &QAbstractItemView::doubleClicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    connect(GridClientes, &QAbstractItemView::doubleClicked, this,
+            [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
-void TFrmConsultaProduto::showEvent(QShowEvent* e)
-{
+void TFrmConsultaProduto::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_carregado) {
         m_carregado = true;
@@ -109,8 +108,7 @@ void TFrmConsultaProduto::showEvent(QShowEvent* e)
     EdtNome->setFocus();
 }
 
-bool TFrmConsultaProduto::eventFilter(QObject* o, QEvent* e)
-{
+bool TFrmConsultaProduto::eventFilter(QObject* o, QEvent* e) {
     // Arrow and page keys in the search field walk the list, so the keyboard alone can pick.
     if (o == EdtNome && e->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(e)->key()) {
@@ -135,16 +133,14 @@ bool TFrmConsultaProduto::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TFrmConsultaProduto::pesquisar(const QString& texto)
-{
+void TFrmConsultaProduto::pesquisar(const QString& texto) {
     ResultSet& lista = DM->CdsConsultaEmbPdv;
     // No match (or no list loaded yet): the current row stays.
     if (lista.hasColumn(QStringLiteral("Descricao")))
         lista.locatePrefix(QStringLiteral("Descricao"), texto);
 }
 
-void TFrmConsultaProduto::Confirmar()
-{
+void TFrmConsultaProduto::Confirmar() {
     const ResultSet& lista = DM->CdsConsultaEmbPdv;
     // An empty list hands back an empty barcode (and 0), which the opener treats as not found.
     auto campo = [&lista](const char* coluna) {
@@ -170,8 +166,7 @@ void TFrmConsultaProduto::Confirmar()
     accept();
 }
 
-void TFrmConsultaProduto::done(int r)
-{
+void TFrmConsultaProduto::done(int r) {
     UConsultaProduto::Entrada = false;
     UConsultaProduto::ConsultaPreco = false;
     QDialog::done(r);

@@ -2,8 +2,7 @@
 
 #include "controllers/Tenant.h"
 
-bool TProdutoController::ConsultarEmbPdv()
-{
+bool TProdutoController::ConsultarEmbPdv() {
     stampTenant(*m_model);
     return m_model->ConsultarEmbPdv();
 }

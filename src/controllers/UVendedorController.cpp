@@ -2,8 +2,7 @@
 
 #include "controllers/Tenant.h"
 
-bool TVendedorController::Consulta()
-{
+bool TVendedorController::Consulta() {
     stampTenant(*m_model);
     return m_model->Consulta();
 }

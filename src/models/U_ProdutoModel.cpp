@@ -6,9 +6,7 @@
 #include <exception>
 
 namespace {
-template <typename F>
-bool silently(F&& f)
-{
+template <typename F> bool silently(F&& f) {
     try {
         return f();
     } catch (const std::exception&) {
@@ -17,8 +15,7 @@ bool silently(F&& f)
 }
 } // namespace
 
-bool TProdutoModel::ConsultarEmbPdv()
-{
+bool TProdutoModel::ConsultarEmbPdv() {
     return silently([&] {
         Call q(DM->Conn, QStringLiteral("Call SP_ConsultarEmbPdv (:CodEmpresa,:CodCnpj)"));
         q.setInt(QStringLiteral("CodEmpresa"), CodEmpresa);

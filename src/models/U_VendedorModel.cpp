@@ -5,8 +5,7 @@
 
 #include <exception>
 
-bool TVendedorModel::Consulta()
-{
+bool TVendedorModel::Consulta() {
     try {
         Call q(DM->Conn, QStringLiteral("Call SP_ConsultaVendedor (:CodEmpresa,:CodCnpj) "));
         q.setInt(QStringLiteral("CodEmpresa"), CodEmpresa);

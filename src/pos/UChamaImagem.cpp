@@ -9,18 +9,20 @@
 
 #include <stdexcept>
 
-TPictureBox::TPictureBox(QWidget* parent) : QLabel(parent)
-{
+TPictureBox::TPictureBox(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
     setMinimumSize(32, 32);
 }
 
 // The picture never dictates the window's size: the layout decides, the picture fits in.
-QSize TPictureBox::sizeHint() const { return {160, 160}; }
-QSize TPictureBox::minimumSizeHint() const { return {32, 32}; }
+QSize TPictureBox::sizeHint() const {
+    return {160, 160};
+}
+QSize TPictureBox::minimumSizeHint() const {
+    return {32, 32};
+}
 
-void TPictureBox::paintEvent(QPaintEvent* e)
-{
+void TPictureBox::paintEvent(QPaintEvent* e) {
     const QPixmap pm = pixmap();
     if (pm.isNull()) {
         QLabel::paintEvent(e);
@@ -35,8 +37,7 @@ void TPictureBox::paintEvent(QPaintEvent* e)
     p.drawPixmap(target, pm);
 }
 
-QString TImagemChamada::caminhoPlaceholder()
-{
+QString TImagemChamada::caminhoPlaceholder() {
     const QString candidatos[] = {
         QDir::current().filePath(Placeholder),
         QDir(QCoreApplication::applicationDirPath()).filePath(Placeholder),
@@ -48,14 +49,14 @@ QString TImagemChamada::caminhoPlaceholder()
     return {};
 }
 
-void TImagemChamada::CarregarImagem(QLabel* imagem, const QString& caminho)
-{
+void TImagemChamada::CarregarImagem(QLabel* imagem, const QString& caminho) {
     QString arquivo = caminho;
     if (caminho.trimmed().isEmpty() || !QFileInfo(caminho).isFile()) {
         arquivo = caminhoPlaceholder();
         if (arquivo.isEmpty())
-            throw std::runtime_error(
-                QStringLiteral("Imagem padrão \"%1\" não encontrada.").arg(Placeholder).toStdString());
+            throw std::runtime_error(QStringLiteral("Imagem padrão \"%1\" não encontrada.")
+                                         .arg(Placeholder)
+                                         .toStdString());
     }
     QImageReader leitor(arquivo);
     leitor.setAutoTransform(true);

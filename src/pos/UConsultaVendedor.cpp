@@ -20,24 +20,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 // Whatever is typed or pasted becomes upper case.
 class MaiusculasValidator : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
+    State validate(QString& input, int&) const override {
         input = input.toUpper();
         return Acceptable;
     }
 };
 } // namespace
 
-TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent)
-{
+TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaVendedor"));
     setWindowTitle(QStringLiteral("Pesquisar Operador"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -85,13 +83,14 @@ TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent)
     GridVendedor->installEventFilter(this);
 
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaVendedor::pesquisar);
-    connect(BtnConfirmar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    connect(BtnConfirmar, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Confirmar(); }); });
     // A double click on a row picks it, as Enter on the list does.
-    connect(GridVendedor, &QAbstractItemView::doubleClicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
+    connect(GridVendedor, &QAbstractItemView::doubleClicked, this,
+            [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
-void TFrmConsultaVendedor::showEvent(QShowEvent* e)
-{
+void TFrmConsultaVendedor::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_carregado) {
         m_carregado = true;
@@ -101,8 +100,7 @@ void TFrmConsultaVendedor::showEvent(QShowEvent* e)
     EdtNome->setFocus();
 }
 
-bool TFrmConsultaVendedor::eventFilter(QObject* o, QEvent* e)
-{
+bool TFrmConsultaVendedor::eventFilter(QObject* o, QEvent* e) {
     // Arrow and page keys in the search field walk the list, so the keyboard alone can pick.
     if (o == EdtNome && e->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(e)->key()) {
@@ -127,16 +125,14 @@ bool TFrmConsultaVendedor::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TFrmConsultaVendedor::pesquisar(const QString& texto)
-{
+void TFrmConsultaVendedor::pesquisar(const QString& texto) {
     ResultSet& lista = DM->CdsVendedor;
     // No match (or no list loaded yet): the current row stays.
     if (lista.hasColumn(QStringLiteral("Nome")))
         lista.locatePrefix(QStringLiteral("Nome"), texto);
 }
 
-void TFrmConsultaVendedor::Confirmar()
-{
+void TFrmConsultaVendedor::Confirmar() {
     const ResultSet& lista = DM->CdsVendedor;
     // An empty list (or a missing column) reads as empty text and code 0.
     auto texto = [&lista](const char* coluna) {

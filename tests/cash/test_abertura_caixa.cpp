@@ -22,8 +22,7 @@
 namespace {
 
 // Acts on the next modal window once it shows and is active; closes it if the action left it open.
-void quandoModal(std::function<void(QWidget*)> acao)
-{
+void quandoModal(std::function<void(QWidget*)> acao) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, acao] {
@@ -46,8 +45,7 @@ struct Movimento {
     double valorInicial = 0;
 };
 
-Movimento movimentoAberto(int caixaId)
-{
+Movimento movimentoAberto(int caixaId) {
     Call q(TestDatabase::instance().adminConnection(),
            QStringLiteral("SELECT COUNT(*) AS n, MAX(CodFunc) AS f, MAX(ValorInicial) AS v "
                           "FROM caixa_movimento WHERE CaixaID = :id AND Aberto = 1"));
@@ -59,8 +57,7 @@ Movimento movimentoAberto(int caixaId)
 }
 
 // Starting amount as the client reads it (Sp_ValorInicial).
-double valorInicial(int caixaId)
-{
+double valorInicial(int caixaId) {
     TCaixaController c;
     c.CaixaModel().CaixaId = caixaId;
     if (!c.ConsultaValorInicial())
@@ -68,8 +65,7 @@ double valorInicial(int caixaId)
     return c.CaixaModel().ValorInicial;
 }
 
-int abrirPorController(int caixaId, double valor)
-{
+int abrirPorController(int caixaId, double valor) {
     TCaixaController c;
     c.CaixaModel().CaixaId = caixaId;
     c.CaixaModel().ValorInicial = valor;
@@ -80,8 +76,7 @@ int abrirPorController(int caixaId, double valor)
 // The opening window shown as the main window opens it.
 struct Abertura {
     TFrmAberturaCaixa w;
-    Abertura()
-    {
+    Abertura() {
         FrmAberturaCaixa = &w;
         w.show();
         w.activateWindow();
@@ -90,8 +85,7 @@ struct Abertura {
     }
     ~Abertura() { FrmAberturaCaixa = nullptr; }
     // Enter from the amount goes to "Confirmar", Enter there presses it.
-    void confirmar()
-    {
+    void confirmar() {
         w.EdtValorInicial->setFocus();
         QTest::keyClick(w.EdtValorInicial, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.BtnConfirmar));
@@ -108,8 +102,7 @@ class TestAberturaCaixa : public QObject {
     int vAna = 0, vMarcos = 0, vMaria = 0;
 
     StandardShop& loja() { return StandardShop::instance(); }
-    void entrar(bool gerente)
-    {
+    void entrar(bool gerente) {
         if (gerente)
             loja().loginAsManager(*dm);
         else
@@ -117,38 +110,44 @@ class TestAberturaCaixa : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         dm = loja().makeDataModule();
         TestDatabase& db = TestDatabase::instance();
         // "PDV 1" is no register: typing it finds the first name that begins with it.
         pdv10 = db.createRegister(loja().empresa, QStringLiteral("PDV 10"));
         pdv11 = db.createRegister(loja().empresa, QStringLiteral("PDV 11"));
         vAna = db.createSalesperson(loja().empresa, QStringLiteral("ANA PAULA"));
-        vMarcos = db.createSalesperson(loja().empresa, QStringLiteral("MARCOS LIMA"), loja().gerenteId);
-        vMaria = db.createSalesperson(loja().empresa, QStringLiteral("MARIA SOUZA"), loja().operadorId);
+        vMarcos =
+            db.createSalesperson(loja().empresa, QStringLiteral("MARCOS LIMA"), loja().gerenteId);
+        vMaria =
+            db.createSalesperson(loja().empresa, QStringLiteral("MARIA SOUZA"), loja().operadorId);
     }
 
     void init() { UAberturaCaixa::CodFunc = 0; }
 
-    void opensTheRegister_data()
-    {
+    void opensTheRegister_data() {
         QTest::addColumn<bool>("gerente");
         QTest::addColumn<QString>("registro"); // register to create ("" = none)
         QTest::addColumn<QString>("caixa");    // typed into edtCaixa ("" = as prefilled)
         QTest::addColumn<QString>("valor");
-        QTest::addColumn<QString>("aberto");   // register the server opened
-        QTest::addColumn<double>("esperado");  // starting amount the client reads back
+        QTest::addColumn<QString>("aberto");  // register the server opened
+        QTest::addColumn<double>("esperado"); // starting amount the client reads back
 
-        QTest::newRow("cashier's own register, decimal comma")
-            << false << "" << "" << "150,50" << "CAIXA 01" << 150.5;
+        QTest::newRow("cashier's own register, decimal comma") << false << ""
+                                                               << ""
+                                                               << "150,50"
+                                                               << "CAIXA 01" << 150.5;
         QTest::newRow("partial name takes the first register beginning with it")
-            << true << "" << "pdv 1" << "20" << "PDV 10" << 20.0;
-        QTest::newRow("zero is sent and then reads as closed")
-            << true << "GAVETA ZERO" << "GAVETA ZERO" << "0" << "GAVETA ZERO" << 0.0;
+            << true << ""
+            << "pdv 1"
+            << "20"
+            << "PDV 10" << 20.0;
+        QTest::newRow("zero is sent and then reads as closed") << true << "GAVETA ZERO"
+                                                               << "GAVETA ZERO"
+                                                               << "0"
+                                                               << "GAVETA ZERO" << 0.0;
     }
-    void opensTheRegister()
-    {
+    void opensTheRegister() {
         QFETCH(bool, gerente);
         QFETCH(QString, registro);
         QFETCH(QString, caixa);
@@ -171,7 +170,8 @@ private slots:
         QTest::keyClicks(a.w.EdtValorInicial, valor);
         a.confirmar();
 
-        QVERIFY2(dlg.hasMessage(QStringLiteral("O caixa está aberto.")), qPrintable(dlg.describe()));
+        QVERIFY2(dlg.hasMessage(QStringLiteral("O caixa está aberto.")),
+                 qPrintable(dlg.describe()));
         QCOMPARE(dlg.lastMessage()->icon, Dialogs::Icon::Information);
         QCOMPARE(dlg.lastMessage()->caption, QStringLiteral("TILVAR"));
         QCOMPARE(a.w.result(), int(QDialog::Accepted));
@@ -191,36 +191,42 @@ private slots:
             QCOMPARE(movimentoAberto(pdv11).abertos, 0);
     }
 
-    void refusesAndSendsNothing_data()
-    {
+    void refusesAndSendsNothing_data() {
         QTest::addColumn<QString>("caixa");
         QTest::addColumn<QString>("valor");
         QTest::addColumn<bool>("jaAberto"); // the register is opened (with 75) beforehand
         QTest::addColumn<int>("tipo");      // ScriptedDialogs::Kind
         QTest::addColumn<QString>("mensagem");
-        QTest::addColumn<QString>("foco");  // control focused afterwards
+        QTest::addColumn<QString>("foco"); // control focused afterwards
 
         const int msg = int(ScriptedDialogs::Kind::Message);
-        QTest::newRow("empty amount") << "RECUSA A" << "" << false << msg
-                                      << "Informe o valor Inicial." << "EdtValorInicial";
+        QTest::newRow("empty amount") << "RECUSA A"
+                                      << "" << false << msg << "Informe o valor Inicial."
+                                      << "EdtValorInicial";
         QTest::newRow("amount with a decimal point")
-            << "RECUSA B" << "12.50" << false << int(ScriptedDialogs::Kind::Error)
-            << "'12.50' não é um valor de ponto flutuante válido" << "";
-        QTest::newRow("negative amount") << "RECUSA C" << "-5" << false << msg
-                                         << "O valor inicial não pode ser negativo." << "EdtValorInicial";
-        QTest::newRow("no register name") << "" << "10" << false << msg << "Informe o Caixa."
+            << "RECUSA B"
+            << "12.50" << false << int(ScriptedDialogs::Kind::Error)
+            << "'12.50' não é um valor de ponto flutuante válido"
+            << "";
+        QTest::newRow("negative amount")
+            << "RECUSA C"
+            << "-5" << false << msg << "O valor inicial não pode ser negativo."
+            << "EdtValorInicial";
+        QTest::newRow("no register name") << ""
+                                          << "10" << false << msg << "Informe o Caixa."
                                           << "edtCaixa";
         QTest::newRow("no register begins with the name")
-            << "INEXISTENTE" << "10" << false << msg
+            << "INEXISTENTE"
+            << "10" << false << msg
             << "Nenhum caixa com o nome \"INEXISTENTE\" foi encontrado. O caixa não foi aberto."
             << "edtCaixa";
         QTest::newRow("register already open")
-            << "RECUSA D" << "10" << true << msg
+            << "RECUSA D"
+            << "10" << true << msg
             << "O caixa RECUSA D já está aberto. Feche-o antes de abri-lo novamente."
             << "EdtValorInicial";
     }
-    void refusesAndSendsNothing()
-    {
+    void refusesAndSendsNothing() {
         QFETCH(QString, caixa);
         QFETCH(QString, valor);
         QFETCH(bool, jaAberto);
@@ -254,10 +260,10 @@ private slots:
         }
     }
 
-    void refusesWhenTheRegisterListCannotBeLoaded()
-    {
+    void refusesWhenTheRegisterListCannotBeLoaded() {
         entrar(true);
-        const int id = TestDatabase::instance().createRegister(loja().empresa, QStringLiteral("SEM LISTA"));
+        const int id =
+            TestDatabase::instance().createRegister(loja().empresa, QStringLiteral("SEM LISTA"));
         ScriptedDialogs dlg;
         Abertura a;
         a.w.edtCaixa->setText(QStringLiteral("SEM LISTA"));
@@ -266,16 +272,17 @@ private slots:
         a.confirmar();
         TestDatabase::instance().reactivateCompany(loja().empresa);
 
-        QCOMPARE(dlg.lastText(),
-                 QStringLiteral("Não foi possível carregar a lista de caixas. O caixa não foi aberto."));
+        QCOMPARE(
+            dlg.lastText(),
+            QStringLiteral("Não foi possível carregar a lista de caixas. O caixa não foi aberto."));
         QVERIFY(a.w.isVisible());
         QCOMPARE(movimentoAberto(id).abertos, 0);
     }
 
-    void operatorPickedForTheOpeningIsSent()
-    {
+    void operatorPickedForTheOpeningIsSent() {
         entrar(true);
-        const int id = TestDatabase::instance().createRegister(loja().empresa, QStringLiteral("COM OPERADOR"));
+        const int id =
+            TestDatabase::instance().createRegister(loja().empresa, QStringLiteral("COM OPERADOR"));
         ScriptedDialogs dlg;
         Abertura a;
         a.w.edtCaixa->setText(QStringLiteral("COM OPERADOR"));
@@ -291,7 +298,7 @@ private slots:
         a.w.BtnPesqOperador->click();
 
         QCOMPARE(a.w.EdtOperador->text(), loja().operadorNome); // MARIA's login
-        QCOMPARE(a.w.edtCaixa->text(), loja().caixaNome);      // ...and that login's register
+        QCOMPARE(a.w.edtCaixa->text(), loja().caixaNome);       // ...and that login's register
         QCOMPARE(UAberturaCaixa::CodFunc, vMaria);
         QVERIFY(a.w.operadorEscolhido());
         QCOMPARE(a.w.focusWidget(), static_cast<QWidget*>(a.w.EdtValorInicial));
@@ -302,13 +309,13 @@ private slots:
         a.w.edtCaixa->setText(QStringLiteral("COM OPERADOR"));
         QTest::keyClicks(a.w.EdtValorInicial, QStringLiteral("30"));
         a.confirmar();
-        QVERIFY2(dlg.hasMessage(QStringLiteral("O caixa está aberto.")), qPrintable(dlg.describe()));
+        QVERIFY2(dlg.hasMessage(QStringLiteral("O caixa está aberto.")),
+                 qPrintable(dlg.describe()));
         QCOMPARE(movimentoAberto(id).codFunc, vMaria);
     }
 
     // Prefix search: the first name beginning with the text in either case; no match stays.
-    void operatorPickerSearch()
-    {
+    void operatorPickerSearch() {
         TFrmConsultaVendedor picker;
         picker.show();
         picker.activateWindow();
@@ -337,8 +344,7 @@ private slots:
         QCOMPARE(titulos, QStringList({"Código", "Nome", "Login"}));
     }
 
-    void operatorPickerConfirmsByMode_data()
-    {
+    void operatorPickerConfirmsByMode_data() {
         QTest::addColumn<QString>("tela");
         QTest::addColumn<bool>("fecha");
         QTest::newRow("AberturaCaixa") << "AberturaCaixa" << true;
@@ -346,8 +352,7 @@ private slots:
         QTest::newRow("ContasPagar") << "ContasPagar" << true;
         QTest::newRow("any other mode") << "Outra" << false;
     }
-    void operatorPickerConfirmsByMode()
-    {
+    void operatorPickerConfirmsByMode() {
         QFETCH(QString, tela);
         QFETCH(bool, fecha);
         TFrmAberturaCaixa abertura;
@@ -371,7 +376,8 @@ private slots:
 
         QCOMPARE(picker.isVisible(), !fecha);
         const bool abertura_ = tela == QStringLiteral("AberturaCaixa");
-        QCOMPARE(abertura.EdtOperador->text(), abertura_ ? loja().operadorNome : QStringLiteral("ANTES"));
+        QCOMPARE(abertura.EdtOperador->text(),
+                 abertura_ ? loja().operadorNome : QStringLiteral("ANTES"));
         QCOMPARE(abertura.edtCaixa->text(), abertura_ ? loja().caixaNome : QStringLiteral("ANTES"));
         QCOMPARE(UAberturaCaixa::CodFunc, abertura_ ? vMaria : -1);
         // The withdrawal takes the operator's login key, not its login name.
@@ -380,8 +386,7 @@ private slots:
                                                   : QStringLiteral("ANTES"));
     }
 
-    void registerPickerForClosingListsOpenRegistersAndHandsOneBack()
-    {
+    void registerPickerForClosingListsOpenRegistersAndHandsOneBack() {
         TestDatabase& db = TestDatabase::instance();
         const int aberto = db.createRegister(loja().empresa, QStringLiteral("ZETA ABERTO"));
         const int fechado = db.createRegister(loja().empresa, QStringLiteral("ZETA FECHADO"));
@@ -417,9 +422,9 @@ private slots:
         QCOMPARE(fechamento.EdtCaixa->text(), QStringLiteral("ZETA ABERTO"));
     }
 
-    void registerPickerForUsersListsEveryRegister()
-    {
-        const int n = TestDatabase::instance().createRegister(loja().empresa, QStringLiteral("ZZ NOVO"));
+    void registerPickerForUsersListsEveryRegister() {
+        const int n =
+            TestDatabase::instance().createRegister(loja().empresa, QStringLiteral("ZZ NOVO"));
         UConsultaCaixa::Tela = QStringLiteral("usuario");
         TFrmConsultaCaixa picker;
         picker.show();

@@ -23,8 +23,7 @@
 namespace {
 
 // Acts on the next modal window once it shows and is active; closes it if the action left it open.
-void quandoModal(std::function<void(QWidget*)> acao)
-{
+void quandoModal(std::function<void(QWidget*)> acao) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, acao] {
@@ -40,14 +39,17 @@ void quandoModal(std::function<void(QWidget*)> acao)
     timer->start();
 }
 
-QImage imagem(const QLabel* l) { return l->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
-QImage arquivo(const QString& c) { return QImage(c).convertToFormat(QImage::Format_RGB32); }
+QImage imagem(const QLabel* l) {
+    return l->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage arquivo(const QString& c) {
+    return QImage(c).convertToFormat(QImage::Format_RGB32);
+}
 
 // The price check shown as the sale screen opens it.
 struct Consulta {
     TFrmConsultaPreco w;
-    Consulta()
-    {
+    Consulta() {
         FrmConsultaPreco = &w;
         w.show();
         w.activateWindow();
@@ -56,8 +58,7 @@ struct Consulta {
     }
     ~Consulta() { FrmConsultaPreco = nullptr; }
     // Types a barcode and leaves the field with Enter.
-    void ler(const QString& codigo)
-    {
+    void ler(const QString& codigo) {
         w.EdtCodBarras->setFocus();
         w.EdtCodBarras->setText(codigo);
         QTest::keyClick(w.EdtCodBarras, Qt::Key_Return);
@@ -74,8 +75,7 @@ class TestConsultaPreco : public QObject {
     int sextavado = 0;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(pasta.isValid());
         QImage img(10, 6, QImage::Format_RGB32);
         img.fill(Qt::darkCyan);
@@ -86,10 +86,13 @@ private slots:
         dm = loja.makeDataModule();
         loja.loginAsCashier(*dm);
         TestDatabase& db = TestDatabase::instance();
-        sextavado = db.createProduct(loja.empresa, QStringLiteral("PARAFUSO SEXTAVADO"), 1234.5, 0,
-                                     QStringLiteral("7890000000011"), QStringLiteral("UN"), 1, {}, figura);
-        db.createProduct(loja.empresa, QStringLiteral("PARAFUSO FENDA"), 2, 50, QStringLiteral("7890000000035"));
-        db.createProduct(loja.empresa, QStringLiteral("ARRUELA"), 0, 0, QStringLiteral("7890000000042"));
+        sextavado =
+            db.createProduct(loja.empresa, QStringLiteral("PARAFUSO SEXTAVADO"), 1234.5, 0,
+                             QStringLiteral("7890000000011"), QStringLiteral("UN"), 1, {}, figura);
+        db.createProduct(loja.empresa, QStringLiteral("PARAFUSO FENDA"), 2, 50,
+                         QStringLiteral("7890000000035"));
+        db.createProduct(loja.empresa, QStringLiteral("ARRUELA"), 0, 0,
+                         QStringLiteral("7890000000042"));
         // A box of ten of the first product: its own row in the picker, with its own barcode.
         Call(dm->Conn, QStringLiteral("Call SP_InserirProdutoEmbalagem (:Codigo,:Embalagem,:Fator,"
                                       ":CodigoBarras,:CodEmpresa,:CnpjEmp,:Desconto) "))
@@ -103,25 +106,27 @@ private slots:
             .exec();
     }
 
-    void init()
-    {
+    void init() {
         UConsultaProduto::Entrada = false;
         UConsultaProduto::ConsultaPreco = false;
     }
 
-    void showsAKnownBarcode_data()
-    {
+    void showsAKnownBarcode_data() {
         QTest::addColumn<QString>("codigo");
         QTest::addColumn<QString>("descricao");
         QTest::addColumn<QString>("valor");
         QTest::addColumn<bool>("comFigura");
-        QTest::newRow("thousands grouping, product picture")
-            << "7890000000011" << "PARAFUSO SEXTAVADO" << "1.234,50" << true;
-        QTest::newRow("zero price, placeholder picture") << "7890000000042" << "ARRUELA" << "0,00" << false;
-        QTest::newRow("two decimals") << "7890000000035" << "PARAFUSO FENDA" << "3,00" << false;
+        QTest::newRow("thousands grouping, product picture") << "7890000000011"
+                                                             << "PARAFUSO SEXTAVADO"
+                                                             << "1.234,50" << true;
+        QTest::newRow("zero price, placeholder picture") << "7890000000042"
+                                                         << "ARRUELA"
+                                                         << "0,00" << false;
+        QTest::newRow("two decimals") << "7890000000035"
+                                      << "PARAFUSO FENDA"
+                                      << "3,00" << false;
     }
-    void showsAKnownBarcode()
-    {
+    void showsAKnownBarcode() {
         QFETCH(QString, codigo);
         QFETCH(QString, descricao);
         QFETCH(QString, valor);
@@ -136,14 +141,14 @@ private slots:
         QVERIFY2(dlg.isEmpty(), qPrintable(dlg.describe()));
         QCOMPARE(c.w.Memo1->toPlainText(), descricao);
         QCOMPARE(c.w.EdtValor->text(), valor);
-        QCOMPARE(imagem(c.w.DBImage1), arquivo(comFigura ? figura : QStringLiteral(":/SemImg.jpg")));
+        QCOMPARE(imagem(c.w.DBImage1),
+                 arquivo(comFigura ? figura : QStringLiteral(":/SemImg.jpg")));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.w.BtnConfirmar));
         QTest::keyClick(c.w.BtnConfirmar, Qt::Key_Return);
         QVERIFY(!c.w.isVisible());
     }
 
-    void unknownBarcodeSaysSoAndKeepsThePicture()
-    {
+    void unknownBarcodeSaysSoAndKeepsThePicture() {
         ScriptedDialogs dlg;
         Consulta c;
         c.ler(QStringLiteral("7890000000011"));
@@ -160,15 +165,15 @@ private slots:
         QCOMPARE(imagem(c.w.DBImage1), arquivo(figura));
     }
 
-    void emptyBarcodeOpensThePicker_data()
-    {
+    void emptyBarcodeOpensThePicker_data() {
         QTest::addColumn<QString>("busca"); // typed in the picker; "" = closed without a choice
         QTest::addColumn<QString>("descricao");
-        QTest::newRow("packaging chosen") << "PARAFUSO S" << "PARAFUSO SEXTAVADO";
-        QTest::newRow("picker closed without a choice") << "" << "";
+        QTest::newRow("packaging chosen") << "PARAFUSO S"
+                                          << "PARAFUSO SEXTAVADO";
+        QTest::newRow("picker closed without a choice") << ""
+                                                        << "";
     }
-    void emptyBarcodeOpensThePicker()
-    {
+    void emptyBarcodeOpensThePicker() {
         QFETCH(QString, busca);
         QFETCH(QString, descricao);
         ScriptedDialogs dlg;
@@ -199,8 +204,7 @@ private slots:
         }
     }
 
-    void pickerSearch()
-    {
+    void pickerSearch() {
         TFrmConsultaProduto picker;
         picker.show();
         picker.activateWindow();
@@ -210,7 +214,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker.EdtNome));
         const ResultSet& lista = dm->CdsConsultaEmbPdv;
         QCOMPARE(lista.rowCount(), 4); // one row per packaging
-        auto atual = [&](const char* coluna) { return lista.field(QString::fromLatin1(coluna)).asString(); };
+        auto atual = [&](const char* coluna) {
+            return lista.field(QString::fromLatin1(coluna)).asString();
+        };
 
         QTest::keyClicks(picker.EdtNome, QStringLiteral("par"));
         QCOMPARE(picker.EdtNome->text(), QStringLiteral("PAR"));
@@ -233,11 +239,10 @@ private slots:
     }
 
     // Each opening hands the barcode to the window that opened it, whoever used it before.
-    void pickerHandsBackByDestination_data()
-    {
+    void pickerHandsBackByDestination_data() {
         QTest::addColumn<bool>("entrada");
         QTest::addColumn<bool>("consultaPreco");
-        QTest::addColumn<bool>("confirma"); // false: closed with the close box
+        QTest::addColumn<bool>("confirma");        // false: closed with the close box
         QTest::addColumn<QString>("paraConsulta"); // price check's barcode afterwards
         QTest::addColumn<int>("produto");          // sale state afterwards
         QTest::addColumn<double>("preco");
@@ -247,8 +252,7 @@ private slots:
             << true << true << true << "" << -1 << -1.0;
         QTest::newRow("closed without a choice") << false << true << false << "" << -1 << -1.0;
     }
-    void pickerHandsBackByDestination()
-    {
+    void pickerHandsBackByDestination() {
         QFETCH(bool, entrada);
         QFETCH(bool, consultaPreco);
         QFETCH(bool, confirma);

@@ -13,8 +13,7 @@ class TestProdutoVendedor : public QObject {
     int vinculado = 0, avulso = 0;
 
     // The session company record for another company of the same database.
-    void sessaoDaEmpresa(int codigo, const QString& cnpj)
-    {
+    void sessaoDaEmpresa(int codigo, const QString& cnpj) {
         Call(dm->Conn, QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "))
             .setInt(QStringLiteral("CodigoEmpresa"), codigo)
             .setString(QStringLiteral("Cnpj"), cnpj)
@@ -23,8 +22,7 @@ class TestProdutoVendedor : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         StandardShop& loja = StandardShop::instance();
         dm = loja.makeDataModule();
         TestDatabase& db = TestDatabase::instance();
@@ -32,28 +30,30 @@ private slots:
         db.createProduct(loja.empresa, QStringLiteral("ABACATE"), 3, 0, QStringLiteral("100"),
                          QStringLiteral("CX"), 6);
         db.createProduct(loja.empresa, QStringLiteral("BANANA"), 1, 0, QStringLiteral("200"));
-        db.createCompany(2, QStringLiteral("11.444.777/0001-61"), QStringLiteral("LOJA VAZIA LTDA"));
-        vinculado = db.createSalesperson(loja.empresa, QStringLiteral("OPERADOR VINCULADO"), loja.operadorId);
+        db.createCompany(2, QStringLiteral("11.444.777/0001-61"),
+                         QStringLiteral("LOJA VAZIA LTDA"));
+        vinculado = db.createSalesperson(loja.empresa, QStringLiteral("OPERADOR VINCULADO"),
+                                         loja.operadorId);
         avulso = db.createSalesperson(loja.empresa, QStringLiteral("VENDEDOR AVULSO"));
     }
     void init() { StandardShop::instance().loadCompany(*dm); }
 
-    void packagingListSetsTheFirstRowsFactor()
-    {
+    void packagingListSetsTheFirstRowsFactor() {
         TProdutoController c;
         QVERIFY(c.ConsultarEmbPdv());
         const ResultSet& l = dm->CdsConsultaEmbPdv;
         QCOMPARE(l.rowCount(), 2);
-        for (const char* coluna : {"CodigoBarras", "Descricao", "Embalagem", "Codigo", "Valor", "Fator"})
+        for (const char* coluna :
+             {"CodigoBarras", "Descricao", "Embalagem", "Codigo", "Valor", "Fator"})
             QVERIFY2(l.hasColumn(QString::fromLatin1(coluna)), coluna);
         QCOMPARE(l.field(QStringLiteral("Descricao")).asString(), QStringLiteral("ABACATE"));
-        QCOMPARE(l.field(QStringLiteral("Valor")).asCurrency(), Currency::fromRaw(180000)); // 6 x 3,00
+        QCOMPARE(l.field(QStringLiteral("Valor")).asCurrency(),
+                 Currency::fromRaw(180000)); // 6 x 3,00
         QCOMPARE(c.ProdutoModel().Fator, 6);
         QCOMPARE(c.ProdutoModel().CodEmpresa, 1);
     }
 
-    void emptyPackagingListSetsFactorZero()
-    {
+    void emptyPackagingListSetsFactorZero() {
         sessaoDaEmpresa(2, QStringLiteral("11.444.777/0001-61"));
         TProdutoController c;
         c.ProdutoModel().Fator = 9;
@@ -63,8 +63,7 @@ private slots:
         QCOMPARE(c.ProdutoModel().Fator, 0);
     }
 
-    void refusedCallsKeepTheLists()
-    {
+    void refusedCallsKeepTheLists() {
         QVERIFY(TProdutoController().ConsultarEmbPdv());
         QVERIFY(TVendedorController().Consulta());
         const int produtos = dm->CdsConsultaEmbPdv.rowCount();
@@ -81,15 +80,13 @@ private slots:
     }
 
     // What the operator picker reads: the salesperson, its login and that login's register.
-    void salespeopleCarryLoginAndRegister_data()
-    {
+    void salespeopleCarryLoginAndRegister_data() {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<bool>("comLogin");
         QTest::newRow("linked to the cashier") << "OPERADOR VINCULADO" << true;
         QTest::newRow("no login") << "VENDEDOR AVULSO" << false;
     }
-    void salespeopleCarryLoginAndRegister()
-    {
+    void salespeopleCarryLoginAndRegister() {
         QFETCH(QString, nome);
         QFETCH(bool, comLogin);
         StandardShop& loja = StandardShop::instance();
@@ -100,10 +97,12 @@ private slots:
         QVERIFY(l.locate(QStringLiteral("Nome"), nome));
         QCOMPARE(l.field(QStringLiteral("Operador")).asString(), nome);
         QCOMPARE(l.field(QStringLiteral("Codigo")).asInteger(), comLogin ? vinculado : avulso);
-        QCOMPARE(l.field(QStringLiteral("Login")).asString(), comLogin ? loja.operadorNome : QString());
+        QCOMPARE(l.field(QStringLiteral("Login")).asString(),
+                 comLogin ? loja.operadorNome : QString());
         QCOMPARE(l.field(QStringLiteral("CodLogin")).asString(),
                  comLogin ? QString::number(loja.operadorId) : QString());
-        QCOMPARE(l.field(QStringLiteral("NomeCaixa")).asString(), comLogin ? loja.caixaNome : QString());
+        QCOMPARE(l.field(QStringLiteral("NomeCaixa")).asString(),
+                 comLogin ? loja.caixaNome : QString());
     }
 };
 
