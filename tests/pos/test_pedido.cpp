@@ -72,6 +72,8 @@ private:
         QWidget* m = QApplication::activeModalWidget();
         if (!m || !m->isVisible() || m_ocupado)
             return;
+        if (!m->isActiveWindow() && !QTest::currentTestFailed())
+            return; // activation arrives through the window system's queue
         if (QTest::currentTestFailed() || m_passos.isEmpty()) {
             if (!QTest::currentTestFailed())
                 QTest::qFail(
@@ -256,8 +258,11 @@ private slots:
         Venda::Quantidade = 0;
         appConfig().impressora.porta = QStringLiteral("file:") + captura;
         QFile::remove(captura);
-        // A manager used the back office first: the session record holds someone else.
-        StandardShop::instance().loginAsManager(*dm);
+        // The cashier is logged in, but the back office left someone else in the session record.
+        const StandardShop& shop = StandardShop::instance();
+        shop.loginAsManager(*dm);
+        usuariologado = shop.operadorNome;
+        senhalogada = shop.operadorSenha;
         frm = new TFrmPedido;
         FrmPedido = frm;
         frm->show();

@@ -1,5 +1,7 @@
 #include "support/StandardShop.h"
 
+#include "app/Session.h"
+
 #include "data/Call.h"
 #include "platform/AppConfig.h"
 #include "support/TestDatabase.h"
@@ -59,4 +61,10 @@ void StandardShop::loginAs(TDM& dm, const QString& nome, const QString& senha) c
         .setInt(QStringLiteral("CodEmpresa"), dm.codEmpresa())
         .setString(QStringLiteral("CodCnpj"), dm.cnpj())
         .openInto(dm.CdsUsuario);
+    // A login that finds the user also keeps the credentials typed (the till reloads the
+    // operator's record with them).
+    if (!dm.CdsUsuario.isEmpty() && dm.CdsUsuario.field(QStringLiteral("Nome")).asString() == nome) {
+        usuariologado = nome;
+        senhalogada = senha;
+    }
 }

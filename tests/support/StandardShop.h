@@ -36,7 +36,8 @@ struct StandardShop {
 
     // The session company record as the company lookup loads it.
     void loadCompany(TDM& dm) const;
-    // The session user record as the login lookup loads it (no window involved).
+    // The session user record as the login lookup loads it (no window involved); when the user
+    // is found, usuariologado/senhalogada keep the name and password as a login does.
     void loginAs(TDM& dm, const QString& nome, const QString& senha) const;
     void loginAsManager(TDM& dm) const { loginAs(dm, gerenteNome, gerenteSenha); }
     void loginAsCashier(TDM& dm) const { loginAs(dm, operadorNome, operadorSenha); }
