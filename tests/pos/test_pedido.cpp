@@ -3,6 +3,8 @@
 // and sale cancellation under a supervisor, payment with the receipt, leaving the till, the
 // connectivity indicator, and two tills starting sales at the same moment.
 #include "app/Session.h"
+#include "cash/USangria.h"
+#include "catalogue/UConsultaPreco.h"
 #include "catalogue/UConsultaProduto.h"
 #include "controllers/UCaixaController.h"
 #include "data/Call.h"
@@ -723,6 +725,43 @@ private slots:
         tecla(Qt::Key_F10);
         QVERIFY(!frm->isVisible());
         QCOMPARE(frm->result(), int(QDialog::Accepted));
+    }
+
+    // F6 opens the price check; F5 opens the withdrawal after a manager's consent, and only on a
+    // free register.
+    void consultaPrecoESangria() {
+        auto fechar = [](const char* classe) {
+            return [classe](QWidget* m) {
+                QCOMPARE(QString::fromLatin1(m->metaObject()->className()),
+                         QString::fromLatin1(classe));
+                m->close();
+            };
+        };
+        {
+            Modais modais({fechar("TFrmConsultaPreco")});
+            tecla(Qt::Key_F6);
+            QCOMPARE(modais.pendentes(), 0);
+            QVERIFY(FrmConsultaPreco == nullptr);
+        }
+        reativar();
+        {
+            Modais modais({supervisor(Supervisor::Gerente), fechar("TFrmSangria")});
+            tecla(Qt::Key_F5);
+            QCOMPARE(modais.pendentes(), 0);
+            QVERIFY(FrmSangria == nullptr);
+        }
+        reativar();
+        iniciarVenda();
+        if (QTest::currentTestFailed())
+            return;
+        {
+            Modais modais({supervisor(Supervisor::Gerente)});
+            tecla(Qt::Key_F5);
+            QCOMPARE(modais.pendentes(), 0);
+        }
+        QCOMPARE(textos(dlg.messages()), QStringList{kEmAndamento});
+        QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Nome")).asString(),
+                 StandardShop::instance().operadorNome);
     }
 
     // The indicator follows the probe; F2 while offline changes the caption only, and once the
