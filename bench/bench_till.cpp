@@ -170,40 +170,89 @@ int main(int argc, char** argv)
         rt.push_back(micros([&] { dm->Conn.selectOne(); }));
     const Stats roundTrip = stats(rt);
 
-    measureSaleStart(20); // warm-up: statement cache, buffer pool
-    const Stats startEmpty = stats(measureSaleStart(kRuns));
+    // Each figure is taken twice: with the server flushing its log to disk at every commit (as a
+    // shop's server should run) and with the log flushed once a second, which shows what the
+    // program and the procedures cost apart from this machine's disk.
+    struct Mode {
+        const char* name;
+        int flush;
+        Stats startEmpty, startHistory, item1, item200, lookup, insert, readBack;
+    };
+    Mode modes[] = {{"log flushed at every commit", 1, {}, {}, {}, {}, {}, {}, {}},
+                    {"log flushed once a second", 2, {}, {}, {}, {}, {}, {}, {}}};
+    auto setFlush = [&](int v) {
+        db.adminExec(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = %1").arg(v));
+    };
 
+    for (Mode& m : modes) {
+        setFlush(m.flush);
+        measureSaleStart(20); // warm-up: statement cache, buffer pool
+        m.startEmpty = stats(measureSaleStart(kRuns));
+    }
+    setFlush(1);
     seedHistory(db, shop.empresa, shop.caixaId);
-    measureSaleStart(20);
-    const Stats startHistory = stats(measureSaleStart(kRuns));
 
-    // Item 1: the first item of a fresh sale; item 200: the 200th item of a long sale.
-    std::vector<double> first;
-    for (int i = 0; i < kRuns; ++i) {
+    for (Mode& m : modes) {
+        setFlush(m.flush);
+        measureSaleStart(20);
+        m.startHistory = stats(measureSaleStart(kRuns));
+
+        // Item 1: the first item of a fresh sale; item 200: the 200th item of a long sale.
+        std::vector<double> first;
+        for (int i = 0; i < kRuns; ++i) {
+            const int pedido = startSale();
+            first.push_back(micros([&] { ringUp(pedido, kBarcode); }));
+            cancelSale(pedido);
+        }
+        const int longSale = startSale();
+        for (int i = 1; i < 200; ++i)
+            ringUp(longSale, QStringLiteral("789%1%2").arg(i * 37, 9, 10, QLatin1Char('0')).arg(1 + i % 2));
+        std::vector<double> at200;
+        for (int i = 0; i < kRuns; ++i) {
+            at200.push_back(micros([&] { ringUp(longSale, kBarcode); }));
+            removeLastItem(longSale);
+        }
+        cancelSale(longSale);
+        m.item1 = stats(first);
+        m.item200 = stats(at200);
+
+        // Where a ring-up's time goes: each of its three calls alone (list of 1..300 rows).
+        std::vector<double> lookup, insert, readBack;
         const int pedido = startSale();
-        first.push_back(micros([&] { ringUp(pedido, kBarcode); }));
+        for (int i = 0; i < kRuns; ++i) {
+            TPedidoVendaController c;
+            auto& pm = c.PedidoVendaModel();
+            pm.CodBarras = kBarcode;
+            lookup.push_back(micros([&] { c.ConsultaProdutoVenda(); }));
+            pm.CodPedido = pedido;
+            pm.Produto = pm.CodPro;
+            pm.QuantTela = pm.Quantidade = 1;
+            pm.ValorUnitario = pm.Total = pm.PrecoVenda;
+            insert.push_back(micros([&] { c.InserirItem(); }));
+            readBack.push_back(micros([&] { c.ConsultaItem(); }));
+        }
         cancelSale(pedido);
+        m.lookup = stats(lookup);
+        m.insert = stats(insert);
+        m.readBack = stats(readBack);
     }
-    const int longSale = startSale();
-    for (int i = 1; i < 200; ++i)
-        ringUp(longSale, QStringLiteral("789%1%2").arg(i * 37, 9, 10, QLatin1Char('0')).arg(1 + i % 2));
-    std::vector<double> at200;
-    for (int i = 0; i < kRuns; ++i) {
-        at200.push_back(micros([&] { ringUp(longSale, kBarcode); }));
-        removeLastItem(longSale);
-    }
-    cancelSale(longSale);
-    const Stats item1 = stats(first), item200 = stats(at200);
+    setFlush(1);
 
     std::printf("\n");
     print("SELECT 1 round trip", roundTrip, int(rt.size()));
-    print("sale start, empty database", startEmpty, kRuns);
-    print("sale start, 1M items of history", startHistory, kRuns);
-    print("ring-up, item 1", item1, kRuns);
-    print("ring-up, item 200", item200, kRuns);
-    std::printf("\nratios (medians):\n");
-    std::printf("  ring-up item 1 / round trip      %5.2f  (target <= 4)\n", item1.median / roundTrip.median);
-    std::printf("  item 200 / item 1                %5.2f  (target <= 1.3)\n", item200.median / item1.median);
-    std::printf("  sale start history / empty       %5.2f  (target <= 1.2)\n", startHistory.median / startEmpty.median);
+    for (const Mode& m : modes) {
+        std::printf("\n-- %s --\n", m.name);
+        print("sale start, empty database", m.startEmpty, kRuns);
+        print("sale start, 1M items of history", m.startHistory, kRuns);
+        print("ring-up, item 1", m.item1, kRuns);
+        print("ring-up, item 200", m.item200, kRuns);
+        print("  barcode lookup", m.lookup, kRuns);
+        print("  item insert (one commit)", m.insert, kRuns);
+        print("  item list read-back", m.readBack, kRuns);
+        std::printf("ratios (medians):\n");
+        std::printf("  ring-up item 1 / round trip      %6.2f  (target <= 4)\n", m.item1.median / roundTrip.median);
+        std::printf("  item 200 / item 1                %6.2f  (target <= 1.3)\n", m.item200.median / m.item1.median);
+        std::printf("  sale start history / empty       %6.2f  (target <= 1.2)\n", m.startHistory.median / m.startEmpty.median);
+    }
     return 0;
 }
