@@ -7,6 +7,7 @@
 #include "data/DataModule.h"
 #include "platform/AppConfig.h"
 #include "platform/Dialogs.h"
+#include "platform/Icones.h"
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 #include "platform/HttpClient.h"
@@ -59,7 +60,7 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
     EdtSenha->setEchoMode(QLineEdit::Password);
     BtnMostrarSenha = new QToolButton(this);
     BtnMostrarSenha->setObjectName(QStringLiteral("BtnMostrarSenha"));
-    BtnMostrarSenha->setText(QStringLiteral("👁"));
+    BtnMostrarSenha->setIcon(iconeOlho());
     BtnMostrarSenha->setToolTip(QStringLiteral("Mostrar a senha"));
     BtnMostrarSenha->setFocusPolicy(Qt::NoFocus);
     BtnAcesso = new QPushButton(QStringLiteral("Acessar"), this);

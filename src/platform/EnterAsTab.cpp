@@ -78,7 +78,9 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* w = static_cast<QWidget*>(watched);
     // Only the first delivery, to the focused control; not the propagation to its parents.
-    if (w != QApplication::focusWidget() && !w->hasFocus())
+    // (The window's own focus widget: an inactive window, as under a bare X server, still gets
+    // keys there while QApplication::focusWidget() is empty.)
+    if (w != QApplication::focusWidget() && w != w->window()->focusWidget())
         return false;
     QWidget* window = w->window();
     if (!m_windows.contains(window))

@@ -3,6 +3,7 @@
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
 #include "platform/Dialogs.h"
+#include "platform/Icones.h"
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 #include "pos/EstadoVenda.h"
@@ -40,7 +41,7 @@ TFrmLoginCancelamentos::TFrmLoginCancelamentos(QWidget* parent) : QDialog(parent
     EdtSenha->setEchoMode(QLineEdit::Password);
     BtnMostrarSenha = new QToolButton(this);
     BtnMostrarSenha->setObjectName(QStringLiteral("BtnMostrarSenha"));
-    BtnMostrarSenha->setText(QStringLiteral("👁"));
+    BtnMostrarSenha->setIcon(iconeOlho());
     BtnMostrarSenha->setToolTip(QStringLiteral("Mostrar a senha"));
     BtnMostrarSenha->setAccessibleName(QStringLiteral("Mostrar a senha"));
     BtnMostrarSenha->setFocusPolicy(Qt::NoFocus);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// Small icons drawn in code, so they show on any machine whatever fonts it has.
+QIcon iconeOlho(); // "show the password"
