@@ -4,3 +4,4 @@
 
 // Small icons drawn in code, so they show on any machine whatever fonts it has.
 QIcon iconeOlho(); // "show the password"
+QIcon iconeCalculadora(); // opens the pop-up calculator

@@ -1,6 +1,7 @@
 #include "pos/UTipoPagamento.h"
 
 #include "platform/Calculadora.h"
+#include "platform/Icones.h"
 #include "platform/Currency.h"
 #include "platform/Dialogs.h"
 #include "platform/EnterAsTab.h"
@@ -100,7 +101,8 @@ TFrmTipoPagamento::TFrmTipoPagamento(QWidget* parent) : QDialog(parent)
     BtnFinalizar->setAutoDefault(false);
     ImgCalculadora = new QToolButton(PnValores);
     ImgCalculadora->setObjectName(QStringLiteral("ImgCalculadora"));
-    ImgCalculadora->setText(QStringLiteral("🖩"));
+    ImgCalculadora->setIcon(iconeCalculadora());
+    ImgCalculadora->setIconSize(QSize(28, 28));
     ImgCalculadora->setToolTip(QStringLiteral("Calculadora"));
     ImgCalculadora->setAccessibleName(QStringLiteral("Calculadora"));
     ImgCalculadora->setAutoRaise(true);
