@@ -3,6 +3,7 @@
 #include "controllers/UCaixaController.h"
 #include "data/DataModule.h"
 #include "data/ResultSetModel.h"
+#include "platform/Campos.h"
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 
@@ -22,18 +23,6 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-namespace {
-// Whatever is typed or pasted becomes upper case.
-class MaiusculasValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-} // namespace
-
 TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaCaixa"));
     setWindowTitle(QStringLiteral("Consulta do Caixa"));
@@ -41,7 +30,7 @@ TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent) {
     EdtNome = new QLineEdit(this);
     EdtNome->setObjectName(QStringLiteral("EdtNome"));
     EdtNome->setMaxLength(100);
-    EdtNome->setValidator(new MaiusculasValidator(EdtNome));
+    campoMaiusculo(EdtNome);
     auto* lblNome = new QLabel(QStringLiteral("Digite o Nome do Caixa"), this);
     lblNome->setBuddy(EdtNome);
 
@@ -81,15 +70,11 @@ TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent) {
     setTabOrder(EdtNome, GridCaixa);
     setTabOrder(GridCaixa, BtnConfirmar);
     EnterAsTab::install(this);
-    EdtNome->installEventFilter(this);
-    GridCaixa->installEventFilter(this);
 
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaCaixa::pesquisar);
     connect(BtnConfirmar, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { Confirmar(); }); });
-    // A double click on a row picks it, as Enter on the list does.
-    connect(GridCaixa, &QAbstractItemView::doubleClicked, this,
-            [this] { runGuarded(this, [this] { Confirmar(); }); });
+    ligarPesquisa(EdtNome, GridCaixa, [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
 void TFrmConsultaCaixa::showEvent(QShowEvent* e) {
@@ -106,30 +91,6 @@ void TFrmConsultaCaixa::showEvent(QShowEvent* e) {
     EdtNome->setFocus();
 }
 
-bool TFrmConsultaCaixa::eventFilter(QObject* o, QEvent* e) {
-    // Arrow and page keys in the search field walk the list, so the keyboard alone can pick.
-    if (o == EdtNome && e->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(e)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QApplication::sendEvent(GridCaixa, e);
-            return true;
-        default:
-            break;
-        }
-    }
-    // Enter on the list picks the current row.
-    if (o == GridCaixa && e->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(e)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            runGuarded(this, [this] { Confirmar(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
-}
 
 void TFrmConsultaCaixa::pesquisar(const QString& texto) {
     ResultSet& lista = DM->CdsCaixa;

@@ -3,6 +3,7 @@
 #include "app/AbrirJanela.h"
 #include "controllers/USangriaController.h"
 #include "data/DataModule.h"
+#include "platform/Campos.h"
 #include "platform/Dialogs.h"
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
@@ -25,17 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Upper-case text field.
-class Maiusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 bool saidaDoCampo(QEvent* e)
 {
@@ -66,7 +56,7 @@ TFrmSangria::TFrmSangria(QWidget* parent) : QDialog(parent)
     EdtOperador = new QLineEdit(PnDados);
     EdtOperador->setObjectName(QStringLiteral("EdtOperador"));
     EdtOperador->setMaxLength(100);
-    EdtOperador->setValidator(new Maiusculas(EdtOperador));
+    campoMaiusculo(EdtOperador);
     BtnLogin = new QPushButton(QStringLiteral("Pesquisar"), PnDados);
     BtnLogin->setObjectName(QStringLiteral("BtnLogin"));
     RdOpcao = new QGroupBox(PnDados);
@@ -81,7 +71,7 @@ TFrmSangria::TFrmSangria(QWidget* parent) : QDialog(parent)
     opcoes->addWidget(RdNaTela);
     EdtMotivo = new QLineEdit(PnDados);
     EdtMotivo->setObjectName(QStringLiteral("EdtMotivo"));
-    EdtMotivo->setValidator(new Maiusculas(EdtMotivo));
+    campoMaiusculo(EdtMotivo);
     EdtValor = new QLineEdit(PnDados);
     EdtValor->setObjectName(QStringLiteral("EdtValor"));
     EdtValor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

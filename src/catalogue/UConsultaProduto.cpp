@@ -4,6 +4,7 @@
 #include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
 #include "data/ResultSetModel.h"
+#include "platform/Campos.h"
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 #include "pos/EstadoVenda.h"
@@ -24,18 +25,6 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-namespace {
-// Whatever is typed or pasted becomes upper case.
-class MaiusculasValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-} // namespace
-
 TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaProduto"));
     setWindowTitle(QStringLiteral("Pesquisar Produto"));
@@ -43,7 +32,7 @@ TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent) {
     EdtNome = new QLineEdit(this);
     EdtNome->setObjectName(QStringLiteral("EdtNome"));
     EdtNome->setMaxLength(100);
-    EdtNome->setValidator(new MaiusculasValidator(EdtNome));
+    campoMaiusculo(EdtNome);
     auto* lblNome = new QLabel(QStringLiteral("Digite o Nome do Produto"), this);
     lblNome->setBuddy(EdtNome);
     BtnPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
@@ -87,15 +76,11 @@ TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent) {
     setTabOrder(EdtNome, BtnConfirmar);
     setTabOrder(BtnConfirmar, GridClientes);
     EnterAsTab::install(this);
-    EdtNome->installEventFilter(this);
-    GridClientes->installEventFilter(this);
 
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaProduto::pesquisar);
     connect(BtnConfirmar, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { Confirmar(); }); });
-    // A double click on a row picks it, as Enter on the list does.
-    connect(GridClientes, &QAbstractItemView::doubleClicked, this,
-            [this] { runGuarded(this, [this] { Confirmar(); }); });
+    ligarPesquisa(EdtNome, GridClientes, [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
 void TFrmConsultaProduto::showEvent(QShowEvent* e) {
@@ -108,30 +93,6 @@ void TFrmConsultaProduto::showEvent(QShowEvent* e) {
     EdtNome->setFocus();
 }
 
-bool TFrmConsultaProduto::eventFilter(QObject* o, QEvent* e) {
-    // Arrow and page keys in the search field walk the list, so the keyboard alone can pick.
-    if (o == EdtNome && e->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(e)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QApplication::sendEvent(GridClientes, e);
-            return true;
-        default:
-            break;
-        }
-    }
-    // Enter on the list picks the current row.
-    if (o == GridClientes && e->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(e)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            runGuarded(this, [this] { Confirmar(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
-}
 
 void TFrmConsultaProduto::pesquisar(const QString& texto) {
     ResultSet& lista = DM->CdsConsultaEmbPdv;

@@ -4,6 +4,7 @@
 #include "controllers/UVendedorController.h"
 #include "data/DataModule.h"
 #include "data/ResultSetModel.h"
+#include "platform/Campos.h"
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 
@@ -23,18 +24,6 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-namespace {
-// Whatever is typed or pasted becomes upper case.
-class MaiusculasValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-} // namespace
-
 TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaVendedor"));
     setWindowTitle(QStringLiteral("Pesquisar Operador"));
@@ -44,7 +33,7 @@ TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent) {
     EdtNome = new QLineEdit(this);
     EdtNome->setObjectName(QStringLiteral("EdtNome"));
     EdtNome->setMaxLength(100);
-    EdtNome->setValidator(new MaiusculasValidator(EdtNome));
+    campoMaiusculo(EdtNome);
     auto* lblNome = new QLabel(QStringLiteral("Digite o Nome do Operador Para Pesquisar"), this);
     lblNome->setBuddy(EdtNome);
 
@@ -79,15 +68,11 @@ TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent) {
     setTabOrder(EdtNome, GridVendedor);
     setTabOrder(GridVendedor, BtnConfirmar);
     EnterAsTab::install(this);
-    EdtNome->installEventFilter(this);
-    GridVendedor->installEventFilter(this);
 
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaVendedor::pesquisar);
     connect(BtnConfirmar, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { Confirmar(); }); });
-    // A double click on a row picks it, as Enter on the list does.
-    connect(GridVendedor, &QAbstractItemView::doubleClicked, this,
-            [this] { runGuarded(this, [this] { Confirmar(); }); });
+    ligarPesquisa(EdtNome, GridVendedor, [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
 void TFrmConsultaVendedor::showEvent(QShowEvent* e) {
@@ -100,30 +85,6 @@ void TFrmConsultaVendedor::showEvent(QShowEvent* e) {
     EdtNome->setFocus();
 }
 
-bool TFrmConsultaVendedor::eventFilter(QObject* o, QEvent* e) {
-    // Arrow and page keys in the search field walk the list, so the keyboard alone can pick.
-    if (o == EdtNome && e->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(e)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QApplication::sendEvent(GridVendedor, e);
-            return true;
-        default:
-            break;
-        }
-    }
-    // Enter on the list picks the current row.
-    if (o == GridVendedor && e->type() == QEvent::KeyPress) {
-        const int tecla = static_cast<QKeyEvent*>(e)->key();
-        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-            runGuarded(this, [this] { Confirmar(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
-}
 
 void TFrmConsultaVendedor::pesquisar(const QString& texto) {
     ResultSet& lista = DM->CdsVendedor;

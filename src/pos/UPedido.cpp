@@ -9,6 +9,7 @@
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
 #include "data/ResultSetModel.h"
+#include "platform/Campos.h"
 #include "platform/Dialogs.h"
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
@@ -91,16 +92,6 @@ QPixmap codigoDeBarras() {
     return p;
 }
 
-void maiusculas(QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString u = t.toUpper();
-        if (u != t) {
-            const int pos = e->cursorPosition();
-            e->setText(u);
-            e->setCursorPosition(pos);
-        }
-    });
-}
 
 void esvaziar(ResultSet& rs) {
     rs.load(ResultData{rs.columns(), {}});
@@ -180,7 +171,7 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
     EdtVendedor = new QLineEdit(PnCadastro);
     EdtVendedor->setObjectName(QStringLiteral("EdtVendedor"));
     EdtVendedor->setMaxLength(100);
-    maiusculas(EdtVendedor);
+    campoMaiusculo(EdtVendedor);
     EdtDataPedido = new QLineEdit(PnCadastro);
     EdtDataPedido->setObjectName(QStringLiteral("EdtDataPedido"));
     auto* figuraBarras = new QLabel(PnCadastro);
