@@ -1,103 +1,84 @@
 #include "models/U_CaixaModel.h"
 
-#include "data/Call.h"
-#include "data/DataModule.h"
+#include "models/ModelCall.h"
 
-#include <exception>
-
-namespace {
-template <typename F>
-bool silently(F&& f)
-{
-    try {
-        return f();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-void tenant(Call& q, int codEmpresa, const QString& cnpj)
-{
-    q.setInt(QStringLiteral("CodEmpresa"), codEmpresa);
-    q.setString(QStringLiteral("CodCnpj"), cnpj);
-}
-} // namespace
-
-bool TCaixaModel::Inserir()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call SP_InserirCaixa (:Nome,:Local,:CodEmpresa,:CodCnpj) "));
+bool TCaixaModel::Inserir() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_InserirCaixa (:Nome,:Local,:CodEmpresa,:CodCnpj) "), CodEmpresa,
+            CodCnpj);
         q.setString(QStringLiteral("Nome"), NomeCaixa);
         q.setString(QStringLiteral("Local"), Localizacao);
-        tenant(q, CodEmpresa, CodCnpj);
         q.exec();
         return true;
     });
 }
 
-bool TCaixaModel::Alterar()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call SP_AlterarCaixa(:Nome,:Local,:Codigo,:CodEmpresa,:CodCnpj) "));
+bool TCaixaModel::Alterar() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_AlterarCaixa(:Nome,:Local,:Codigo,:CodEmpresa,:CodCnpj) "),
+            CodEmpresa, CodCnpj);
         q.setString(QStringLiteral("Nome"), NomeCaixa);
         q.setString(QStringLiteral("Local"), Localizacao);
         q.setInt(QStringLiteral("Codigo"), CaixaId);
-        tenant(q, CodEmpresa, CodCnpj);
         q.exec();
         return true;
     });
 }
 
-bool TCaixaModel::Excluir()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call SP_DeletarCaixa(:Codigo,:CodEmpresa,:CodCnpj) "));
+bool TCaixaModel::Excluir() {
+    return semErro([&] {
+        Call q =
+            chamadaTenant(QStringLiteral("Call SP_DeletarCaixa(:Codigo,:CodEmpresa,:CodCnpj) "),
+                          CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("Codigo"), CaixaId);
-        tenant(q, CodEmpresa, CodCnpj);
         q.exec();
         return true;
     });
 }
 
-bool TCaixaModel::Consultar()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call Sp_ConsultarCaixa(:CodEmpresa,:CodCnpj,:Fechamento)"));
-        tenant(q, CodEmpresa, CodCnpj);
+bool TCaixaModel::Consultar() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call Sp_ConsultarCaixa(:CodEmpresa,:CodCnpj,:Fechamento)"), CodEmpresa,
+            CodCnpj);
         q.setBool(QStringLiteral("Fechamento"), Fechamento);
         q.openInto(DM->CdsCaixa);
         return true;
     });
 }
 
-bool TCaixaModel::ConsultarCaixa()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call SP_ConsultaCaixaCompleto (:CodEmpresa,:CodCnpj)"));
-        tenant(q, CodEmpresa, CodCnpj);
+bool TCaixaModel::ConsultarCaixa() {
+    return semErro([&] {
+        Call q =
+            chamadaTenant(QStringLiteral("Call SP_ConsultaCaixaCompleto (:CodEmpresa,:CodCnpj)"),
+                          CodEmpresa, CodCnpj);
         q.openInto(DM->CdsCaixa);
         return true;
     });
 }
 
-bool TCaixaModel::AbrirCaixa()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "));
+bool TCaixaModel::AbrirCaixa() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral(
+                "Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
+            CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("Codigo"), CaixaId);
         q.setInt(QStringLiteral("CodFunc"), CodFunc);
         q.setDouble(QStringLiteral("ValorInicial"), ValorInicial);
-        tenant(q, CodEmpresa, CodCnpj);
         q.exec();
         return true;
     });
 }
 
-bool TCaixaModel::FecharCaixa()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call SP_FechamentoCaixa (:ValorFinal,:Dinheiro,:Debito,:Credito,"
-                                        ":Pix,:Outros,:Saida,:Troco,:Sangria,:Caixa,:CodEmpresa,:CodCnpj) "));
+bool TCaixaModel::FecharCaixa() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_FechamentoCaixa (:ValorFinal,:Dinheiro,:Debito,:Credito,"
+                           ":Pix,:Outros,:Saida,:Troco,:Sangria,:Caixa,:CodEmpresa,:CodCnpj) "),
+            CodEmpresa, CodCnpj);
         q.setDouble(QStringLiteral("ValorFinal"), ValorFinal);
         q.setDouble(QStringLiteral("Dinheiro"), Dinheiro);
         q.setDouble(QStringLiteral("Debito"), Debito);
@@ -108,41 +89,40 @@ bool TCaixaModel::FecharCaixa()
         q.setDouble(QStringLiteral("troco"), Troco);
         q.setDouble(QStringLiteral("Sangria"), Sangria);
         q.setDouble(QStringLiteral("Caixa"), static_cast<double>(CaixaId));
-        tenant(q, CodEmpresa, CodCnpj);
         q.exec();
         return true;
     });
 }
 
-bool TCaixaModel::EstatusCaixa()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call SP_EstatusCaixa (:CodEmpresa,:CodCnpj)"));
-        tenant(q, CodEmpresa, CodCnpj);
+bool TCaixaModel::EstatusCaixa() {
+    return semErro([&] {
+        Call q = chamadaTenant(QStringLiteral("Call SP_EstatusCaixa (:CodEmpresa,:CodCnpj)"),
+                               CodEmpresa, CodCnpj);
         q.openInto(DM->CdsEstatusCaixa);
         return true;
     });
 }
 
-bool TCaixaModel::RelFechamento()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call SP_RelatorioFechamento (:dtaini,:dtafim,:CodEmpresa,:CodCnpj,:Caixa) "));
+bool TCaixaModel::RelFechamento() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral(
+                "Call SP_RelatorioFechamento (:dtaini,:dtafim,:CodEmpresa,:CodCnpj,:Caixa) "),
+            CodEmpresa, CodCnpj);
         q.setDateTime(QStringLiteral("dtaini"), Dtaini);
         q.setDateTime(QStringLiteral("dtafim"), Dtafim);
-        tenant(q, CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("Caixa"), Caixa);
         q.openInto(DM->CdsMovimentoCaixa);
         return DM->CdsMovimentoCaixa.rowCount() > 0;
     });
 }
 
-bool TCaixaModel::ResumoFinanceiro()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call SP_ResumoFinanceiro(:IdCaixa,:CodEmpresa,:CodCnpj)"));
+bool TCaixaModel::ResumoFinanceiro() {
+    return semErro([&] {
+        Call q =
+            chamadaTenant(QStringLiteral("Call SP_ResumoFinanceiro(:IdCaixa,:CodEmpresa,:CodCnpj)"),
+                          CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("IdCaixa"), CaixaId);
-        tenant(q, CodEmpresa, CodCnpj);
         ResultSet r;
         r.load(q.open());
         auto f = [&](const char* c) { return r.field(QLatin1String(c)).asFloat(); };
@@ -157,12 +137,12 @@ bool TCaixaModel::ResumoFinanceiro()
     });
 }
 
-bool TCaixaModel::ConsultaValorInicial()
-{
-    return silently([&] {
-        Call q(DM->Conn, QStringLiteral("Call Sp_ValorInicial(:IdCaixa,:CodEmpresa,:CodCnpj)"));
+bool TCaixaModel::ConsultaValorInicial() {
+    return semErro([&] {
+        Call q =
+            chamadaTenant(QStringLiteral("Call Sp_ValorInicial(:IdCaixa,:CodEmpresa,:CodCnpj)"),
+                          CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("IdCaixa"), CaixaId);
-        tenant(q, CodEmpresa, CodCnpj);
         ResultSet r;
         r.load(q.open());
         ValorInicial = r.field(QStringLiteral("ValorInicial")).asFloat(); // no row reads as 0

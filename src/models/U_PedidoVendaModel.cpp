@@ -1,38 +1,13 @@
 #include "models/U_PedidoVendaModel.h"
 
-#include "data/Call.h"
-#include "data/DataModule.h"
+#include "models/ModelCall.h"
 
-#include <exception>
-
-namespace {
-// Runs one call; any error becomes false (the caller decides what to say).
-template <typename F>
-bool silently(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-Call tenantCall(const QString& text, int codEmpresa, const QString& cnpj)
-{
-    Call q(DM->Conn, text);
-    q.setInt(QStringLiteral("CodEmpresa"), codEmpresa);
-    q.setString(QStringLiteral("CodCnpj"), cnpj);
-    return q;
-}
-} // namespace
-
-bool TPedidoVendaModel::Inserir()
-{
-    return silently([&] {
-        Call q = tenantCall(QStringLiteral("Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,"
-                                           ":TotalDesconto,:TotalPedido,:Caixa,:CodEmpresa,:CodCnpj) "),
-                            CodEmpresa, CodCnpj);
+bool TPedidoVendaModel::Inserir() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,"
+                           ":TotalDesconto,:TotalPedido,:Caixa,:CodEmpresa,:CodCnpj) "),
+            CodEmpresa, CodCnpj);
         q.setDateTime(QStringLiteral("Data"), TDateTime::now());
         q.setInt(QStringLiteral("Vendedor"), Vendedor);
         q.setInt(QStringLiteral("Cliente"), Cliente);
@@ -43,13 +18,13 @@ bool TPedidoVendaModel::Inserir()
     });
 }
 
-bool TPedidoVendaModel::InserirItem()
-{
-    return silently([&] {
-        Call q = tenantCall(QStringLiteral("Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,"
-                                           ":Quantidade,:QuantTela,:ValorUnitario,:Desconto,:Total,"
-                                           ":CodEmpresa,:CodCnpj,:CodBarras)"),
-                            CodEmpresa, CodCnpj);
+bool TPedidoVendaModel::InserirItem() {
+    return semErro([&] {
+        Call q =
+            chamadaTenant(QStringLiteral("Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,"
+                                         ":Quantidade,:QuantTela,:ValorUnitario,:Desconto,:Total,"
+                                         ":CodEmpresa,:CodCnpj,:CodBarras)"),
+                          CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("CodigoPedido"), CodPedido);
         q.setInt(QStringLiteral("Produto"), Produto);
         q.setInt(QStringLiteral("Quantidade"), Quantidade);
@@ -62,14 +37,14 @@ bool TPedidoVendaModel::InserirItem()
     });
 }
 
-bool TPedidoVendaModel::Alterar()
-{
-    return silently([&] {
+bool TPedidoVendaModel::Alterar() {
+    return semErro([&] {
         TransactionGuard tx(DM->Conn);
-        Call q = tenantCall(QStringLiteral("Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,"
-                                           ":TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
-                                           ":Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) "),
-                            CodEmpresa, CodCnpj);
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,"
+                           ":TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
+                           ":Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) "),
+            CodEmpresa, CodCnpj);
         q.setDateTime(QStringLiteral("Data"), TDateTime::now());
         q.setInt(QStringLiteral("Vendedor"), Vendedor);
         q.setInt(QStringLiteral("Cliente"), Cliente);
@@ -88,12 +63,12 @@ bool TPedidoVendaModel::Alterar()
     });
 }
 
-bool TPedidoVendaModel::Excluir()
-{
-    return silently([&] {
-        Call q = tenantCall(QStringLiteral("Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,"
-                                           ":Vendedor,:Motivo) "),
-                            CodEmpresa, CodCnpj);
+bool TPedidoVendaModel::Excluir() {
+    return semErro([&] {
+        Call q =
+            chamadaTenant(QStringLiteral("Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,"
+                                         ":Vendedor,:Motivo) "),
+                          CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("Codigo"), CodPedido);
         q.setInt(QStringLiteral("Vendedor"), Vendedor);
         q.setString(QStringLiteral("Motivo"), MotivoCancelamento);
@@ -101,50 +76,49 @@ bool TPedidoVendaModel::Excluir()
     });
 }
 
-bool TPedidoVendaModel::ExcluirItem()
-{
-    return silently([&] {
-        Call q = tenantCall(QStringLiteral("Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,"
-                                           ":CodEmpresa,:CodCnpj) "),
-                            CodEmpresa, CodCnpj);
+bool TPedidoVendaModel::ExcluirItem() {
+    return semErro([&] {
+        Call q = chamadaTenant(QStringLiteral("Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,"
+                                              ":CodEmpresa,:CodCnpj) "),
+                               CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("CodPedido"), CodPedido);
         q.setInt(QStringLiteral("CodItem"), CodItem);
         q.exec();
     });
 }
 
-bool TPedidoVendaModel::BaixaEstoque()
-{
-    return silently([&] {
-        Call q = tenantCall(QStringLiteral("Call sp_BaixaEstoque (:Codigo,:CodEmpresa,:CodCnpj)"),
-                            CodEmpresa, CodCnpj);
+bool TPedidoVendaModel::BaixaEstoque() {
+    return semErro([&] {
+        Call q =
+            chamadaTenant(QStringLiteral("Call sp_BaixaEstoque (:Codigo,:CodEmpresa,:CodCnpj)"),
+                          CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("Codigo"), CodPedido);
         q.exec();
     });
 }
 
-bool TPedidoVendaModel::ConsultaPedidos()
-{
-    return silently([&] {
-        tenantCall(QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)"), CodEmpresa, CodCnpj)
+bool TPedidoVendaModel::ConsultaPedidos() {
+    return semErro([&] {
+        chamadaTenant(QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)"), CodEmpresa,
+                      CodCnpj)
             .openInto(DM->CdsPedidoVenda);
     });
 }
 
-bool TPedidoVendaModel::ConsultarItem()
-{
-    return silently([&] {
-        Call q = tenantCall(QStringLiteral("Call SP_ConsultarItemPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)"),
-                            CodEmpresa, CodCnpj);
+bool TPedidoVendaModel::ConsultarItem() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_ConsultarItemPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)"),
+            CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("Codigo"), CodPedido);
         q.openInto(DM->CdsItemPedido);
     });
 }
 
-bool TPedidoVendaModel::ConsultaProdutoVenda()
-{
-    Call q = tenantCall(QStringLiteral("Call SP_ConsultaProdutoVenda (:Codbarras, :CodEmpresa,:CodCnpj)"),
-                        CodEmpresa, CodCnpj);
+bool TPedidoVendaModel::ConsultaProdutoVenda() {
+    Call q = chamadaTenant(
+        QStringLiteral("Call SP_ConsultaProdutoVenda (:Codbarras, :CodEmpresa,:CodCnpj)"),
+        CodEmpresa, CodCnpj);
     q.setString(QStringLiteral("Codbarras"), CodBarras);
     ResultSet r;
     r.load(q.open());
@@ -157,17 +131,17 @@ bool TPedidoVendaModel::ConsultaProdutoVenda()
     return found;
 }
 
-void TPedidoVendaModel::LimparItens()
-{
-    tenantCall(QStringLiteral("Call SP_LimparItem (:CodEmpresa,:CodCnpj)"), CodEmpresa, CodCnpj)
+void TPedidoVendaModel::LimparItens() {
+    chamadaTenant(QStringLiteral("Call SP_LimparItem (:CodEmpresa,:CodCnpj)"), CodEmpresa, CodCnpj)
         .openInto(DM->CdsItemPedido);
 }
 
-bool TPedidoVendaModel::RelVendas()
-{
-    return silently([&] {
-        Call q = tenantCall(QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)"),
-                            CodEmpresa, CodCnpj);
+bool TPedidoVendaModel::RelVendas() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral(
+                "Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)"),
+            CodEmpresa, CodCnpj);
         q.setDateTime(QStringLiteral("Dtaini"), Dataini);
         q.setDateTime(QStringLiteral("Dtafim"), Datafim);
         q.setInt(QStringLiteral("Caixa"), Caixa);
@@ -175,11 +149,11 @@ bool TPedidoVendaModel::RelVendas()
     });
 }
 
-bool TPedidoVendaModel::RelCancelados()
-{
-    return silently([&] {
-        Call q = tenantCall(QStringLiteral("Call SP_RelCancelados (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)"),
-                            CodEmpresa, CodCnpj);
+bool TPedidoVendaModel::RelCancelados() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_RelCancelados (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)"),
+            CodEmpresa, CodCnpj);
         q.setDateTime(QStringLiteral("Dtaini"), Dataini);
         q.setDateTime(QStringLiteral("Dtafim"), Datafim);
         q.openInto(DM->CdsRelCancelados);
