@@ -193,6 +193,13 @@ CREATE TABLE IF NOT EXISTS produto (
     CONSTRAINT fk_produto_fornecedor FOREIGN KEY (CodFornec) REFERENCES fornecedor (Codigo)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Selling price of one base unit before any packaging discount, derived and stored with the row:
+-- final cost (or the cost price when no final cost is set) plus the margin, to the cent. This
+-- column is the only place the rule lives; every procedure reads it.
+ALTER TABLE produto ADD COLUMN IF NOT EXISTS PrecoVenda DECIMAL(19,4) AS
+    (ROUND(COALESCE(NULLIF(CustoFinal, 0), CAST(Custo AS DECIMAL(19,4)))
+           * (1 + CAST(Margem AS DECIMAL(19,6)) / 100), 2)) PERSISTENT;
+
 -- Packagings: the sellable/countable forms of a product. Barcodes are unique per company and
 -- compare exactly (no case folding, no trailing-space padding).
 CREATE TABLE IF NOT EXISTS embalagem (

@@ -1,4 +1,4 @@
--- Shared routines: the tenant check every procedure runs first, the selling-price rule, the
+-- Shared routines: the tenant check every procedure runs first, the packaging price rule, the
 -- password hash, the CNPJ check digits and the "no date" rule. Each rule lives only here.
 
 SET NAMES utf8mb4;
@@ -21,16 +21,8 @@ BEGIN
     END IF;
 END //
 
--- Selling price of one base unit before any packaging discount:
--- final cost (or the cost price when no final cost is set) plus the margin, to the cent.
-CREATE OR REPLACE FUNCTION fn_PrecoVenda(p_Custo DOUBLE, p_CustoFinal DECIMAL(19,4), p_Margem DOUBLE)
-    RETURNS DECIMAL(19,4)
-    DETERMINISTIC NO SQL
-BEGIN
-    DECLARE v_base DECIMAL(19,4) DEFAULT COALESCE(NULLIF(p_CustoFinal, 0), CAST(COALESCE(p_Custo, 0) AS DECIMAL(19,4)));
-    DECLARE v_margem DECIMAL(19,6) DEFAULT CAST(COALESCE(p_Margem, 0) AS DECIMAL(19,6));
-    RETURN ROUND(v_base * (1 + v_margem / 100), 2);
-END //
+-- The selling price itself is the generated column produto.PrecoVenda (00_schema.sql).
+DROP FUNCTION IF EXISTS fn_PrecoVenda //
 
 -- Price of one base unit sold through a packaging: the selling price less the packaging's
 -- discount percentage, to four decimals.

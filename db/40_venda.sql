@@ -372,7 +372,7 @@ CREATE PROCEDURE SP_ConsultaProdutoVenda(IN p_Codbarras VARCHAR(100), IN p_CodEm
 BEGIN
     CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
     SELECT p.Codigo,
-           fn_PrecoUnitario(fn_PrecoVenda(p.Custo, p.CustoFinal, p.Margem), b.Desconto) AS Valor,
+           fn_PrecoUnitario(p.PrecoVenda, b.Desconto) AS Valor,
            p.caminhoImagem, p.Descricao, b.Fator AS fator_conversao,
            b.Embalagem AS Unidade, b.id_embalagem, b.Desconto AS DescontoEmbalagem
       FROM embalagem b

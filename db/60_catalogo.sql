@@ -13,7 +13,7 @@ CREATE PROCEDURE SP_ConsultarProduto(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(1
     READS SQL DATA
 BEGIN
     CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
-    SELECT p.Codigo, p.Descricao, fn_PrecoVenda(p.Custo, p.CustoFinal, p.Margem) AS PrecoVenda,
+    SELECT p.Codigo, p.Descricao, p.PrecoVenda,
            p.Custo, p.Margem, p.Situacao, p.caminhoImagem, p.EstoqueAtual AS Quantidade,
            p.CodigoBarras, p.unidade, p.DataUltCompra, p.DataCadastro, p.DataAtualizacao,
            p.CodFornec, p.Prateleira, p.Maximo, p.Minimo,
@@ -222,7 +222,7 @@ BEGIN
            CAST(ROUND(x.ValorUnitario * x.Fator, 2) AS DECIMAL(19,4)) AS Valor,
            x.ValorUnitario, x.Codigo, x.Descricao
       FROM (SELECT b.id_embalagem, b.CodigoBarras, b.Embalagem, b.Fator, b.Desconto,
-                   fn_PrecoUnitario(fn_PrecoVenda(p.Custo, p.CustoFinal, p.Margem), b.Desconto) AS ValorUnitario,
+                   fn_PrecoUnitario(p.PrecoVenda, b.Desconto) AS ValorUnitario,
                    p.Codigo, p.Descricao
               FROM embalagem b
               JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
@@ -240,7 +240,7 @@ BEGIN
            CAST(ROUND(x.ValorUnitario * x.Fator, 2) AS DECIMAL(19,4)) AS Valor,
            x.Fator, x.ValorUnitario, x.id_embalagem
       FROM (SELECT b.CodigoBarras, p.Descricao, b.Embalagem, p.Codigo, b.Fator, b.id_embalagem,
-                   fn_PrecoUnitario(fn_PrecoVenda(p.Custo, p.CustoFinal, p.Margem), b.Desconto) AS ValorUnitario
+                   fn_PrecoUnitario(p.PrecoVenda, b.Desconto) AS ValorUnitario
               FROM embalagem b
               JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
              WHERE b.CodEmpresa = p_CodEmpresa AND p.Situacao = 'A') x

@@ -178,8 +178,18 @@ BEGIN
     CALL t_ok(FOUND_ROWS() = 0, 'produto venda: prefixo encontrado');
     CALL SP_ConsultaProdutoVenda('', 901, c1);
     CALL t_ok(FOUND_ROWS() = 0, 'produto venda: vazio encontrado');
-    CALL t_ok(fn_PrecoUnitario(fn_PrecoVenda(5, 0, 40), 5) = 6.65, 'preco: caixa com 5% de desconto');
-    CALL t_ok(fn_PrecoVenda(10, 12.5, 30) = 16.25, 'preco: custo final tem precedencia');
+    INSERT INTO produto (CodEmpresa, Descricao, Custo, CustoFinal, Margem)
+    VALUES (902, 'PRECO A', 5, 0, 40), (902, 'PRECO B', 10, 12.5, 30), (902, 'PRECO C', 0.1, 0, 33.335);
+    CALL t_ok((SELECT fn_PrecoUnitario(PrecoVenda, 5) FROM produto WHERE CodEmpresa = 902 AND Descricao = 'PRECO A') = 6.65,
+              'preco: caixa com 5% de desconto');
+    CALL t_ok((SELECT PrecoVenda FROM produto WHERE CodEmpresa = 902 AND Descricao = 'PRECO B') = 16.25,
+              'preco: custo final tem precedencia');
+    CALL t_ok((SELECT PrecoVenda FROM produto WHERE CodEmpresa = 902 AND Descricao = 'PRECO C') = 0.13,
+              'preco: arredondado ao centavo');
+    UPDATE produto SET Margem = 50 WHERE CodEmpresa = 902 AND Descricao = 'PRECO A';
+    CALL t_ok((SELECT PrecoVenda FROM produto WHERE CodEmpresa = 902 AND Descricao = 'PRECO A') = 7.5,
+              'preco: margem alterada nao recalculada');
+    DELETE FROM produto WHERE CodEmpresa = 902 AND Descricao LIKE 'PRECO _';
     UPDATE produto SET Situacao = 'I' WHERE Codigo = v_arroz;
     CALL SP_ConsultaProdutoVenda('7890000000011', 901, c1);
     CALL t_ok(FOUND_ROWS() = 0, 'produto venda: inativo encontrado');
