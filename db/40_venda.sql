@@ -96,15 +96,16 @@ BEGIN
     IF p_Quantidade IS NULL OR p_QuantTela IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade do item não informada.';
     END IF;
-    SELECT p.Descricao, p.unidade INTO v_descricao, v_unidade
+    -- The product and the packaging the barcode names (if any) in one read.
+    SELECT p.Descricao, p.unidade, b.id_embalagem, b.Produto, b.Embalagem
+      INTO v_descricao, v_unidade, v_embalagem, v_produto_emb, v_unidade_emb
       FROM produto p
+      LEFT JOIN embalagem b
+        ON b.CodEmpresa = p.CodEmpresa AND b.CodigoBarras = p_CodBarras COLLATE utf8mb4_nopad_bin
      WHERE p.Codigo = p_Produto AND p.CodEmpresa = p_CodEmpresa;
     IF v_descricao IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto não encontrado nesta empresa.';
     END IF;
-    SELECT b.id_embalagem, b.Produto, b.Embalagem INTO v_embalagem, v_produto_emb, v_unidade_emb
-      FROM embalagem b
-     WHERE b.CodEmpresa = p_CodEmpresa AND b.CodigoBarras = p_CodBarras COLLATE utf8mb4_nopad_bin;
     IF v_embalagem IS NOT NULL AND v_produto_emb <> p_Produto THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
     END IF;
@@ -112,18 +113,21 @@ BEGIN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
-    SELECT p.Estatus INTO v_estatus
-      FROM pedido_venda p
-     WHERE p.Codigo = p_CodigoPedido AND p.CodEmpresa = p_CodEmpresa
-       FOR UPDATE;
-    IF v_estatus IS NULL THEN
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
-    END IF;
-    IF v_estatus <> 'ABERTO' THEN
+    -- Takes the next item number under the order row's exclusive lock (held to the commit, so
+    -- concurrent inserts number 1, 2, 3...); LAST_INSERT_ID(expr) hands the new number back
+    -- without reading the row again.
+    UPDATE pedido_venda p SET p.UltimoItem = LAST_INSERT_ID(p.UltimoItem + 1)
+     WHERE p.Codigo = p_CodigoPedido AND p.CodEmpresa = p_CodEmpresa AND p.Estatus = 'ABERTO';
+    IF ROW_COUNT() = 0 THEN
+        SELECT p.Estatus INTO v_estatus
+          FROM pedido_venda p
+         WHERE p.Codigo = p_CodigoPedido AND p.CodEmpresa = p_CodEmpresa;
+        IF v_estatus IS NULL THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
+        END IF;
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
     END IF;
-    UPDATE pedido_venda p SET p.UltimoItem = p.UltimoItem + 1 WHERE p.Codigo = p_CodigoPedido;
-    SELECT p.UltimoItem INTO v_item FROM pedido_venda p WHERE p.Codigo = p_CodigoPedido;
+    SET v_item = LAST_INSERT_ID();
     INSERT INTO pedido_item (CodPedido, CodItem, CodEmpresa, Produto, IdEmbalagem, CodBarras, Descricao,
                              Unidade, Quantidade, QuantTela, ValorUnitario, Desconto, Total)
     VALUES (p_CodigoPedido, v_item, p_CodEmpresa, p_Produto, v_embalagem, COALESCE(p_CodBarras, ''),
