@@ -1,0 +1,140 @@
+// The provisioning tool run as a technician runs it: arguments, password on stdin, exit codes.
+#include "controllers/UUsuarioController.h"
+#include "data/Call.h"
+#include "support/TestDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+} // namespace
+
+class TestAdmin : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString config;
+
+    Run admin(const QStringList& args, const QByteArray& stdinText = {}) {
+        QProcess p;
+        p.start(QStringLiteral(TILVAR_ADMIN_BIN), QStringList{"--config", config} + args);
+        p.write(stdinText);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000))
+            p.kill();
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase() {
+        const ConnectionSettings a = TestDatabase::instance().admin();
+        config = dir.filePath(QStringLiteral("admin.ini"));
+        QFile f(config);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(
+                    "[Banco]\nServidor=%1\nPorta=%2\nSocket=%3\nBase=%4\nUsuario=%5\nSenha=%6\n")
+                    .arg(a.host)
+                    .arg(a.port)
+                    .arg(a.socket, a.database, a.user, a.password)
+                    .toUtf8());
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("cnpj com digito errado")
+            << QStringList{"empresa", "criar", "--codigo", "7", "--cnpj", "11.222.333/0001-82",
+                           "--razao", "X"}
+            << "CNPJ inválido";
+        QTest::newRow("falta a razao")
+            << QStringList{"empresa", "criar", "--codigo", "7", "--cnpj", "11222333000181"}
+            << "falta a opção --razao";
+        QTest::newRow("opcao desconhecida")
+            << QStringList{"caixa", "criar", "--empresa", "7", "--nome", "C", "--cor", "azul"}
+            << "opção desconhecida";
+        QTest::newRow("gerente e caixa juntos")
+            << QStringList{"usuario", "criar", "--empresa", "7",
+                           "--nome",  "A",     "--gerente", "--caixa"}
+            << "escolha --gerente ou --caixa";
+        QTest::newRow("custo invalido")
+            << QStringList{"produto", "criar", "--empresa", "7",  "--descricao",     "P",
+                           "--custo", "abc",   "--margem",  "10", "--codigo-barras", "1"}
+            << "--custo deve ser um valor";
+    }
+    void refusals() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mensagem);
+        const Run r = admin(args);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(mensagem), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    void provisionsAShop() {
+        Run r = admin({"empresa", "criar", "--codigo", "7", "--cnpj", "11.444.777/0001-61",
+                       "--razao", "LOJA DO TESTE LTDA", "--endereco", "RUA B", "--numero", "9"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = admin({"empresa", "criar", "--codigo", "7", "--cnpj", "11.444.777/0001-61", "--razao",
+                   "DE NOVO"});
+        QCOMPARE(r.code, 1); // the server refuses a second company 7, and says why
+        QVERIFY(!r.err.trimmed().isEmpty());
+
+        r = admin({"caixa", "criar", "--empresa", "7", "--nome", "CAIXA 07"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const int caixa = r.out.toInt();
+        QVERIFY(caixa > 0);
+
+        // The password comes on stdin and is stored as the login hash.
+        r = admin({"usuario", "criar", "--empresa", "7", "--nome", "ANA", "--caixa", "--caixa-id",
+                   QString::number(caixa)},
+                  "senha com espaço e ç\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.toInt() > 0);
+        Connection app(TestDatabase::instance().app());
+        app.open();
+        Call login(app, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
+        login.setString("Nome", "ANA").setString("Senha", QStringLiteral("senha com espaço e ç"));
+        login.setInt("CodEmpresa", 7).setString("CodCnpj", "11444777000161");
+        ResultSet rs;
+        login.openInto(rs);
+        QCOMPARE(rs.rowCount(), 1);
+        QCOMPARE(rs.field("Senha").asString(),
+                 TUsuarioController::HashSenha(TestDatabase::instance().salt(),
+                                               QStringLiteral("senha com espaço e ç")));
+        QCOMPARE(rs.field("NomeCaixa").asString(), QStringLiteral("CAIXA 07"));
+
+        r = admin({"usuario", "criar", "--empresa", "7", "--nome", "SEMSENHA", "--gerente"}, "");
+        QCOMPARE(r.code, 2);
+
+        // A product with its unit, then a box of 12 of the same product; amounts with a comma.
+        r = admin({"produto", "criar", "--empresa", "7", "--descricao", "AGUA 500ML", "--custo",
+                   "1,00", "--margem", "50", "--codigo-barras", "7894900011517"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString produto = r.out;
+        r = admin({"produto", "criar", "--empresa", "7", "--descricao", "AGUA 500ML", "--custo",
+                   "1.00", "--margem", "50", "--codigo-barras", "17894900011514", "--unidade", "CX",
+                   "--fator", "12", "--desconto", "10"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.out, produto);
+        Call preco(
+            app, QStringLiteral("Call SP_ConsultaProdutoVenda (:Codbarras, :CodEmpresa,:CodCnpj)"));
+        preco.setString("Codbarras", "17894900011514")
+            .setInt("CodEmpresa", 7)
+            .setString("CodCnpj", "11444777000161");
+        preco.openInto(rs);
+        QCOMPARE(rs.field("fator_conversao").asInteger(), 12);
+        QCOMPARE(rs.field("Valor").asCurrency(), Currency::fromRaw(13500)); // 1,50 less 10 %
+        r = admin({"produto", "criar", "--empresa", "7", "--descricao", "OUTRO", "--custo", "1",
+                   "--margem", "1", "--codigo-barras", "7894900011517"});
+        QCOMPARE(r.code, 1); // the barcode is taken in this company
+    }
+};
+
+QTEST_MAIN(TestAdmin)
+#include "test_admin.moc"
