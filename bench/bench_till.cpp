@@ -7,6 +7,7 @@
 //   scripts/db start var/test-mysql && TILVAR_TEST_DBDIR=$PWD/var/test-mysql build/bin/bench_till
 #include "controllers/UCaixaController.h"
 #include "controllers/UPedidoVendaController.h"
+#include "data/Call.h"
 #include "data/DataModule.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
@@ -170,6 +171,28 @@ int main(int argc, char** argv)
         rt.push_back(micros([&] { dm->Conn.selectOne(); }));
     const Stats roundTrip = stats(rt);
 
+    // Floor of the call layer: a cached prepared CALL of a procedure that returns one row
+    // without touching a table, and the same with the tenant check every procedure runs first.
+    db.createRoutine(QStringLiteral("bench_UmaLinha"),
+                     QStringLiteral("CREATE PROCEDURE bench_UmaLinha(IN p_x INT) SELECT p_x AS x"));
+    db.createRoutine(QStringLiteral("bench_ComTenant"),
+                     QStringLiteral("CREATE PROCEDURE bench_ComTenant(IN p_e INT, IN p_c VARCHAR(100)) "
+                                    "BEGIN CALL VerificaEmpresa(p_e, p_c); SELECT p_e AS x; END"));
+    std::vector<double> bare, tenantOnly;
+    for (int i = 0; i < 3000; ++i) {
+        bare.push_back(micros([&] {
+            Call q(dm->Conn, QStringLiteral("CALL bench_UmaLinha(:x)"));
+            q.setInt(QStringLiteral("x"), i);
+            q.open();
+        }));
+        tenantOnly.push_back(micros([&] {
+            Call q(dm->Conn, QStringLiteral("CALL bench_ComTenant(:e,:c)"));
+            q.setInt(QStringLiteral("e"), dm->codEmpresa());
+            q.setString(QStringLiteral("c"), dm->cnpj());
+            q.open();
+        }));
+    }
+
     // Each figure is taken twice: with the server flushing its log to disk at every commit (as a
     // shop's server should run) and with the log flushed once a second, which shows what the
     // program and the procedures cost apart from this machine's disk.
@@ -240,6 +263,8 @@ int main(int argc, char** argv)
 
     std::printf("\n");
     print("SELECT 1 round trip", roundTrip, int(rt.size()));
+    print("CALL of a one-row procedure", stats(bare), int(bare.size()));
+    print("  the same with the tenant check", stats(tenantOnly), int(tenantOnly.size()));
     for (const Mode& m : modes) {
         std::printf("\n-- %s --\n", m.name);
         print("sale start, empty database", m.startEmpty, kRuns);
