@@ -279,6 +279,10 @@ QByteArray PosPrinter::encode(const QStringList& lines) const {
                 text.append(line.at(i));
                 ++i;
             }
+            // Trailing blanks print nothing, but past the paper's width they would wrap onto a
+            // line of their own (the 40 + 10 column totals are 50 wide on 48-column paper).
+            while (!text.isEmpty() && text.back() == u' ')
+                text.chop(1);
             flushText();
             if (content || !control)
                 out.append(LF);

@@ -161,8 +161,8 @@ private slots:
         QCOMPARE(docs[0].fullCuts, 1);
         const QStringList l = docs[0].lines;
         QCOMPARE(l.size(), 24); // 25 lines; "</zera>" feeds no paper
-        QCOMPARE(l[6], QString(16, u' ') + "RESUMO DO CAIXA" + QString(17, u' '));
-        QVERIFY2(QRegularExpression(QStringLiteral("^ +Data/Hora: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d +$"))
+        QCOMPARE(l[6], QString(16, u' ') + "RESUMO DO CAIXA"); // trailing blanks are not sent
+        QVERIFY2(QRegularExpression(QStringLiteral("^ +Data/Hora: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
                      .match(l[8]).hasMatch(), qPrintable(l[8]));
         auto linha = [](const char* rotulo, const char* valor) {
             return QString::fromLatin1(rotulo).leftJustified(38, u' ') + QString::fromLatin1(valor);

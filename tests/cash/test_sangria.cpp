@@ -28,8 +28,8 @@ using Button = Dialogs::Button;
 
 QString centro(const QString& s)
 {
-    const QString t = QString((48 - s.size()) / 2, u' ') + s;
-    return t + QString(48 - t.size(), u' ');
+    // Trailing blanks are not sent to the paper.
+    return QString((48 - s.size()) / 2, u' ') + s;
 }
 
 struct Gravada {
@@ -199,7 +199,7 @@ private slots:
             "Caixa Nº:" + QString::number(shop.caixaId), "Responsável.:__________________", regua,
             "", "", "", "", ""};
         QVERIFY2(linhas.size() == esperado.size(), qPrintable(linhas.join(u'\n')));
-        QVERIFY2(QRegularExpression(QStringLiteral("^ +Data/Hora: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d(:\\d\\d)? +$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^ +Data/Hora: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d(:\\d\\d)?$"))
                      .match(linhas[8]).hasMatch(), qPrintable(linhas[8]));
         linhas[8] = QStringLiteral("<data>");
         QCOMPARE(linhas, esperado);

@@ -110,6 +110,11 @@ void TestPosPrinter::tagsToBytes_data() {
     QTest::newRow("reset on CP437")
         << QStringList{"</zera>"} << int(CodePage::CP437) << bytes({0x1B, '@', 0x1B, 't', 0});
     QTest::newRow("empty line") << QStringList{""} << cp850 << bytes({0x0A});
+    // A 40 + 10 column total is 50 wide: its trailing blanks would wrap onto a line of their own.
+    QTest::newRow("trailing blanks are not sent")
+        << QStringList{QStringLiteral("Total Itens").leftJustified(40) + QStringLiteral("3").leftJustified(10)}
+        << cp850 << QByteArray("Total Itens").append(QByteArray(29, ' ')).append("3\n");
+    QTest::newRow("a blank line stays a line") << QStringList{"   "} << cp850 << bytes({0x0A});
     QTest::newRow("bold") << QStringList{" <n>AB</n>"} << cp850
                           << bytes({' ', 0x1B, 'E', 1, 'A', 'B', 0x1B, 'E', 0, 0x0A});
     QTest::newRow("condensed") << QStringList{"<c>AB</c>"} << cp850
