@@ -190,17 +190,17 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const
     const FieldRef value = m_set->fieldAt(index.row(), column);
     switch (role) {
     case Qt::DisplayRole: {
-        const ColumnSpec* spec = m_specs.isEmpty() ? nullptr : &m_specs[index.column()];
-        return formatValue(value, spec ? spec->format : Format::Auto, spec ? spec->decimals : 2);
+        const ColumnSpec* coluna = m_specs.isEmpty() ? nullptr : &m_specs[index.column()];
+        return formatValue(value, coluna ? coluna->format : Format::Auto, coluna ? coluna->decimals : 2);
     }
     case Qt::EditRole:
     case Qt::UserRole:
         return value.raw();
     case Qt::TextAlignmentRole: {
-        const ColumnSpec* spec = m_specs.isEmpty() ? nullptr : &m_specs[index.column()];
-        const bool right = spec && spec->format != Format::Auto
-                               ? (spec->format == Format::Integer || spec->format == Format::Money
-                                  || spec->format == Format::Float)
+        const ColumnSpec* coluna = m_specs.isEmpty() ? nullptr : &m_specs[index.column()];
+        const bool right = coluna && coluna->format != Format::Auto
+                               ? (coluna->format == Format::Integer || coluna->format == Format::Money
+                                  || coluna->format == Format::Float)
                                : isNumeric(value.type());
         return QVariant::fromValue(Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     }
