@@ -17,6 +17,7 @@
 #include "pos/UPedido.h"
 #include "pos/UTipoPagamento.h"
 #include "pos/Watchdog.h"
+#include "support/Modais.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
@@ -51,68 +52,8 @@ const QString kEmAndamento = QStringLiteral("A venda está em Andamento.");
 const QString kCaixa12 = QStringLiteral("7894900011517");  // box of 12 at 2,50 a unit
 const QString kBiscoito = QStringLiteral("7891000053508"); // one unit at 4,00
 
-QWidget* alvo(QWidget* janela) {
-    QWidget* f = QApplication::focusWidget();
-    return f && f->window() == janela ? f : janela;
-}
-
-// Acts on the modal windows the till opens: each step gets one modal window, in order, and must
-// close it. A modal nobody expects, a step that leaves its window open, or a failed check closes
-// every modal, so a failing test ends instead of hanging.
-class Modais : public QObject {
-public:
-    using Passo = std::function<void(QWidget*)>;
-    explicit Modais(QList<Passo> passos = {}) : m_passos(std::move(passos)) {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, &Modais::tick);
-        m_timer.start();
-    }
-    int pendentes() const { return int(m_passos.size()); }
-
-private:
-    void tick() {
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m || !m->isVisible() || m_ocupado)
-            return;
-        if (!m->isActiveWindow() && !QTest::currentTestFailed())
-            return; // activation arrives through the window system's queue
-        if (QTest::currentTestFailed() || m_passos.isEmpty()) {
-            if (!QTest::currentTestFailed())
-                QTest::qFail(
-                    qPrintable(QStringLiteral("janela inesperada: %1").arg(m->objectName())),
-                    __FILE__, __LINE__);
-            fechar(m);
-            return;
-        }
-        m_ocupado = true;
-        QPointer<QWidget> janela = m;
-        Passo p = m_passos.takeFirst();
-        p(m);
-        m_ocupado = false;
-        if (janela && janela->isVisible()) {
-            if (!QTest::currentTestFailed())
-                QTest::qFail("o passo deixou a janela aberta", __FILE__, __LINE__);
-            fechar(janela);
-        }
-    }
-    static void fechar(QWidget* m) {
-        if (auto* d = qobject_cast<QDialog*>(m))
-            d->done(QDialog::Rejected);
-        else
-            m->close();
-    }
-    QList<Passo> m_passos;
-    QTimer m_timer;
-    bool m_ocupado = false;
-};
-
 // How the supervisor window is answered.
 enum class Supervisor { Nenhum, Gerente, NaoGerente, SenhaErrada, MotivoVazio };
-
-void digitar(QWidget* janela, const QString& texto) {
-    QTest::keyClicks(alvo(janela), texto);
-    QTest::keyClick(alvo(janela), Qt::Key_Return);
-}
 
 Modais::Passo supervisor(Supervisor modo, std::function<void()> antesDeFechar = {}) {
     return [modo, antesDeFechar](QWidget* m) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// The control that takes keys in `janela`: its focused control, or the window itself.
+QWidget* alvo(QWidget* janela);
+
+// Types `texto` into the focused control of `janela`, then Enter.
+void digitar(QWidget* janela, const QString& texto);
+
+// Acts on the modal windows a window opens: each step gets one modal window, in order, and must
+// close it. A modal nobody expects, a step that leaves its window open, or a failed check closes
+// every modal, so a failing test ends instead of hanging.
+class Modais : public QObject {
+public:
+    using Passo = std::function<void(QWidget*)>;
+    explicit Modais(QList<Passo> passos = {});
+    int pendentes() const { return int(m_passos.size()); }
+
+private:
+    void tick();
+    static void fechar(QWidget* m);
+    QList<Passo> m_passos;
+    QTimer m_timer;
+    bool m_ocupado = false;
+};
