@@ -7,21 +7,16 @@
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 
-#if __has_include("cash/UFechamentoCaixa.h")
 #include "cash/UFechamentoCaixa.h"
-#define TILVAR_HAS_FECHAMENTO 1
-#endif
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QValidator>
 
 TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaCaixa"));
@@ -111,11 +106,9 @@ void TFrmConsultaCaixa::Confirmar() {
 
     const QString& tela = UConsultaCaixa::Tela;
     if (tela == QLatin1String("FechaCaixa")) {
-#ifdef TILVAR_HAS_FECHAMENTO
         TFrmFechamentoCaixa::NCaixa = caixaId;
         if (FrmFechamentoCaixa)
             FrmFechamentoCaixa->EdtCaixa->setText(nomeCaixa);
-#endif
     } else if (tela == QLatin1String("usuario")) {
         // The users window takes caixaId into its program-wide NCaixa and nomeCaixa into its
         // EdtCaixa once that window exists; until then nothing is written.

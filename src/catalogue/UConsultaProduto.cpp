@@ -9,21 +9,16 @@
 #include "platform/ErrorHandler.h"
 #include "pos/EstadoVenda.h"
 
-#if __has_include("pos/UPedido.h")
 #include "pos/UPedido.h"
-#define TILVAR_HAS_PEDIDO 1
-#endif
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QValidator>
 
 TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaProduto"));
@@ -119,10 +114,8 @@ void TFrmConsultaProduto::Confirmar() {
     } else {
         Venda::Produto = campo("Codigo").asInteger();
         Venda::PrecoVenda = campo("Valor").asFloat();
-#ifdef TILVAR_HAS_PEDIDO
         if (FrmPedido)
             FrmPedido->EdtCodBarras->setText(codigoBarras);
-#endif
     }
     accept();
 }

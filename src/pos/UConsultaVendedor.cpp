@@ -8,21 +8,16 @@
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 
-#if __has_include("cash/USangria.h")
 #include "cash/USangria.h"
-#define TILVAR_HAS_SANGRIA 1
-#endif
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QValidator>
 
 TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaVendedor"));
@@ -113,10 +108,8 @@ void TFrmConsultaVendedor::Confirmar() {
         }
         UAberturaCaixa::CodFunc = inteiro("Codigo");
     } else if (tela == QLatin1String("Sangria")) {
-#ifdef TILVAR_HAS_SANGRIA
         if (FrmSangria)
             FrmSangria->EdtOperador->setText(texto("CodLogin"));
-#endif
     } else if (tela == QLatin1String("ContasPagar")) {
         // The accounts-payable window takes the operator's CodLogin into its employee field
         // (EdtFuncionario) once that window exists; until then nothing is written.
