@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "pos/UPedido.h"
 #include "platform/ErrorHandler.h"
+#include "platform/Icones.h"
 #include "platform/Version.h"
 
 #include <QAction>
@@ -42,11 +43,11 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
     auto* pnMenu = new QWidget(pnPrincipal);
     pnMenu->setObjectName(QStringLiteral("PnMenu"));
     auto* barra = new QHBoxLayout(pnMenu);
-    auto botao = [&](const char* nome, const QString& texto, QStyle::StandardPixmap icone) {
+    auto botao = [&](const char* nome, const QString& texto, const QIcon& icone) {
         auto* b = new QToolButton(pnMenu);
         b->setObjectName(QString::fromLatin1(nome));
         b->setText(texto);
-        b->setIcon(style()->standardIcon(icone));
+        b->setIcon(icone);
         b->setIconSize(QSize(48, 48));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
@@ -54,13 +55,13 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
         barra->addWidget(b);
         return b;
     };
-    BtnFornecedor = botao("BtnFornecedor", QStringLiteral("Fornecedor"), QStyle::SP_DirHomeIcon);
-    BtnProdutos = botao("BtnProdutos", QStringLiteral("Produtos"), QStyle::SP_FileDialogDetailedView);
-    BtnEmbalagem = botao("BtnEmbalagem", QStringLiteral("Embalagem"), QStyle::SP_DriveFDIcon);
-    btnCaixa = botao("btnCaixa", QStringLiteral("Caixa"), QStyle::SP_ComputerIcon);
-    BtnClientes = botao("BtnClientes", QStringLiteral("Usuário"), QStyle::SP_DirIcon);
-    BtnFuncionarios = botao("BtnFuncionarios", QStringLiteral("Funcionários"), QStyle::SP_FileDialogContentsView);
-    BtnPedido = botao("BtnPedido", QStringLiteral("Venda"), QStyle::SP_DialogApplyButton);
+    BtnFornecedor = botao("BtnFornecedor", QStringLiteral("Fornecedor"), style()->standardIcon(QStyle::SP_DirHomeIcon));
+    BtnProdutos = botao("BtnProdutos", QStringLiteral("Produtos"), style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    BtnEmbalagem = botao("BtnEmbalagem", QStringLiteral("Embalagem"), iconeEmbalagem());
+    btnCaixa = botao("btnCaixa", QStringLiteral("Caixa"), iconeCaixaRegistradora());
+    BtnClientes = botao("BtnClientes", QStringLiteral("Usuário"), style()->standardIcon(QStyle::SP_DirIcon));
+    BtnFuncionarios = botao("BtnFuncionarios", QStringLiteral("Funcionários"), style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    BtnPedido = botao("BtnPedido", QStringLiteral("Venda"), style()->standardIcon(QStyle::SP_DialogApplyButton));
     barra->addStretch();
     auto* pnSair = new QWidget(pnMenu);
     pnSair->setObjectName(QStringLiteral("PnSair"));
