@@ -7,6 +7,25 @@ SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE
 
 DELIMITER //
 
+-- Internal: locks an order of the company for the caller's transaction, refusing an unknown
+-- order or one no longer open. Kept off the program's account by its prefix.
+DROP PROCEDURE IF EXISTS adm_TravaPedidoAberto //
+CREATE PROCEDURE adm_TravaPedidoAberto(IN p_Codigo INT, IN p_CodEmpresa INT)
+    READS SQL DATA
+BEGIN
+    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
+    SELECT p.Estatus INTO v_estatus
+      FROM pedido_venda p
+     WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa
+       FOR UPDATE;
+    IF v_estatus IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
+    END IF;
+    IF v_estatus <> 'ABERTO' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
+    END IF;
+END //
+
 -- Creates an open sale order on the register's open movement, owned by the calling session.
 -- Refused when the register is not the company's or is closed, or the operator is unknown.
 DROP PROCEDURE IF EXISTS SP_InserirPedidoVenda //
@@ -80,7 +99,6 @@ CREATE PROCEDURE SP_InserirItemPedidoVenda(IN p_CodigoPedido INT, IN p_Produto I
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
-    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
     DECLARE v_descricao VARCHAR(150) DEFAULT NULL;
     DECLARE v_unidade VARCHAR(10) DEFAULT 'UN';
     DECLARE v_embalagem INT DEFAULT NULL;
@@ -119,12 +137,7 @@ BEGIN
     UPDATE pedido_venda p SET p.UltimoItem = LAST_INSERT_ID(p.UltimoItem + 1)
      WHERE p.Codigo = p_CodigoPedido AND p.CodEmpresa = p_CodEmpresa AND p.Estatus = 'ABERTO';
     IF ROW_COUNT() = 0 THEN
-        SELECT p.Estatus INTO v_estatus
-          FROM pedido_venda p
-         WHERE p.Codigo = p_CodigoPedido AND p.CodEmpresa = p_CodEmpresa;
-        IF v_estatus IS NULL THEN
-            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
-        END IF;
+        CALL adm_TravaPedidoAberto(p_CodigoPedido, p_CodEmpresa); -- says why
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
     END IF;
     SET v_item = LAST_INSERT_ID();
@@ -157,7 +170,6 @@ CREATE PROCEDURE SP_DeletarItemPedidoVenda(IN p_CodPedido INT, IN p_CodItem INT,
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
-    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
@@ -168,16 +180,7 @@ BEGIN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
-    SELECT p.Estatus INTO v_estatus
-      FROM pedido_venda p
-     WHERE p.Codigo = p_CodPedido AND p.CodEmpresa = p_CodEmpresa
-       FOR UPDATE;
-    IF v_estatus IS NULL THEN
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
-    END IF;
-    IF v_estatus <> 'ABERTO' THEN
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
-    END IF;
+    CALL adm_TravaPedidoAberto(p_CodPedido, p_CodEmpresa);
     DELETE i FROM pedido_item i WHERE i.CodPedido = p_CodPedido AND i.CodItem = p_CodItem;
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Item não encontrado na venda.';
@@ -199,7 +202,6 @@ CREATE PROCEDURE SP_AlterarPedidoVenda(IN p_Data DATETIME, IN p_Vendedor INT, IN
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
-    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
@@ -210,16 +212,7 @@ BEGIN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
-    SELECT p.Estatus INTO v_estatus
-      FROM pedido_venda p
-     WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa
-       FOR UPDATE;
-    IF v_estatus IS NULL THEN
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
-    END IF;
-    IF v_estatus <> 'ABERTO' THEN
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
-    END IF;
+    CALL adm_TravaPedidoAberto(p_Codigo, p_CodEmpresa);
     IF NOT EXISTS (SELECT 1 FROM pedido_item i WHERE i.CodPedido = p_Codigo) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não tem itens.';
     END IF;
