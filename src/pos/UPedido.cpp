@@ -317,24 +317,19 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
     setTabOrder(EdtCodBarras, JvDBGrid1);
 
     // Buttons run the actions of their keys.
-    connect(BtnIncluir, &QPushButton::clicked, this,
-            [this] { guardado(&TFrmPedido::BtnIncluirClick); });
-    connect(btnDeletar, &QPushButton::clicked, this,
-            [this] { guardado(&TFrmPedido::btnDeletarClick); });
-    connect(BtnDeletarItem, &QPushButton::clicked, this,
-            [this] { guardado(&TFrmPedido::BtnDeletarItemClick); });
-    connect(BtnSangria, &QPushButton::clicked, this,
-            [this] { guardado(&TFrmPedido::BtnSangriaClick); });
-    connect(BtnConsultaPreco, &QPushButton::clicked, this,
-            [this] { guardado(&TFrmPedido::BtnConsultaPrecoClick); });
-    connect(BtnMultiplicador, &QPushButton::clicked, this,
-            [this] { guardado(&TFrmPedido::BtnMultiplicadorClick); });
-    connect(BtnPagamento, &QPushButton::clicked, this,
-            [this] { guardado(&TFrmPedido::BtnPagamentoClick); });
-    connect(BtnFinalizar, &QPushButton::clicked, this,
-            [this] { guardado(&TFrmPedido::BtnFinalizarClick); });
-    connect(BtnInserirItem, &QPushButton::clicked, this,
-            [this] { guardado(&TFrmPedido::BtnInserirItemClick); });
+    const std::pair<QPushButton*, void (TFrmPedido::*)()> acoes[] = {
+        {BtnIncluir, &TFrmPedido::BtnIncluirClick},
+        {btnDeletar, &TFrmPedido::btnDeletarClick},
+        {BtnDeletarItem, &TFrmPedido::BtnDeletarItemClick},
+        {BtnSangria, &TFrmPedido::BtnSangriaClick},
+        {BtnConsultaPreco, &TFrmPedido::BtnConsultaPrecoClick},
+        {BtnMultiplicador, &TFrmPedido::BtnMultiplicadorClick},
+        {BtnPagamento, &TFrmPedido::BtnPagamentoClick},
+        {BtnFinalizar, &TFrmPedido::BtnFinalizarClick},
+        {BtnInserirItem, &TFrmPedido::BtnInserirItemClick},
+    };
+    for (const auto& [botao, acao] : acoes)
+        connect(botao, &QPushButton::clicked, this, [this, acao] { guardado(acao); });
     // Leaving the barcode field rings the item up; not when the window merely loses activation
     // (a message box or another window opening over the till).
     connect(codBarras, &CodBarrasEdit::saiu, this, [this](Qt::FocusReason r) {
