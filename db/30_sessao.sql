@@ -42,13 +42,14 @@ BEGIN
        AND u.Senha = v_hash;
 END //
 
--- Every user of the company, with the columns of the login lookup.
+-- Every user of the company, with the columns of the login lookup. No password hash leaves the
+-- server: Senha comes back empty.
 DROP PROCEDURE IF EXISTS SP_ConsultarUsuario //
 CREATE PROCEDURE SP_ConsultarUsuario(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
     CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
-    SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa, u.Caixa,
+    SELECT u.Codigo, u.Nome, CAST('' AS CHAR(64) CHARACTER SET ascii) AS Senha, u.Gerente, u.TCaixa, u.Caixa,
            COALESCE(c.NomeCaixa, '') AS NomeCaixa
       FROM usuario u
       LEFT JOIN caixa c ON c.CaixaID = u.Caixa
@@ -82,7 +83,8 @@ BEGIN
             NULLIF(p_Caixa, 0));
 END //
 
--- Changes a login. A NULL password keeps the stored one; Caixa 0 keeps the user's register.
+-- Changes a login. A NULL or empty password keeps the stored one; Caixa 0 keeps the user's
+-- register.
 -- The company's last manager cannot lose the manager flag.
 DROP PROCEDURE IF EXISTS SP_AlterarUsuario //
 CREATE PROCEDURE SP_AlterarUsuario(IN p_Nome VARCHAR(100), IN p_Senha VARCHAR(255), IN p_Caixa INT,
@@ -131,7 +133,7 @@ BEGIN
     END IF;
     UPDATE usuario u
        SET u.Nome = p_Nome,
-           u.Senha = IF(p_Senha IS NULL, u.Senha, fn_HashSenha(p_Senha)),
+           u.Senha = IF(COALESCE(p_Senha, '') = '', u.Senha, fn_HashSenha(p_Senha)),
            u.Caixa = IF(COALESCE(p_Caixa, 0) = 0, u.Caixa, p_Caixa),
            u.Gerente = IF(COALESCE(p_Gerente, 0) <> 0, 1, 0),
            u.TCaixa = IF(COALESCE(p_TCaixa, 0) <> 0, 1, 0)

@@ -1,21 +1,21 @@
 #include "models/U_CaixaModel.h"
 
 #include "models/ModelCall.h"
+#include "models/ModelEscrita.h"
 
 bool TCaixaModel::Inserir() {
-    return semErro([&] {
+    return guardandoErro(Erro, [&] {
         Call q = chamadaTenant(
             QStringLiteral("Call SP_InserirCaixa (:Nome,:Local,:CodEmpresa,:CodCnpj) "), CodEmpresa,
             CodCnpj);
         q.setString(QStringLiteral("Nome"), NomeCaixa);
         q.setString(QStringLiteral("Local"), Localizacao);
         q.exec();
-        return true;
     });
 }
 
 bool TCaixaModel::Alterar() {
-    return semErro([&] {
+    return guardandoErro(Erro, [&] {
         Call q = chamadaTenant(
             QStringLiteral("Call SP_AlterarCaixa(:Nome,:Local,:Codigo,:CodEmpresa,:CodCnpj) "),
             CodEmpresa, CodCnpj);
@@ -23,18 +23,16 @@ bool TCaixaModel::Alterar() {
         q.setString(QStringLiteral("Local"), Localizacao);
         q.setInt(QStringLiteral("Codigo"), CaixaId);
         q.exec();
-        return true;
     });
 }
 
 bool TCaixaModel::Excluir() {
-    return semErro([&] {
+    return guardandoErro(Erro, [&] {
         Call q =
             chamadaTenant(QStringLiteral("Call SP_DeletarCaixa(:Codigo,:CodEmpresa,:CodCnpj) "),
                           CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("Codigo"), CaixaId);
         q.exec();
-        return true;
     });
 }
 

@@ -28,8 +28,9 @@ public:
     int CodEmpresa = 0;
     QString CodCnpj;
     bool Fechamento = false;
+    QString Erro; // why the last Inserir, Alterar or Excluir failed (the server's message)
 
-    // Every operation swallows errors and returns false.
+    // Every operation swallows errors and returns false (the registry writes keep the text in Erro).
     bool Inserir();
     bool Alterar();
     bool Excluir();

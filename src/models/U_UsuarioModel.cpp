@@ -1,6 +1,7 @@
 #include "models/U_UsuarioModel.h"
 
 #include "models/ModelCall.h"
+#include "models/ModelEscrita.h"
 
 bool TUsuarioModel::ConsultaLogin() {
     return semErro([&] {
@@ -22,7 +23,7 @@ bool TUsuarioModel::Consultar() {
 }
 
 bool TUsuarioModel::Inserir() {
-    return semErro([&] {
+    return guardandoErro(Erro, [&] {
         Call q = chamadaTenant(
             QStringLiteral("Call SP_InserirUsuario "
                            "(:Nome,:Senha,:Caixa,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) "),
@@ -37,7 +38,7 @@ bool TUsuarioModel::Inserir() {
 }
 
 bool TUsuarioModel::Alterar() {
-    return semErro([&] {
+    return guardandoErro(Erro, [&] {
         Call q = chamadaTenant(
             QStringLiteral("Call SP_AlterarUsuario "
                            "(:Nome,:Senha,:Caixa,:Codigo,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) "),
@@ -54,7 +55,7 @@ bool TUsuarioModel::Alterar() {
 }
 
 bool TUsuarioModel::Excluir() {
-    return semErro([&] {
+    return guardandoErro(Erro, [&] {
         Call q =
             chamadaTenant(QStringLiteral("Call SP_DeletarUsuario (:Codigo,:CodEmpresa,:CodCnpj) "),
                           CodEmpresa, CodCnpj);

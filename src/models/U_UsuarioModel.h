@@ -13,10 +13,13 @@ public:
     QString CodCnpj;
     int Gerente = 0; // 0 or 1
     int TCaixa = 0;  // 0 or 1
+    QString Erro;    // why the last write failed (the server's message), empty after success
 
     // Loads the matching user's row into DM->CdsUsuario; false on any error.
     bool ConsultaLogin();
+    // Every user of the company into DM->CdsUsuario (no password hash comes back).
     bool Consultar();
+    // Writes: false on any error, its text kept in Erro; nothing is shown.
     bool Inserir();
     bool Alterar();
     bool Excluir();

@@ -44,4 +44,9 @@ public:
     // Every salesperson of the company into DM->CdsVendedor; false on any error (the list then
     // keeps its previous rows).
     bool Consulta();
+    // Writes: each shows its own error ("Erro ao executar a stored procedure: ..." or "Erro ao
+    // conectar ao banco de dados: ...") and returns false. Zero dates go as NULL.
+    bool Inserir();
+    bool Alterar();
+    bool Excluir();
 };

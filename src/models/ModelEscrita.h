@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/Call.h"
+#include "data/DbError.h"
+#include "platform/Dialogs.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// Runs one call; any error becomes false and its text is kept in `erro` (empty on success), so
+// the window can say why the server refused. Nothing is shown here.
+template <typename F> bool guardandoErro(QString& erro, F&& operacao) {
+    erro.clear();
+    try {
+        operacao();
+        return true;
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+// A write that shows its own failure as a plain message: "Erro ao conectar ao banco de dados: "
+// when the call could not be prepared or the connection failed, "Erro ao executar a stored
+// procedure: " when the server refused the statement; each followed by the error's text.
+// `preparar` fills the optional call (text and parameters); the write then executes it.
+template <typename Preparar> bool escritaComAviso(Preparar&& preparar) {
+    auto aviso = [](const QString& prefixo, const std::exception& e) {
+        dialogs().message(nullptr, prefixo + QString::fromUtf8(e.what()), applicationTitle(),
+                          Dialogs::Icon::None);
+        return false;
+    };
+    const QString conectar = QStringLiteral("Erro ao conectar ao banco de dados: ");
+    std::optional<Call> q;
+    try {
+        preparar(q);
+    } catch (const std::exception& e) {
+        return aviso(conectar, e);
+    }
+    try {
+        q->exec();
+    } catch (const DbError& e) {
+        return aviso(e.connectionLost() || e.code() == 2002 || e.code() == 2003
+                         ? conectar
+                         : QStringLiteral("Erro ao executar a stored procedure: "),
+                     e);
+    } catch (const std::exception& e) {
+        return aviso(QStringLiteral("Erro ao executar a stored procedure: "), e);
+    }
+    return true;
+}
