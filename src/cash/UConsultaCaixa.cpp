@@ -8,6 +8,7 @@
 #include "platform/ErrorHandler.h"
 
 #include "cash/UFechamentoCaixa.h"
+#include "registries/UUsuario.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -110,10 +111,9 @@ void TFrmConsultaCaixa::Confirmar() {
         if (FrmFechamentoCaixa)
             FrmFechamentoCaixa->EdtCaixa->setText(nomeCaixa);
     } else if (tela == QLatin1String("usuario")) {
-        // The users window takes caixaId into its program-wide NCaixa and nomeCaixa into its
-        // EdtCaixa once that window exists; until then nothing is written.
-        Q_UNUSED(caixaId);
-        Q_UNUSED(nomeCaixa);
+        UUsuario::NCaixa = caixaId;
+        if (FrmUsuario)
+            FrmUsuario->EdtCaixa->setText(nomeCaixa);
     }
     accept();
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Currency.h"
+
+#include <QString>
+
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// Money typed in a field under the regional settings: "1.234,50", "1234,5", "1234". A "." counts
+// only as thousands grouping ("1.234" or "12.345.678,9"); any other "." makes the text not a
+// number ("1500.50"), so a typed decimal point never multiplies the amount. nullopt when the text
+// is not a number. Exact: no double on the way.
+std::optional<Currency> lerValor(const QString& texto);
+
+// Password field: what is typed shows as "*".
+void campoSenha(QLineEdit* campo);
+// Switches a password field between showing "*" and showing the text.
+void alternarSenha(QLineEdit* campo);
+// Whatever is typed or pasted becomes lower case.
+void campoMinusculo(QLineEdit* campo);
+// Accepts digits only.
+void campoDigitos(QLineEdit* campo);
+
+// Puts `titulo` above `campo` in the grid cell (linha, coluna) and makes it the field's buddy.
+QLabel* rotular(QGridLayout* grade, int linha, int coluna, const QString& titulo, QWidget* campo,
+                int colunas = 1);

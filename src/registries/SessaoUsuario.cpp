@@ -1,0 +1,44 @@
+#include "registries/SessaoUsuario.h"
+
+#include "app/Session.h"
+#include "controllers/UUsuarioController.h"
+#include "data/DataModule.h"
+
+SessaoUsuario::SessaoUsuario()
+{
+    const ResultSet& u = DM->CdsUsuario;
+    m_linha.columns = u.columns();
+    if (u.isOpen() && !u.isEmpty() && u.currentRow() >= 0) {
+        QVector<QVariant> linha;
+        for (int c = 0; c < u.columnCount(); ++c)
+            linha.append(u.value(u.currentRow(), c));
+        m_linha.rows.append(linha);
+        if (u.hasColumn(QStringLiteral("Codigo")))
+            m_codigo = u.field(QStringLiteral("Codigo")).asInteger();
+    }
+}
+
+void SessaoUsuario::credenciaisAlteradas(const QString& nome, const QString& senha)
+{
+    usuariologado = nome;
+    if (!senha.isEmpty())
+        senhalogada = senha;
+}
+
+void SessaoUsuario::restaurar()
+{
+    if (m_restaurado || !DM)
+        return;
+    m_restaurado = true;
+    if (!usuariologado.isEmpty()) {
+        TUsuarioController c;
+        c.UsuarioModel().Nome = usuariologado;
+        c.UsuarioModel().Senha = senhalogada;
+        const ResultSet& u = DM->CdsUsuario;
+        if (c.ConsultaLogin() && !u.isEmpty() &&
+            u.field(QStringLiteral("Nome")).asString() == usuariologado)
+            return;
+    }
+    if (!m_linha.rows.isEmpty())
+        DM->CdsUsuario.load(m_linha);
+}

@@ -1,0 +1,261 @@
+#include "registries/UUsuario.h"
+
+#include "app/AbrirJanela.h"
+#include "app/CamposCadastro.h"
+#include "app/CicloCadastro.h"
+#include "cash/UConsultaCaixa.h"
+#include "controllers/UUsuarioController.h"
+#include "data/DataModule.h"
+#include "platform/Dialogs.h"
+#include "platform/EnterAsTab.h"
+#include "platform/Icones.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString tilvar() { return QStringLiteral("TILVAR"); }
+} // namespace
+
+TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmUsuario"));
+    setWindowTitle(QStringLiteral("Usuário"));
+
+    PnCadastro = new QWidget(this);
+    PnCadastro->setObjectName(QStringLiteral("PnCadastro"));
+    auto edit = [this](const char* nome) {
+        auto* e = new QLineEdit(PnCadastro);
+        e->setObjectName(QLatin1String(nome));
+        return e;
+    };
+    EdtPesquisar = edit("EdtPesquisar");
+    EdtPesquisar->setToolTip(QStringLiteral("Digite o nome para pesquisar"));
+    EdtCodigo = edit("EdtCodigo");
+    EdtCodigo->setEnabled(false);
+    EdtNome = edit("EdtNome");
+    EdtNome->setMaxLength(100);
+    EdtSenha = edit("EdtSenha");
+    campoSenha(EdtSenha);
+    BtnMostrarSenha = new QToolButton(PnCadastro);
+    BtnMostrarSenha->setObjectName(QStringLiteral("BtnMostrarSenha"));
+    BtnMostrarSenha->setIcon(iconeOlho());
+    BtnMostrarSenha->setToolTip(QStringLiteral("Mostrar a senha"));
+    BtnMostrarSenha->setAccessibleName(QStringLiteral("Mostrar a senha"));
+    EdtCaixa = edit("EdtCaixa");
+    EdtCaixa->setReadOnly(true); // filled by the register picker
+    BtnPesquisar = new QPushButton(QStringLiteral("Pesquisar"), PnCadastro);
+    BtnPesquisar->setObjectName(QStringLiteral("BtnPesquisar"));
+    BtnPesquisar->setAutoDefault(false);
+
+    RadioTipo = new QGroupBox(QStringLiteral("Escolha o Tipo do Usuário"), PnCadastro);
+    RadioTipo->setObjectName(QStringLiteral("RadioTipo"));
+    RdGerente = new QRadioButton(QStringLiteral("Gerente"), RadioTipo);
+    RdGerente->setObjectName(QStringLiteral("RdGerente"));
+    RdCaixa = new QRadioButton(QStringLiteral("Caixa"), RadioTipo);
+    RdCaixa->setObjectName(QStringLiteral("RdCaixa"));
+    m_tipo = new QButtonGroup(this);
+    m_tipo->addButton(RdGerente);
+    m_tipo->addButton(RdCaixa);
+    auto* tipos = new QHBoxLayout(RadioTipo);
+    tipos->addWidget(RdGerente);
+    tipos->addWidget(RdCaixa);
+    tipos->addStretch();
+
+    auto* g = new QGridLayout(PnCadastro);
+    g->setContentsMargins(0, 0, 0, 0);
+    rotular(g, 0, 0, QStringLiteral("Pesquisar por:"), EdtPesquisar, 2);
+    rotular(g, 2, 0, QStringLiteral("Código"), EdtCodigo);
+    rotular(g, 2, 1, QStringLiteral("Nome"), EdtNome, 2);
+    auto* senha = new QWidget(PnCadastro);
+    auto* ls = new QHBoxLayout(senha);
+    ls->setContentsMargins(0, 0, 0, 0);
+    ls->addWidget(EdtSenha, 1);
+    ls->addWidget(BtnMostrarSenha);
+    rotular(g, 4, 0, QStringLiteral("Senha"), senha)->setBuddy(EdtSenha);
+    auto* caixa = new QWidget(PnCadastro);
+    auto* lc = new QHBoxLayout(caixa);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->addWidget(EdtCaixa, 1);
+    lc->addWidget(BtnPesquisar);
+    rotular(g, 4, 1, QStringLiteral("Caixa"), caixa, 2)->setBuddy(EdtCaixa);
+    g->addWidget(RadioTipo, 6, 0, 1, 3);
+    g->setColumnStretch(0, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(2, 1);
+
+    GridVendedor = new QTableView(this);
+    GridVendedor->setObjectName(QStringLiteral("GridVendedor"));
+    GridVendedor->setAccessibleName(QStringLiteral("Usuários"));
+
+    auto botao = [this](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QLatin1String(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnNovo = botao("btnNovo", QStringLiteral("Novo"));
+    btnAlterar = botao("btnAlterar", QStringLiteral("Alterar"));
+    btnDeletar = botao("btnDeletar", QStringLiteral("Deletar"));
+    BtnSalvar = botao("BtnSalvar", QStringLiteral("Salvar"));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    for (QPushButton* b : {btnNovo, btnAlterar, btnDeletar, BtnSalvar})
+        botoes->addWidget(b);
+
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(PnCadastro);
+    root->addWidget(GridVendedor, 1);
+    root->addLayout(botoes);
+    resize(640, 520);
+
+    QWidget* ordem[] = {EdtPesquisar, EdtNome,  EdtSenha,   BtnMostrarSenha, EdtCaixa,
+                        BtnPesquisar, RdGerente, RdCaixa,   btnNovo,         btnAlterar,
+                        btnDeletar,   BtnSalvar, GridVendedor};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+    EnterAsTab::install(this);
+
+    m_ciclo = new CicloCadastro(this, DM->CdsUsuario, UUsuario::Modo);
+    m_ciclo->setPainel(PnCadastro);
+    m_ciclo->setBotoes(btnNovo, btnAlterar, BtnSalvar, btnDeletar);
+    m_ciclo->setGrade(GridVendedor, {{QStringLiteral("Nome"), {}},
+                                     {QStringLiteral("Gerente"), {}},
+                                     {QStringLiteral("TCaixa"), {}}});
+    m_ciclo->setPesquisa(EdtPesquisar, QStringLiteral("Nome"));
+    m_ciclo->campo(EdtCodigo, QStringLiteral("Codigo"));
+    m_ciclo->campo(EdtNome, QStringLiteral("Nome"));
+    m_ciclo->campo(EdtCaixa, QStringLiteral("NomeCaixa"));
+    m_ciclo->consultar = [] { return TUsuarioController().Consultar(); };
+    m_ciclo->preencher = [this] { preencher(); };
+    m_ciclo->limpar = [this] {
+        for (QLineEdit* e : {EdtCodigo, EdtNome, EdtSenha, EdtCaixa})
+            e->clear();
+        escolherTipo(nullptr);
+        UUsuario::NCaixa = 0; // a new user starts with no register
+        EdtNome->setFocus();
+    };
+    m_ciclo->gravar = [this] { return CicloCadastro::Resultado(gravar()); };
+    m_ciclo->aposGravar = [](const QString&) {
+        dialogs().message(nullptr, QStringLiteral("Dados gravados com sucesso."), tilvar(),
+                          Dialogs::Icon::Information);
+    };
+    m_ciclo->excluir = [this] { return excluir(); };
+    m_ciclo->aposExcluir = [this] {
+        if (m_excluiu)
+            dialogs().message(nullptr, QStringLiteral("Registro apagado com sucesso."), tilvar(),
+                              Dialogs::Icon::Information);
+        else
+            dialogs().message(nullptr,
+                              QStringLiteral("Erro ao excluir o registro.") +
+                                  (m_erro.isEmpty() ? QString() : QStringLiteral("\n\n") + m_erro),
+                              tilvar(), Dialogs::Icon::Information);
+    };
+    connect(btnAlterar, &QPushButton::clicked, this, [this] {
+        if (m_ciclo->navegando())
+            return;
+        UUsuario::NCaixa = 0; // only a register picked for this change is sent
+        EdtNome->setFocus();
+    });
+    connect(BtnMostrarSenha, &QToolButton::clicked, this, [this] { alternarSenha(EdtSenha); });
+    connect(BtnPesquisar, &QPushButton::clicked, this, [this] { pesquisarCaixa(); });
+}
+
+TFrmUsuario::~TFrmUsuario()
+{
+    if (FrmUsuario == this)
+        FrmUsuario = nullptr;
+}
+
+void TFrmUsuario::done(int r)
+{
+    m_sessao.restaurar();
+    QDialog::done(r);
+}
+
+void TFrmUsuario::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    UUsuario::Modo.clear();
+    m_ciclo->navegar();
+    m_ciclo->recarregar();
+}
+
+void TFrmUsuario::escolherTipo(QRadioButton* tipo)
+{
+    // An exclusive group cannot uncheck its checked button: let go of the rule meanwhile.
+    m_tipo->setExclusive(false);
+    RdGerente->setChecked(tipo == RdGerente);
+    RdCaixa->setChecked(tipo == RdCaixa);
+    m_tipo->setExclusive(true);
+}
+
+void TFrmUsuario::preencher()
+{
+    const ResultSet& u = DM->CdsUsuario;
+    const bool ha = m_ciclo->temAtual();
+    auto marcado = [&](const char* coluna) {
+        return ha && u.hasColumn(QLatin1String(coluna)) && u.field(QLatin1String(coluna)).asBoolean();
+    };
+    EdtSenha->clear(); // the stored password is never shown
+    escolherTipo(marcado("TCaixa") ? RdCaixa : marcado("Gerente") ? RdGerente : nullptr);
+    UUsuario::NCaixa = 0; // the fields show this row: a register picked before is dropped
+}
+
+int TFrmUsuario::gravar()
+{
+    using R = CicloCadastro::Resultado;
+    if (!RdGerente->isChecked() && !RdCaixa->isChecked()) {
+        dialogs().message(nullptr, QStringLiteral("É necessário escolher o Tipo do Usuário!"),
+                          tilvar(), Dialogs::Icon::Information);
+        return int(R::Continua);
+    }
+    const bool inserir = UUsuario::Modo == QLatin1String("Inserir");
+    const ResultSet& u = DM->CdsUsuario;
+    TUsuarioController c;
+    TUsuarioModel& m = c.UsuarioModel();
+    m.Gerente = RdGerente->isChecked() ? 1 : 0;
+    m.TCaixa = RdCaixa->isChecked() ? 1 : 0;
+    m.Codigo = !inserir && m_ciclo->temAtual() ? u.field(QStringLiteral("Codigo")).asInteger() : 0;
+    m.Nome = EdtNome->text();
+    m.Senha = EdtSenha->text();
+    // The register picked for this record, else (when changing) the one the user has.
+    m.Caixa = UUsuario::NCaixa;
+    if (m.Caixa == 0 && !inserir && m_ciclo->temAtual() && u.hasColumn(QStringLiteral("Caixa")))
+        m.Caixa = u.field(QStringLiteral("Caixa")).asInteger();
+
+    if (!(inserir ? c.Inserir() : c.Alterar())) {
+        dialogs().message(nullptr, m.Erro, tilvar(), Dialogs::Icon::Warning);
+        return int(R::Falhou);
+    }
+    if (!inserir && m.Codigo != 0 && m.Codigo == m_sessao.codigo())
+        m_sessao.credenciaisAlteradas(m.Nome, m.Senha);
+    return int(R::Gravado);
+}
+
+bool TFrmUsuario::excluir()
+{
+    TUsuarioController c;
+    c.UsuarioModel().Codigo = DM->CdsUsuario.field(QStringLiteral("Codigo")).asInteger();
+    m_excluiu = c.Excluir();
+    m_erro = c.UsuarioModel().Erro;
+    return m_excluiu;
+}
+
+void TFrmUsuario::pesquisarCaixa()
+{
+    UConsultaCaixa::Tela = QStringLiteral("usuario");
+    abrirJanela(this, FrmConsultaCaixa);
+}
