@@ -79,4 +79,17 @@ public:
     // Every packaging of the company into DM->CdsConsultaEmbPdv; then Fator := the first row's
     // Fator (0 with no row). False on any error, also a missing Fator column after the load.
     bool ConsultarEmbPdv();
+
+    // Product records: insert and change (every property), the company's list into
+    // DM->CdsProduto.
+    bool Inserir();
+    bool Alterar();
+    bool Consultar();
+    // Packagings: the product Codigo's list into DM->CdsEmbalagem; writes take CodEmbalagem
+    // (the product on insert, id_embalagem on change and delete). InserirEmbalagem shows why it
+    // failed.
+    bool ConsultarEmbalagem();
+    bool InserirEmbalagem();
+    bool AlterarEmbalagem();
+    bool DeletarEmbalagem();
 };
