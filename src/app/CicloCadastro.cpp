@@ -223,7 +223,7 @@ void CicloCadastro::salvar() {
 void CicloCadastro::deletar() {
     if (!excluir || !temAtual())
         return;
-    if (!dialogs().yesNo(m_janela, m_perguntaExcluir))
+    if (!m_perguntaExcluir.isEmpty() && !dialogs().yesNo(m_janela, m_perguntaExcluir))
         return;
     excluir();
     recarregar();

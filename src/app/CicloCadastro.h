@@ -62,7 +62,7 @@ public:
     void campo(DateEdit* edit, const QString& coluna);   // NULL or the zero date: empty
     void campo(QComboBox* combo, const QString& coluna); // the column's text
 
-    // Question asked before a delete.
+    // Question asked before a delete; empty when the `excluir` hook asks its own.
     void setPerguntaExcluir(const QString& texto) { m_perguntaExcluir = texto; }
 
     // --- The window's own rules ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "app/ULogin.h"
 
+#include "app/CamposCadastro.h"
 #include "app/Session.h"
 #include "app/U_Principal.h"
 #include "controllers/UEmpresaController.h"
@@ -57,7 +58,7 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
     EdtUsuario->setObjectName(QStringLiteral("EdtUsuario"));
     EdtSenha = new QLineEdit(this);
     EdtSenha->setObjectName(QStringLiteral("EdtSenha"));
-    EdtSenha->setEchoMode(QLineEdit::Password);
+    campoSenha(EdtSenha); // typed text shows as "*"
     BtnMostrarSenha = new QToolButton(this);
     BtnMostrarSenha->setObjectName(QStringLiteral("BtnMostrarSenha"));
     BtnMostrarSenha->setIcon(iconeOlho());

@@ -2,17 +2,22 @@
 
 #include "app/AbrirJanela.h"
 #include "cash/UAberturaCaixa.h"
+#include "cash/UCadCaixa.h"
 #include "cash/UFechamentoCaixa.h"
 #include "catalogue/UCadEmbalagem.h"
 #include "catalogue/UProduto.h"
 #include "controllers/UCaixaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
+#include "finance/UContasPagar.h"
+#include "finance/UContasReceber.h"
 #include "platform/Dialogs.h"
 #include "pos/UPedido.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Icones.h"
 #include "platform/Version.h"
+#include "registries/UUsuario.h"
+#include "registries/UVendedor.h"
 #include "registries/Ufornecedores.h"
 
 #include <QAction>
@@ -182,7 +187,12 @@ void TFrmPrincipal::showEvent(QShowEvent* e)
 }
 
 // Windows of the entries below join as they are built; until then an entry only runs its gate.
-void TFrmPrincipal::Funcionarios() { if (!Permissao()) return; }
+void TFrmPrincipal::Funcionarios()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmVendedor);
+}
 void TFrmPrincipal::Produtos()
 {
     if (!Permissao())
@@ -217,7 +227,12 @@ void TFrmPrincipal::Fornecedores()
         return;
     abrirJanela(this, FrmFornecedores);
 }
-void TFrmPrincipal::Usuario() { if (!Permissao()) return; }
+void TFrmPrincipal::Usuario()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmUsuario);
+}
 void TFrmPrincipal::Embalagem()
 {
     if (!Permissao())
@@ -244,7 +259,12 @@ void TFrmPrincipal::RelVendas() { if (!Permissao()) return; }
 void TFrmPrincipal::RelFechamento() { if (!Permissao()) return; }
 void TFrmPrincipal::RelEstoque() { if (!Permissao()) return; }
 void TFrmPrincipal::RelCancelados() { if (!Permissao()) return; }
-void TFrmPrincipal::CaixaCadastro() { if (!Permissao()) return; }
+void TFrmPrincipal::CaixaCadastro()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmCaixa);
+}
 void TFrmPrincipal::CaixaAbertura()
 {
     if (!Permissao())
@@ -262,5 +282,15 @@ void TFrmPrincipal::CaixaFechamento()
         dialogs().message(this, QStringLiteral("O caixa está Fechado."), QStringLiteral("TILVAR"),
                           Dialogs::Icon::Warning);
 }
-void TFrmPrincipal::ContasPagar() { if (!Permissao()) return; }
-void TFrmPrincipal::ContasReceber() { if (!Permissao()) return; }
+void TFrmPrincipal::ContasPagar()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmContasPagar);
+}
+void TFrmPrincipal::ContasReceber()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmContasReceber);
+}

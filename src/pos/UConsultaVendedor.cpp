@@ -9,6 +9,7 @@
 #include "platform/ErrorHandler.h"
 
 #include "cash/USangria.h"
+#include "finance/UContasPagar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -111,8 +112,8 @@ void TFrmConsultaVendedor::Confirmar() {
         if (FrmSangria)
             FrmSangria->EdtOperador->setText(texto("CodLogin"));
     } else if (tela == QLatin1String("ContasPagar")) {
-        // The accounts-payable window takes the operator's CodLogin into its employee field
-        // (EdtFuncionario) once that window exists; until then nothing is written.
+        if (FrmContasPagar)
+            FrmContasPagar->EdtFuncionario->setText(texto("CodLogin"));
     } else {
         return;
     }

@@ -1,5 +1,7 @@
 #include "pos/ULoginCancelamentos.h"
 
+#include "app/CamposCadastro.h"
+
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
 #include "platform/Dialogs.h"
@@ -38,7 +40,7 @@ TFrmLoginCancelamentos::TFrmLoginCancelamentos(QWidget* parent) : QDialog(parent
     EdtUsuario->setObjectName(QStringLiteral("EdtUsuario"));
     EdtSenha = new QLineEdit(this);
     EdtSenha->setObjectName(QStringLiteral("EdtSenha"));
-    EdtSenha->setEchoMode(QLineEdit::Password);
+    campoSenha(EdtSenha); // typed text shows as "*"
     BtnMostrarSenha = new QToolButton(this);
     BtnMostrarSenha->setObjectName(QStringLiteral("BtnMostrarSenha"));
     BtnMostrarSenha->setIcon(iconeOlho());

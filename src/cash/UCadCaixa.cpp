@@ -1,0 +1,155 @@
+#include "cash/UCadCaixa.h"
+
+#include "app/CamposCadastro.h"
+#include "app/CicloCadastro.h"
+#include "controllers/UCaixaController.h"
+#include "data/DataModule.h"
+#include "platform/Campos.h"
+#include "platform/Dialogs.h"
+#include "platform/EnterAsTab.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+QString tilvar() { return QStringLiteral("TILVAR"); }
+} // namespace
+
+TFrmCaixa::TFrmCaixa(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmCaixa"));
+    setWindowTitle(QStringLiteral("Cadastro do Caixa"));
+
+    PnCadastro = new QWidget(this);
+    PnCadastro->setObjectName(QStringLiteral("PnCadastro"));
+    auto edit = [this](const char* nome, int maximo) {
+        auto* e = new QLineEdit(PnCadastro);
+        e->setObjectName(QLatin1String(nome));
+        if (maximo > 0) {
+            e->setMaxLength(maximo);
+            campoMaiusculo(e);
+        }
+        return e;
+    };
+    EdtCodigo = edit("EdtCodigo", 0);
+    EdtCodigo->setEnabled(false);
+    campoDigitos(EdtCodigo);
+    EdtNome = edit("EdtNome", 100);
+    edtLozalizacao = edit("edtLozalizacao", 100);
+    EdtPesquisar = edit("EdtPesquisar", 0);
+    EdtPesquisar->setToolTip(QStringLiteral("Digite o nome do caixa para pesquisar"));
+    auto* g = new QGridLayout(PnCadastro);
+    g->setContentsMargins(0, 0, 0, 0);
+    rotular(g, 0, 0, QStringLiteral("Código"), EdtCodigo);
+    rotular(g, 0, 1, QStringLiteral("Caixa"), EdtNome);
+    rotular(g, 0, 2, QStringLiteral("Localização"), edtLozalizacao);
+    rotular(g, 2, 0, QStringLiteral("Pesquisar por:"), EdtPesquisar, 3);
+    g->setColumnStretch(1, 2);
+    g->setColumnStretch(2, 2);
+
+    GridCaixa = new QTableView(this);
+    GridCaixa->setObjectName(QStringLiteral("GridCaixa"));
+    GridCaixa->setAccessibleName(QStringLiteral("Caixas"));
+    auto botao = [this](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QLatin1String(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnNovo = botao("btnNovo", QStringLiteral("Novo"));
+    btnAlterar = botao("btnAlterar", QStringLiteral("Alterar"));
+    BtnSalvar = botao("BtnSalvar", QStringLiteral("Salvar"));
+    BtnExcluir = botao("BtnExcluir", QStringLiteral("Excluir"));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    for (QPushButton* b : {btnNovo, btnAlterar, BtnSalvar, BtnExcluir})
+        botoes->addWidget(b);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(PnCadastro);
+    root->addWidget(GridCaixa, 1);
+    root->addLayout(botoes);
+    resize(640, 440);
+
+    // Leaving the location goes to "Salvar"; the search comes after the list.
+    QWidget* ordem[] = {EdtNome,    edtLozalizacao, BtnSalvar, btnNovo,
+                        btnAlterar, BtnExcluir,     GridCaixa, EdtPesquisar};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+    EnterAsTab::install(this);
+
+    m_ciclo = new CicloCadastro(this, DM->CdsCaixa, UCadCaixa::Modo);
+    m_ciclo->setPainel(PnCadastro);
+    m_ciclo->setBotoes(btnNovo, btnAlterar, BtnSalvar, BtnExcluir);
+    m_ciclo->setGrade(GridCaixa, {});
+    m_ciclo->setPesquisa(EdtPesquisar, QStringLiteral("NomeCaixa"));
+    m_ciclo->campo(EdtCodigo, QStringLiteral("CaixaID"));
+    m_ciclo->campo(EdtNome, QStringLiteral("NomeCaixa"));
+    m_ciclo->campo(edtLozalizacao, QStringLiteral("Localizacao"));
+    m_ciclo->consultar = [] { return TCaixaController().ConsultarCaixa(); };
+    m_ciclo->limpar = [this] {
+        for (QLineEdit* e : {EdtCodigo, EdtNome, edtLozalizacao})
+            e->clear();
+        EdtNome->setFocus();
+    };
+    m_ciclo->gravar = [this] { return CicloCadastro::Resultado(gravar()); };
+    m_ciclo->setPerguntaExcluir({}); // the register controller asks
+    m_ciclo->excluir = [this] { return excluir(); };
+    connect(btnAlterar, &QPushButton::clicked, this, [this] {
+        if (!m_ciclo->navegando())
+            EdtNome->setFocus();
+    });
+}
+
+TFrmCaixa::~TFrmCaixa()
+{
+    if (FrmCaixa == this)
+        FrmCaixa = nullptr;
+}
+
+void TFrmCaixa::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    UCadCaixa::Modo.clear();
+    m_ciclo->navegar();
+    m_ciclo->recarregar();
+}
+
+int TFrmCaixa::gravar()
+{
+    using R = CicloCadastro::Resultado;
+    int caixaId = UCadCaixa::Modo == QLatin1String("Alterar") && m_ciclo->temAtual()
+                      ? DM->CdsCaixa.field(QStringLiteral("CaixaID")).asInteger()
+                      : 0;
+    TCaixaController c;
+    c.CarregaDados(caixaId, EdtNome->text(), edtLozalizacao->text(), 0, 0, 0, 0, 0, 0, 0, 0);
+    const bool gravou =
+        UCadCaixa::Modo == QLatin1String("Inserir") ? c.Inserir() : c.Alterar();
+    if (!gravou) {
+        dialogs().message(this, c.CaixaModel().Erro, tilvar(), Dialogs::Icon::Warning);
+        return int(R::Falhou);
+    }
+    dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), tilvar(),
+                      Dialogs::Icon::Information);
+    return int(R::Gravado);
+}
+
+bool TFrmCaixa::excluir()
+{
+    TCaixaController c;
+    if (!c.Excluir()) // answered No
+        return false;
+    // The server refuses, for instance, a register that had movements: say why.
+    if (!c.CaixaModel().Erro.isEmpty()) {
+        dialogs().message(this, QStringLiteral("Erro ao excluir o registro: ") + c.CaixaModel().Erro,
+                          QStringLiteral("Erro"), Dialogs::Icon::Error);
+        return false;
+    }
+    return true;
+}

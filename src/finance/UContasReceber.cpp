@@ -1,0 +1,267 @@
+#include "finance/UContasReceber.h"
+
+#include "app/CamposCadastro.h"
+#include "app/CicloCadastro.h"
+#include "controllers/UContasReceberController.h"
+#include "data/DataModule.h"
+#include "finance/CamposConta.h"
+#include "platform/Campos.h"
+#include "platform/DateEdit.h"
+#include "platform/Dialogs.h"
+#include "platform/EnterAsTab.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+QString tilvar() { return QStringLiteral("TILVAR"); }
+} // namespace
+
+TFrmContasReceber::TFrmContasReceber(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmContasReceber"));
+    setWindowTitle(QStringLiteral("Cadastro de Contas à Receber"));
+
+    PnCadastro = new QWidget(this);
+    PnCadastro->setObjectName(QStringLiteral("PnCadastro"));
+    PageControl1 = new QTabWidget(PnCadastro);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* pagina = new QWidget;
+    PageControl1->addTab(pagina, QStringLiteral("Conta"));
+    auto* painel = new QVBoxLayout(PnCadastro);
+    painel->setContentsMargins(0, 0, 0, 0);
+    painel->addWidget(PageControl1);
+
+    // maximo > 0 limits the length; digitos accepts digits only; inicio is the text at start.
+    auto edit = [pagina](const char* nome, int maximo, bool maiusculo, bool digitos,
+                         const char* inicio = "") {
+        auto* e = new QLineEdit(pagina);
+        e->setObjectName(QLatin1String(nome));
+        if (maximo > 0)
+            e->setMaxLength(maximo);
+        if (maiusculo)
+            campoMaiusculo(e);
+        if (digitos)
+            campoDigitos(e);
+        e->setText(QString::fromLatin1(inicio));
+        return e;
+    };
+    auto data = [pagina](const char* nome) {
+        auto* d = new DateEdit(pagina);
+        d->setObjectName(QLatin1String(nome));
+        return d;
+    };
+    auto botao = [](QWidget* pai, const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, pai);
+        b->setObjectName(QLatin1String(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    EdtCodigo = edit("EdtCodigo", 0, false, true);
+    EdtCodigo->setEnabled(false);
+    EdtPesquisar = edit("EdtPesquisar", 0, false, false);
+    EdtPesquisar->setToolTip(QStringLiteral("Digite o nome da descrição para pesquisar"));
+    EdtDescricao = edit("EdtDescricao", 100, true, false);
+    EdtEmissao = data("EdtEmissao");
+    EdtVencimento = data("EdtVencimento");
+    CmbForma = new QComboBox(pagina);
+    CmbForma->setObjectName(QStringLiteral("CmbForma"));
+    CmbForma->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Débito"),
+                        QStringLiteral("Crédito"), QStringLiteral("Pix"), QStringLiteral("Cheque"),
+                        QStringLiteral("Outro")});
+    EdtValorReceber = edit("EdtValorReceber", 50, false, false, "0");
+    EdtValorRecebido = edit("EdtValorRecebido", 50, false, false, "0");
+    for (QLineEdit* v : {EdtValorReceber, EdtValorRecebido})
+        v->setAlignment(Qt::AlignRight);
+    EdtBanco = edit("EdtBanco", 0, true, false);
+    EdtFatura = edit("EdtFatura", 150, false, true, "0");
+    EdtCheque = edit("EdtCheque", 50, false, true, "0");
+    EdtRecebimento = data("EdtRecebimento");
+    EdtCliente = edit("EdtCliente", 0, false, false);
+    BtnCliente = botao(pagina, "BtnCliente", QStringLiteral("Pesquisar"));
+    EdtCliente->hide();
+    BtnCliente->hide();
+
+    auto* g = new QGridLayout(pagina);
+    rotular(g, 0, 0, QStringLiteral("Código"), EdtCodigo);
+    rotular(g, 0, 1, QStringLiteral("Pesquisar por:"), EdtPesquisar, 3);
+    rotular(g, 2, 0, QStringLiteral("Descrição"), EdtDescricao, 2);
+    rotular(g, 2, 2, QStringLiteral("Emissão"), EdtEmissao);
+    rotular(g, 2, 3, QStringLiteral("Vencimento"), EdtVencimento);
+    rotular(g, 4, 0, QStringLiteral("Forma Recebimento"), CmbForma);
+    rotular(g, 4, 1, QStringLiteral("Valor à Receber"), EdtValorReceber);
+    rotular(g, 4, 2, QStringLiteral("Valor Recebido"), EdtValorRecebido);
+    rotular(g, 4, 3, QStringLiteral("Banco"), EdtBanco);
+    rotular(g, 6, 0, QStringLiteral("N° Fatura"), EdtFatura);
+    rotular(g, 6, 1, QStringLiteral("Nº Cheque"), EdtCheque);
+    rotular(g, 6, 2, QStringLiteral("Data Recebimento"), EdtRecebimento);
+    auto* cliente = new QWidget(pagina);
+    auto* lc = new QHBoxLayout(cliente);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->addWidget(EdtCliente, 1);
+    lc->addWidget(BtnCliente);
+    rotular(g, 6, 3, QStringLiteral("Cliente"), cliente)->hide();
+    for (int c = 0; c < 4; ++c)
+        g->setColumnStretch(c, 1);
+
+    GridContasReceber = new QTableView(this);
+    GridContasReceber->setObjectName(QStringLiteral("GridContasReceber"));
+    GridContasReceber->setAccessibleName(QStringLiteral("Contas à receber"));
+    btnNovo = botao(this, "btnNovo", QStringLiteral("Novo"));
+    btnAlterar = botao(this, "btnAlterar", QStringLiteral("Alterar"));
+    btnDeletar = botao(this, "btnDeletar", QStringLiteral("Deletar"));
+    BtnSalvar = botao(this, "BtnSalvar", QStringLiteral("Salvar"));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    for (QPushButton* b : {btnNovo, btnAlterar, btnDeletar, BtnSalvar})
+        botoes->addWidget(b);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(PnCadastro);
+    root->addWidget(GridContasReceber, 1);
+    root->addLayout(botoes);
+    resize(860, 560);
+
+    QWidget* ordem[] = {EdtPesquisar, EdtDescricao,  EdtEmissao,       EdtVencimento,
+                        CmbForma,     EdtValorReceber, EdtValorRecebido, EdtBanco,
+                        EdtFatura,    EdtCheque,     EdtRecebimento,   btnNovo,
+                        btnAlterar,   btnDeletar,    BtnSalvar,        GridContasReceber};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+    EnterAsTab::install(this);
+    formatarAoSair(this, {EdtValorReceber, EdtValorRecebido});
+
+    m_ciclo = new CicloCadastro(this, DM->CdsContasReceber, UContasReceber::Modo);
+    m_ciclo->setPainel(PnCadastro);
+    m_ciclo->setBotoes(btnNovo, btnAlterar, BtnSalvar, btnDeletar);
+    m_ciclo->setGrade(GridContasReceber, {{QStringLiteral("Codigo"), QStringLiteral("Código")},
+                                          {QStringLiteral("Descricao"), QStringLiteral("Descrição")}});
+    m_ciclo->setPesquisa(EdtPesquisar, QStringLiteral("Descricao"));
+    m_ciclo->campo(EdtCodigo, QStringLiteral("Codigo"));
+    m_ciclo->campo(EdtDescricao, QStringLiteral("Descricao"));
+    m_ciclo->campo(EdtEmissao, QStringLiteral("Emissao"));
+    m_ciclo->campo(EdtVencimento, QStringLiteral("Vencimento"));
+    m_ciclo->campo(EdtRecebimento, QStringLiteral("DataRecebimento"));
+    m_ciclo->campo(EdtValorReceber, QStringLiteral("Valorareceber"),
+                   CicloCadastro::Formato::Dinheiro);
+    m_ciclo->campo(EdtValorRecebido, QStringLiteral("ValorRecebido"),
+                   CicloCadastro::Formato::Dinheiro);
+    m_ciclo->campo(EdtBanco, QStringLiteral("Banco"));
+    m_ciclo->campo(EdtFatura, QStringLiteral("Fatura"));
+    m_ciclo->campo(EdtCliente, QStringLiteral("CodCli"), CicloCadastro::Formato::Inteiro);
+    m_ciclo->campo(EdtCheque, QStringLiteral("Numcheque"));
+    m_ciclo->consultar = [] { return TContasReceberController().Consultar(); };
+    m_ciclo->preencher = [this] { preencher(); };
+    m_ciclo->limpar = [this] { limpar(); };
+    m_ciclo->gravar = [this] { return CicloCadastro::Resultado(gravar()); };
+    m_ciclo->aposGravar = [this](const QString& modo) {
+        ResultSet& lista = DM->CdsContasReceber;
+        if (modo == QLatin1String("Inserir"))
+            lista.last(); // the new receivable (the list comes in key order)
+        else if (lista.hasColumn(QStringLiteral("Codigo")))
+            lista.locate(QStringLiteral("Codigo"), m_gravado);
+    };
+    m_ciclo->excluir = [this] {
+        TContasReceberController c;
+        c.ContasReceberModel().Codigo =
+            DM->CdsContasReceber.field(QStringLiteral("Codigo")).asInteger();
+        m_excluiu = c.Excluir();
+        return m_excluiu;
+    };
+    m_ciclo->aposExcluir = [this] {
+        if (m_excluiu)
+            dialogs().message(this, QStringLiteral("Registro apagado com sucesso."), tilvar(),
+                              Dialogs::Icon::Information);
+    };
+    connect(btnAlterar, &QPushButton::clicked, this, [this] {
+        if (!m_ciclo->navegando())
+            EdtDescricao->setFocus();
+    });
+    // A click on the list while entering or changing drops the edit: back to browsing, so
+    // "Salvar" cannot store the typed text over the row just clicked.
+    connect(GridContasReceber, &QTableView::clicked, this, [this] {
+        if (!m_ciclo->navegando())
+            m_ciclo->navegar();
+    });
+}
+
+TFrmContasReceber::~TFrmContasReceber()
+{
+    if (FrmContasReceber == this)
+        FrmContasReceber = nullptr;
+}
+
+void TFrmContasReceber::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    UContasReceber::Modo.clear();
+    m_ciclo->navegar();
+    m_ciclo->recarregar();
+}
+
+void TFrmContasReceber::preencher()
+{
+    for (QLineEdit* e : {EdtValorReceber, EdtValorRecebido, EdtFatura})
+        zeroSeVazio(e);
+    zeroSeVazio(EdtCliente, true);
+    // The stored means, when it is one of the list's texts exactly; otherwise the choice stays.
+    const ResultSet& lista = DM->CdsContasReceber;
+    if (m_ciclo->temAtual() && lista.hasColumn(QStringLiteral("TipoPagamento"))) {
+        const int i = CmbForma->findText(lista.field(QStringLiteral("TipoPagamento")).asString(),
+                                         Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0)
+            CmbForma->setCurrentIndex(i);
+    }
+}
+
+void TFrmContasReceber::limpar()
+{
+    for (QLineEdit* e : {EdtCodigo, EdtDescricao, EdtBanco, EdtCliente})
+        e->clear();
+    for (DateEdit* d : {EdtEmissao, EdtVencimento, EdtRecebimento})
+        d->clearDate();
+    for (QLineEdit* e : {EdtValorReceber, EdtValorRecebido, EdtFatura, EdtCheque})
+        e->setText(QStringLiteral("0"));
+    PageControl1->setCurrentIndex(0);
+    EdtDescricao->setFocus();
+}
+
+int TFrmContasReceber::gravar()
+{
+    using R = CicloCadastro::Resultado;
+    TContasReceberController c;
+    TContasReceberModel& m = c.ContasReceberModel();
+    // Everything is read before anything is sent: a date field that is not a date stops the
+    // save with its conversion error, and the window stays in its mode.
+    const bool inserir = UContasReceber::Modo == QLatin1String("Inserir");
+    m.Codigo = !inserir && m_ciclo->temAtual()
+                   ? DM->CdsContasReceber.field(QStringLiteral("Codigo")).asInteger()
+                   : 0;
+    m.Valorareceber = lerValorCampo(EdtValorReceber);
+    m.ValorRecebido = lerValorCampo(EdtValorRecebido);
+    m.Descricao = EdtDescricao->text();
+    m.TipoPagamento = CmbForma->currentText();
+    m.DataTransacao = TDateTime::now();
+    m.NF.clear();
+    m.Emissao = lerData(EdtEmissao);
+    m.Vencimento = lerData(EdtVencimento);
+    m.DataRecebimento = lerData(EdtRecebimento);
+    m.Banco = EdtBanco->text();
+    m.Fatura = EdtFatura->text();
+    m.Numcheque = EdtCheque->text();
+    m.CodCli = lerInteiro(EdtCliente);
+
+    m_gravado = m.Codigo;
+    const bool gravou = inserir ? c.Inserir() : c.Alterar();
+    PageControl1->setCurrentIndex(0);
+    return int(gravou ? R::Gravado : R::Falhou);
+}
