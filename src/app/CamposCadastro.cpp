@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStyleFactory>
+#include <QTableView>
 
 namespace {
 // The application's style with "*" as the password character.
@@ -78,4 +80,11 @@ QLabel* rotular(QGridLayout* grade, int linha, int coluna, const QString& titulo
     grade->addWidget(rotulo, linha, coluna, 1, colunas);
     grade->addWidget(campo, linha + 1, coluna, 1, colunas);
     return rotulo;
+}
+
+void gradeLarga(QTableView* grade, int largura)
+{
+    grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grade->horizontalHeader()->setDefaultSectionSize(largura);
+    grade->horizontalHeader()->setStretchLastSection(true);
 }

@@ -9,6 +9,7 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QTableView;
 class QWidget;
 
 // Money typed in a field under the regional settings: "1.234,50", "1234,5", "1234". A "." counts
@@ -29,3 +30,7 @@ void campoDigitos(QLineEdit* campo);
 // Puts `titulo` above `campo` in the grid cell (linha, coluna) and makes it the field's buddy.
 QLabel* rotular(QGridLayout* grade, int linha, int coluna, const QString& titulo, QWidget* campo,
                 int colunas = 1);
+
+// A grid showing every column of a wide list: each column keeps a readable width and the grid
+// scrolls sideways.
+void gradeLarga(QTableView* grade, int largura = 120);

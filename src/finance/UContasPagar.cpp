@@ -148,6 +148,7 @@ TFrmContasPagar::TFrmContasPagar(QWidget* parent) : QDialog(parent)
     m_ciclo->setPainel(PnCadastro);
     m_ciclo->setBotoes(btnNovo, btnAlterar, BtnSalvar, btnDeletar);
     m_ciclo->setGrade(GridContasPagar, {});
+    gradeLarga(GridContasPagar);
     m_ciclo->setPesquisa(EdtPesquisar, QStringLiteral("Descricao"));
     m_ciclo->campo(EdtCodigo, QStringLiteral("Codigo"));
     m_ciclo->campo(EdtDescricao, QStringLiteral("Descricao"));

@@ -20,7 +20,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,9 +214,7 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent)
     m_ciclo->setPainel(PnCadastro);
     m_ciclo->setBotoes(btnNovo, btnAlterar, BtnSalvar, btnDeletar);
     m_ciclo->setGrade(GridVendedor, {});
-    // Every column of the list: each keeps a readable width and the list scrolls sideways.
-    GridVendedor->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    GridVendedor->horizontalHeader()->setDefaultSectionSize(130);
+    gradeLarga(GridVendedor, 130);
     m_ciclo->setPesquisa(pesquisar, QStringLiteral("Operador"));
     for (const Campo& c : kCampos)
         m_ciclo->campo(edit(QLatin1String(c.nome)), QLatin1String(c.coluna),
