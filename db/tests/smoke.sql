@@ -112,6 +112,10 @@ BEGIN
     SET v_err = 0; CALL SP_AlterarUsuario('caixa2', NULL, 0, v_n, 0, 1, 901, c1);
     CALL Sp_ConsultaLogin('caixa2', '', 901, c1);
     CALL t_ok(v_err = 0 AND FOUND_ROWS() = 1, 'usuario: senha NULL nao manteve a senha');
+    SET v_err = 0; CALL SP_AlterarUsuario('caixa2', 'abc', 0, v_n, 0, 1, 901, c1);
+    CALL SP_AlterarUsuario('caixa2', '', 0, v_n, 0, 1, 901, c1);
+    CALL Sp_ConsultaLogin('caixa2', 'abc', 901, c1);
+    CALL t_ok(v_err = 0 AND FOUND_ROWS() = 1, 'usuario: senha vazia nao manteve a senha');
     CALL t_ok((SELECT Caixa FROM usuario WHERE Codigo = v_n) = v_cx2, 'usuario: caixa 0 nao manteve o caixa');
     SET v_err = 0; CALL SP_AlterarUsuario('GERENTE', NULL, 0, v_ger, 0, 1, 901, c1);
     CALL t_ok(v_err = 1, 'usuario: ultimo gerente rebaixado');

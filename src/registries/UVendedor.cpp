@@ -227,6 +227,11 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent)
     m_ciclo->campo(EdtNascimento, QStringLiteral("Nascimento"));
     m_ciclo->campo(cmbSexo, QStringLiteral("Sexo"));
     m_ciclo->consultar = [] { return TVendedorController().Consulta(); };
+    m_ciclo->preencher = [this] {
+        if (!m_ciclo->temAtual()) // an empty list: the number and salary read "0"
+            for (const char* n : {"EdtNumero", "EdtSalario"})
+                edit(QLatin1String(n))->setText(QStringLiteral("0"));
+    };
     m_ciclo->limpar = [this] {
         for (const Campo& c : kCampos)
             edit(QLatin1String(c.nome))->clear();
