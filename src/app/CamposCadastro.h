@@ -2,11 +2,16 @@
 
 #include "platform/Currency.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
 
+class DateEdit;
+class QDialog;
 class QGridLayout;
+class QPushButton;
+class QTabWidget;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -34,3 +39,25 @@ QLabel* rotular(QGridLayout* grade, int linha, int coluna, const QString& titulo
 // A grid showing every column of a wide list: each column keeps a readable width and the grid
 // scrolls sideways.
 void gradeLarga(QTableView* grade, int largura = 120);
+
+// --- Building a registry window ------------------------------------------------------------------
+
+// What a text field accepts.
+enum class Letras { Livres, Maiusculas, Minusculas, Digitos };
+
+// A line edit named `nome`; `maximo` > 0 limits its length; `inicio` is its text at start.
+QLineEdit* novoCampo(QWidget* pai, const char* nome, int maximo = 0, Letras letras = Letras::Livres,
+                     const QString& inicio = {});
+// A date field that allows no date.
+DateEdit* novaData(QWidget* pai, const char* nome);
+// A button that Enter in a field does not press (only Enter or Space on the button itself).
+QPushButton* novoBotao(QWidget* pai, const char* nome, const QString& texto);
+// The page control ("PageControl1") that fills the edit panel.
+QTabWidget* paginasDoPainel(QWidget* painel);
+// A field with its button beside it, as one cell.
+QWidget* comBotao(QWidget* pai, QWidget* campo, QWidget* botao);
+// Tab (and Enter) go through the controls in this order.
+void ordemTab(const QList<QWidget*>& ordem);
+// The window's body: the edit panel on top, the list below it, the buttons at the bottom right.
+void montarCadastro(QDialog* janela, QWidget* painel, QTableView* grade,
+                    const QList<QPushButton*>& botoes);

@@ -4,43 +4,31 @@
 #include "app/CicloCadastro.h"
 #include "controllers/UCaixaController.h"
 #include "data/DataModule.h"
-#include "platform/Campos.h"
 #include "platform/Dialogs.h"
 #include "platform/EnterAsTab.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
-QString tilvar() { return QStringLiteral("TILVAR"); }
+QString tilvar() {
+    return QStringLiteral("TILVAR");
+}
 } // namespace
 
-TFrmCaixa::TFrmCaixa(QWidget* parent) : QDialog(parent)
-{
+TFrmCaixa::TFrmCaixa(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmCaixa"));
     setWindowTitle(QStringLiteral("Cadastro do Caixa"));
 
     PnCadastro = new QWidget(this);
     PnCadastro->setObjectName(QStringLiteral("PnCadastro"));
-    auto edit = [this](const char* nome, int maximo) {
-        auto* e = new QLineEdit(PnCadastro);
-        e->setObjectName(QLatin1String(nome));
-        if (maximo > 0) {
-            e->setMaxLength(maximo);
-            campoMaiusculo(e);
-        }
-        return e;
-    };
-    EdtCodigo = edit("EdtCodigo", 0);
+    EdtCodigo = novoCampo(PnCadastro, "EdtCodigo", 0, Letras::Digitos);
     EdtCodigo->setEnabled(false);
-    campoDigitos(EdtCodigo);
-    EdtNome = edit("EdtNome", 100);
-    edtLozalizacao = edit("edtLozalizacao", 100);
-    EdtPesquisar = edit("EdtPesquisar", 0);
+    EdtNome = novoCampo(PnCadastro, "EdtNome", 100, Letras::Maiusculas);
+    edtLozalizacao = novoCampo(PnCadastro, "edtLozalizacao", 100, Letras::Maiusculas);
+    EdtPesquisar = novoCampo(PnCadastro, "EdtPesquisar");
     EdtPesquisar->setToolTip(QStringLiteral("Digite o nome do caixa para pesquisar"));
     auto* g = new QGridLayout(PnCadastro);
     g->setContentsMargins(0, 0, 0, 0);
@@ -54,31 +42,16 @@ TFrmCaixa::TFrmCaixa(QWidget* parent) : QDialog(parent)
     GridCaixa = new QTableView(this);
     GridCaixa->setObjectName(QStringLiteral("GridCaixa"));
     GridCaixa->setAccessibleName(QStringLiteral("Caixas"));
-    auto botao = [this](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnNovo = botao("btnNovo", QStringLiteral("Novo"));
-    btnAlterar = botao("btnAlterar", QStringLiteral("Alterar"));
-    BtnSalvar = botao("BtnSalvar", QStringLiteral("Salvar"));
-    BtnExcluir = botao("BtnExcluir", QStringLiteral("Excluir"));
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    for (QPushButton* b : {btnNovo, btnAlterar, BtnSalvar, BtnExcluir})
-        botoes->addWidget(b);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(PnCadastro);
-    root->addWidget(GridCaixa, 1);
-    root->addLayout(botoes);
+    btnNovo = novoBotao(this, "btnNovo", QStringLiteral("Novo"));
+    btnAlterar = novoBotao(this, "btnAlterar", QStringLiteral("Alterar"));
+    BtnSalvar = novoBotao(this, "BtnSalvar", QStringLiteral("Salvar"));
+    BtnExcluir = novoBotao(this, "BtnExcluir", QStringLiteral("Excluir"));
+    montarCadastro(this, PnCadastro, GridCaixa, {btnNovo, btnAlterar, BtnSalvar, BtnExcluir});
     resize(640, 440);
 
     // Leaving the location goes to "Salvar"; the search comes after the list.
-    QWidget* ordem[] = {EdtNome,    edtLozalizacao, BtnSalvar, btnNovo,
-                        btnAlterar, BtnExcluir,     GridCaixa, EdtPesquisar};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    ordemTab({EdtNome, edtLozalizacao, BtnSalvar, btnNovo, btnAlterar, BtnExcluir, GridCaixa,
+              EdtPesquisar});
     EnterAsTab::install(this);
 
     m_ciclo = new CicloCadastro(this, DM->CdsCaixa, UCadCaixa::Modo);
@@ -104,14 +77,12 @@ TFrmCaixa::TFrmCaixa(QWidget* parent) : QDialog(parent)
     });
 }
 
-TFrmCaixa::~TFrmCaixa()
-{
+TFrmCaixa::~TFrmCaixa() {
     if (FrmCaixa == this)
         FrmCaixa = nullptr;
 }
 
-void TFrmCaixa::showEvent(QShowEvent* e)
-{
+void TFrmCaixa::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_mostrada)
         return;
@@ -121,16 +92,14 @@ void TFrmCaixa::showEvent(QShowEvent* e)
     m_ciclo->recarregar();
 }
 
-int TFrmCaixa::gravar()
-{
+int TFrmCaixa::gravar() {
     using R = CicloCadastro::Resultado;
     int caixaId = UCadCaixa::Modo == QLatin1String("Alterar") && m_ciclo->temAtual()
                       ? DM->CdsCaixa.field(QStringLiteral("CaixaID")).asInteger()
                       : 0;
     TCaixaController c;
     c.CarregaDados(caixaId, EdtNome->text(), edtLozalizacao->text(), 0, 0, 0, 0, 0, 0, 0, 0);
-    const bool gravou =
-        UCadCaixa::Modo == QLatin1String("Inserir") ? c.Inserir() : c.Alterar();
+    const bool gravou = UCadCaixa::Modo == QLatin1String("Inserir") ? c.Inserir() : c.Alterar();
     if (!gravou) {
         dialogs().message(this, c.CaixaModel().Erro, tilvar(), Dialogs::Icon::Warning);
         return int(R::Falhou);
@@ -140,14 +109,14 @@ int TFrmCaixa::gravar()
     return int(R::Gravado);
 }
 
-bool TFrmCaixa::excluir()
-{
+bool TFrmCaixa::excluir() {
     TCaixaController c;
     if (!c.Excluir()) // answered No
         return false;
     // The server refuses, for instance, a register that had movements: say why.
     if (!c.CaixaModel().Erro.isEmpty()) {
-        dialogs().message(this, QStringLiteral("Erro ao excluir o registro: ") + c.CaixaModel().Erro,
+        dialogs().message(this,
+                          QStringLiteral("Erro ao excluir o registro: ") + c.CaixaModel().Erro,
                           QStringLiteral("Erro"), Dialogs::Icon::Error);
         return false;
     }

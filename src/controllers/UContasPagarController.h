@@ -4,9 +4,9 @@
 
 #include <memory>
 
-// Calls for the accounts-payable window. Each operation first copies the session company's tenant keys
-// into the model. Inserir and Alterar say the outcome ("Dados gravados com sucesso." or "Erro ao
-// gravados os dados.", caption "TILVAR"); Excluir and Consultar show nothing.
+// Calls for the accounts-payable window. Each operation first copies the session company's tenant
+// keys into the model. Inserir and Alterar say the outcome ("Dados gravados com sucesso." or "Erro
+// ao gravados os dados.", caption "TILVAR"); Excluir and Consultar show nothing.
 class TContasPagarController {
 public:
     TContasPagarController() : m_model(std::make_unique<TContasPagarModel>()) {}
@@ -19,6 +19,5 @@ public:
 
 private:
     void carimbar();
-    bool informar(bool gravou);
     std::unique_ptr<TContasPagarModel> m_model;
 };

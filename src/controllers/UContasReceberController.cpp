@@ -1,21 +1,11 @@
 #include "controllers/UContasReceberController.h"
 
+#include "controllers/InformarGravacao.h"
 #include "data/DataModule.h"
-#include "platform/Dialogs.h"
 
 void TContasReceberController::carimbar() {
     m_model->CodEmpresa = DM->codEmpresa();
     m_model->CnpjEmp = DM->cnpj();
-}
-
-bool TContasReceberController::informar(bool gravou) {
-    if (gravou)
-        dialogs().message(nullptr, QStringLiteral("Dados gravados com sucesso."),
-                          QStringLiteral("TILVAR"), Dialogs::Icon::Information);
-    else
-        dialogs().message(nullptr, QStringLiteral("Erro ao gravados os dados."),
-                          QStringLiteral("TILVAR"), Dialogs::Icon::Error);
-    return gravou;
 }
 
 bool TContasReceberController::Inserir() {
@@ -23,7 +13,7 @@ bool TContasReceberController::Inserir() {
     const bool gravou = m_model->Inserir();
     if (gravou)
         m_model->Consultar();
-    return informar(gravou);
+    return informarGravacao(gravou);
 }
 
 bool TContasReceberController::Alterar() {
@@ -31,7 +21,7 @@ bool TContasReceberController::Alterar() {
     const bool gravou = m_model->Alterar();
     if (gravou)
         m_model->Consultar();
-    return informar(gravou);
+    return informarGravacao(gravou);
 }
 
 bool TContasReceberController::Excluir() {

@@ -4,9 +4,10 @@
 
 #include <memory>
 
-// Calls for the accounts-receivable window. Each operation first copies the session company's tenant keys
-// into the model. Inserir and Alterar say the outcome ("Dados gravados com sucesso." or "Erro ao
-// gravados os dados.", caption "TILVAR"), reloading the list first on success; Excluir and Consultar show nothing.
+// Calls for the accounts-receivable window. Each operation first copies the session company's
+// tenant keys into the model. Inserir and Alterar say the outcome ("Dados gravados com sucesso." or
+// "Erro ao gravados os dados.", caption "TILVAR"), reloading the list first on success; Excluir and
+// Consultar show nothing.
 class TContasReceberController {
 public:
     TContasReceberController() : m_model(std::make_unique<TContasReceberModel>()) {}
@@ -19,6 +20,5 @@ public:
 
 private:
     void carimbar();
-    bool informar(bool gravou);
     std::unique_ptr<TContasReceberModel> m_model;
 };

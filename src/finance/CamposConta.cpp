@@ -8,8 +8,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
-TDateTime lerData(const DateEdit* campo)
-{
+TDateTime lerData(const DateEdit* campo) {
     if (campo->isEmptyDate())
         return {};
     if (campo->hasValidDate())
@@ -17,18 +16,15 @@ TDateTime lerData(const DateEdit* campo)
     return strToDate(campo->dateText()); // a text that is not a date stops the save
 }
 
-int lerInteiro(const QLineEdit* campo)
-{
+int lerInteiro(const QLineEdit* campo) {
     return campo->text().isEmpty() ? 0 : strToInt(campo->text());
 }
 
-Currency lerValorCampo(const QLineEdit* campo)
-{
+Currency lerValorCampo(const QLineEdit* campo) {
     return lerValor(campo->text()).value_or(Currency());
 }
 
-void zeroSeVazio(QLineEdit* campo, bool positivo)
-{
+void zeroSeVazio(QLineEdit* campo, bool positivo) {
     int n = 0;
     if (campo->text().isEmpty() || (positivo && (!tryStrToInt(campo->text(), &n) || n < 1)))
         campo->setText(QStringLiteral("0"));
@@ -40,8 +36,7 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::FocusOut) {
             const auto motivo = static_cast<QFocusEvent*>(e)->reason();
             auto* campo = static_cast<QLineEdit*>(o);
@@ -54,8 +49,7 @@ protected:
 };
 } // namespace
 
-void formatarAoSair(QObject* dono, std::initializer_list<QLineEdit*> campos)
-{
+void formatarAoSair(QObject* dono, std::initializer_list<QLineEdit*> campos) {
     auto* filtro = new FormatarValor(dono);
     for (QLineEdit* c : campos)
         c->installEventFilter(filtro);

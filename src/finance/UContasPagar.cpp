@@ -6,7 +6,6 @@
 #include "controllers/UContasPagarController.h"
 #include "data/DataModule.h"
 #include "finance/CamposConta.h"
-#include "platform/Campos.h"
 #include "platform/DateEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/EnterAsTab.h"
@@ -15,78 +14,54 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
-QString tilvar() { return QStringLiteral("TILVAR"); }
+QString tilvar() {
+    return QStringLiteral("TILVAR");
+}
 } // namespace
 
-TFrmContasPagar::TFrmContasPagar(QWidget* parent) : QDialog(parent)
-{
+TFrmContasPagar::TFrmContasPagar(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmContasPagar"));
     setWindowTitle(QStringLiteral("Cadastro de Contas à Pagar"));
 
     PnCadastro = new QWidget(this);
     PnCadastro->setObjectName(QStringLiteral("PnCadastro"));
-    PageControl1 = new QTabWidget(PnCadastro);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = paginasDoPainel(PnCadastro);
     auto* pagina = new QWidget;
     PageControl1->addTab(pagina, QStringLiteral("Conta"));
-    auto* painel = new QVBoxLayout(PnCadastro);
-    painel->setContentsMargins(0, 0, 0, 0);
-    painel->addWidget(PageControl1);
 
-    // maximo > 0 limits the length; digitos accepts digits only; inicio is the text at start.
-    auto edit = [pagina](const char* nome, int maximo, bool maiusculo, bool digitos,
-                         const char* inicio = "") {
-        auto* e = new QLineEdit(pagina);
-        e->setObjectName(QLatin1String(nome));
-        if (maximo > 0)
-            e->setMaxLength(maximo);
-        if (maiusculo)
-            campoMaiusculo(e);
-        if (digitos)
-            campoDigitos(e);
-        e->setText(QString::fromLatin1(inicio));
-        return e;
+    const auto M = Letras::Maiusculas, D = Letras::Digitos, L = Letras::Livres;
+    const QString zero = QStringLiteral("0");
+    auto edit = [pagina](const char* nome, int maximo, Letras letras, const QString& inicio = {}) {
+        return novoCampo(pagina, nome, maximo, letras, inicio);
     };
-    auto data = [pagina](const char* nome) {
-        auto* d = new DateEdit(pagina);
-        d->setObjectName(QLatin1String(nome));
-        return d;
-    };
-    auto botao = [](QWidget* pai, const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, pai);
-        b->setObjectName(QLatin1String(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    EdtCodigo = edit("EdtCodigo", 0, false, true);
+    auto data = [pagina](const char* nome) { return novaData(pagina, nome); };
+    EdtCodigo = edit("EdtCodigo", 0, D);
     EdtCodigo->setEnabled(false);
-    EdtPesquisar = edit("EdtPesquisar", 0, false, false);
+    EdtPesquisar = edit("EdtPesquisar", 0, L);
     EdtPesquisar->setToolTip(QStringLiteral("Digite o nome da descrição para pesquisar"));
-    EdtDescricao = edit("EdtDescricao", 100, true, false);
+    EdtDescricao = edit("EdtDescricao", 100, M);
     EdtEmissao = data("EdtEmissao");
     EdtVencimento = data("EdtVencimento");
-    EdtPacela = edit("EdtPacela", 2, true, false);
-    EdtValorPagar = edit("EdtValorPagar", 50, false, false, "0");
-    EdtValorPago = edit("EdtValorPago", 50, false, false, "0");
+    EdtPacela = edit("EdtPacela", 2, M);
+    EdtValorPagar = edit("EdtValorPagar", 50, L, zero);
+    EdtValorPago = edit("EdtValorPago", 50, L, zero);
     for (QLineEdit* v : {EdtValorPagar, EdtValorPago})
         v->setAlignment(Qt::AlignRight);
-    EdtBanco = edit("EdtBanco", 0, true, false);
+    EdtBanco = edit("EdtBanco", 0, M);
     EdtPagamento = data("EdtPagamento");
-    EdtFatura = edit("EdtFatura", 150, false, true, "0");
-    edtPrazo = edit("edtPrazo", 50, false, true, "0");
-    BtnFornecedor = botao(pagina, "BtnFornecedor", QStringLiteral("Pesquisar"));
-    BtnFuncionario = botao(pagina, "BtnFuncionario", QStringLiteral("Pesquisar"));
-    EdtFornecedor = edit("EdtFornecedor", 100, true, false);
-    EdtFuncionario = edit("EdtFuncionario", 100, true, false);
-    EdtCheque = edit("EdtCheque", 50, false, true, "0");
+    EdtFatura = edit("EdtFatura", 150, D, zero);
+    edtPrazo = edit("edtPrazo", 50, D, zero);
+    BtnFornecedor = novoBotao(pagina, "BtnFornecedor", QStringLiteral("Pesquisar"));
+    BtnFuncionario = novoBotao(pagina, "BtnFuncionario", QStringLiteral("Pesquisar"));
+    EdtFornecedor = edit("EdtFornecedor", 100, M);
+    EdtFuncionario = edit("EdtFuncionario", 100, M);
+    EdtCheque = edit("EdtCheque", 50, D, zero);
 
     auto* g = new QGridLayout(pagina);
     rotular(g, 0, 0, QStringLiteral("Código"), EdtCodigo);
@@ -102,17 +77,11 @@ TFrmContasPagar::TFrmContasPagar(QWidget* parent) : QDialog(parent)
     rotular(g, 6, 1, QStringLiteral("N° Fatura"), EdtFatura);
     rotular(g, 6, 2, QStringLiteral("Prazo"), edtPrazo);
     rotular(g, 6, 3, QStringLiteral("Nº Cheque"), EdtCheque);
-    auto comBotao = [pagina](QLineEdit* e, QPushButton* b) {
-        auto* w = new QWidget(pagina);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(e, 1);
-        l->addWidget(b);
-        return w;
-    };
-    rotular(g, 8, 0, QStringLiteral("Fornecedor"), comBotao(EdtFornecedor, BtnFornecedor), 2)
+    rotular(g, 8, 0, QStringLiteral("Fornecedor"), comBotao(pagina, EdtFornecedor, BtnFornecedor),
+            2)
         ->setBuddy(EdtFornecedor);
-    rotular(g, 8, 2, QStringLiteral("Funcionário"), comBotao(EdtFuncionario, BtnFuncionario), 2)
+    rotular(g, 8, 2, QStringLiteral("Funcionário"),
+            comBotao(pagina, EdtFuncionario, BtnFuncionario), 2)
         ->setBuddy(EdtFuncionario);
     for (int c = 0; c < 4; ++c)
         g->setColumnStretch(c, 1);
@@ -120,27 +89,18 @@ TFrmContasPagar::TFrmContasPagar(QWidget* parent) : QDialog(parent)
     GridContasPagar = new QTableView(this);
     GridContasPagar->setObjectName(QStringLiteral("GridContasPagar"));
     GridContasPagar->setAccessibleName(QStringLiteral("Contas à pagar"));
-    btnNovo = botao(this, "btnNovo", QStringLiteral("Novo"));
-    btnAlterar = botao(this, "btnAlterar", QStringLiteral("Alterar"));
-    btnDeletar = botao(this, "btnDeletar", QStringLiteral("Deletar"));
-    BtnSalvar = botao(this, "BtnSalvar", QStringLiteral("Salvar"));
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    for (QPushButton* b : {btnNovo, btnAlterar, btnDeletar, BtnSalvar})
-        botoes->addWidget(b);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(PnCadastro);
-    root->addWidget(GridContasPagar, 1);
-    root->addLayout(botoes);
+    btnNovo = novoBotao(this, "btnNovo", QStringLiteral("Novo"));
+    btnAlterar = novoBotao(this, "btnAlterar", QStringLiteral("Alterar"));
+    btnDeletar = novoBotao(this, "btnDeletar", QStringLiteral("Deletar"));
+    BtnSalvar = novoBotao(this, "BtnSalvar", QStringLiteral("Salvar"));
+    montarCadastro(this, PnCadastro, GridContasPagar, {btnNovo, btnAlterar, btnDeletar, BtnSalvar});
     resize(900, 620);
 
-    QWidget* ordem[] = {EdtPesquisar,   EdtDescricao,  EdtEmissao,     EdtVencimento, EdtPacela,
-                        EdtValorPagar,  EdtValorPago,  EdtBanco,       EdtPagamento,  EdtFatura,
-                        edtPrazo,       BtnFornecedor, BtnFuncionario, EdtFornecedor, EdtFuncionario,
-                        EdtCheque,      btnNovo,       btnAlterar,     btnDeletar,    BtnSalvar,
-                        GridContasPagar};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    ordemTab({EdtPesquisar,   EdtDescricao,  EdtEmissao,     EdtVencimento, EdtPacela,
+              EdtValorPagar,  EdtValorPago,  EdtBanco,       EdtPagamento,  EdtFatura,
+              edtPrazo,       BtnFornecedor, BtnFuncionario, EdtFornecedor, EdtFuncionario,
+              EdtCheque,      btnNovo,       btnAlterar,     btnDeletar,    BtnSalvar,
+              GridContasPagar});
     EnterAsTab::install(this);
     formatarAoSair(this, {EdtValorPagar, EdtValorPago});
 
@@ -195,14 +155,12 @@ TFrmContasPagar::TFrmContasPagar(QWidget* parent) : QDialog(parent)
     connect(BtnFuncionario, &QPushButton::clicked, this, [this] { pesquisarFuncionario(); });
 }
 
-TFrmContasPagar::~TFrmContasPagar()
-{
+TFrmContasPagar::~TFrmContasPagar() {
     if (FrmContasPagar == this)
         FrmContasPagar = nullptr;
 }
 
-void TFrmContasPagar::showEvent(QShowEvent* e)
-{
+void TFrmContasPagar::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_mostrada)
         return;
@@ -212,17 +170,16 @@ void TFrmContasPagar::showEvent(QShowEvent* e)
     m_ciclo->recarregar();
 }
 
-void TFrmContasPagar::preencher()
-{
+void TFrmContasPagar::preencher() {
     for (QLineEdit* e : {EdtValorPagar, EdtValorPago, EdtFatura})
         zeroSeVazio(e);
     for (QLineEdit* e : {edtPrazo, EdtFornecedor, EdtFuncionario})
         zeroSeVazio(e, true);
 }
 
-void TFrmContasPagar::limpar()
-{
-    for (QLineEdit* e : {EdtCodigo, EdtDescricao, EdtPacela, EdtBanco, EdtFornecedor, EdtFuncionario})
+void TFrmContasPagar::limpar() {
+    for (QLineEdit* e :
+         {EdtCodigo, EdtDescricao, EdtPacela, EdtBanco, EdtFornecedor, EdtFuncionario})
         e->clear();
     for (DateEdit* d : {EdtEmissao, EdtVencimento, EdtPagamento})
         d->clearDate();
@@ -232,8 +189,7 @@ void TFrmContasPagar::limpar()
     EdtDescricao->setFocus();
 }
 
-int TFrmContasPagar::gravar()
-{
+int TFrmContasPagar::gravar() {
     using R = CicloCadastro::Resultado;
     TContasPagarController c;
     TContasPagarModel& m = c.ContasPagarModel();
@@ -263,15 +219,13 @@ int TFrmContasPagar::gravar()
     return int(gravou ? R::Gravado : R::Falhou);
 }
 
-void TFrmContasPagar::pesquisarFornecedor()
-{
+void TFrmContasPagar::pesquisarFornecedor() {
     UConsultaFornecedores::Tela = QStringLiteral("Fornecedor");
     TFrmConsultaFornecedores* picker = nullptr;
     abrirJanela(this, picker);
 }
 
-void TFrmContasPagar::pesquisarFuncionario()
-{
+void TFrmContasPagar::pesquisarFuncionario() {
     UConsultaVendedor::Tela = QStringLiteral("ContasPagar");
     abrirJanela(this, FrmConsultaVendedor);
 }

@@ -38,8 +38,9 @@ public:
     QLineEdit* edtPrazo = nullptr;
     QPushButton* BtnFornecedor = nullptr;
     QPushButton* BtnFuncionario = nullptr;
-    QLineEdit* EdtFornecedor = nullptr;  // supplier code (written by the supplier picker)
-    QLineEdit* EdtFuncionario = nullptr; // salesperson's login code (written by the operator picker)
+    QLineEdit* EdtFornecedor = nullptr; // supplier code (written by the supplier picker)
+    QLineEdit* EdtFuncionario =
+        nullptr; // salesperson's login code (written by the operator picker)
     QLineEdit* EdtCheque = nullptr;
     QPushButton* btnNovo = nullptr;
     QPushButton* btnAlterar = nullptr;

@@ -5,7 +5,6 @@
 #include "controllers/UContasReceberController.h"
 #include "data/DataModule.h"
 #include "finance/CamposConta.h"
-#include "platform/Campos.h"
 #include "platform/DateEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/EnterAsTab.h"
@@ -13,62 +12,38 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
-QString tilvar() { return QStringLiteral("TILVAR"); }
+QString tilvar() {
+    return QStringLiteral("TILVAR");
+}
 } // namespace
 
-TFrmContasReceber::TFrmContasReceber(QWidget* parent) : QDialog(parent)
-{
+TFrmContasReceber::TFrmContasReceber(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmContasReceber"));
     setWindowTitle(QStringLiteral("Cadastro de Contas à Receber"));
 
     PnCadastro = new QWidget(this);
     PnCadastro->setObjectName(QStringLiteral("PnCadastro"));
-    PageControl1 = new QTabWidget(PnCadastro);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = paginasDoPainel(PnCadastro);
     auto* pagina = new QWidget;
     PageControl1->addTab(pagina, QStringLiteral("Conta"));
-    auto* painel = new QVBoxLayout(PnCadastro);
-    painel->setContentsMargins(0, 0, 0, 0);
-    painel->addWidget(PageControl1);
 
-    // maximo > 0 limits the length; digitos accepts digits only; inicio is the text at start.
-    auto edit = [pagina](const char* nome, int maximo, bool maiusculo, bool digitos,
-                         const char* inicio = "") {
-        auto* e = new QLineEdit(pagina);
-        e->setObjectName(QLatin1String(nome));
-        if (maximo > 0)
-            e->setMaxLength(maximo);
-        if (maiusculo)
-            campoMaiusculo(e);
-        if (digitos)
-            campoDigitos(e);
-        e->setText(QString::fromLatin1(inicio));
-        return e;
+    const auto M = Letras::Maiusculas, D = Letras::Digitos, L = Letras::Livres;
+    const QString zero = QStringLiteral("0");
+    auto edit = [pagina](const char* nome, int maximo, Letras letras, const QString& inicio = {}) {
+        return novoCampo(pagina, nome, maximo, letras, inicio);
     };
-    auto data = [pagina](const char* nome) {
-        auto* d = new DateEdit(pagina);
-        d->setObjectName(QLatin1String(nome));
-        return d;
-    };
-    auto botao = [](QWidget* pai, const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, pai);
-        b->setObjectName(QLatin1String(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    EdtCodigo = edit("EdtCodigo", 0, false, true);
+    auto data = [pagina](const char* nome) { return novaData(pagina, nome); };
+    EdtCodigo = edit("EdtCodigo", 0, D);
     EdtCodigo->setEnabled(false);
-    EdtPesquisar = edit("EdtPesquisar", 0, false, false);
+    EdtPesquisar = edit("EdtPesquisar", 0, L);
     EdtPesquisar->setToolTip(QStringLiteral("Digite o nome da descrição para pesquisar"));
-    EdtDescricao = edit("EdtDescricao", 100, true, false);
+    EdtDescricao = edit("EdtDescricao", 100, M);
     EdtEmissao = data("EdtEmissao");
     EdtVencimento = data("EdtVencimento");
     CmbForma = new QComboBox(pagina);
@@ -76,16 +51,16 @@ TFrmContasReceber::TFrmContasReceber(QWidget* parent) : QDialog(parent)
     CmbForma->addItems({QStringLiteral("Dinheiro"), QStringLiteral("Débito"),
                         QStringLiteral("Crédito"), QStringLiteral("Pix"), QStringLiteral("Cheque"),
                         QStringLiteral("Outro")});
-    EdtValorReceber = edit("EdtValorReceber", 50, false, false, "0");
-    EdtValorRecebido = edit("EdtValorRecebido", 50, false, false, "0");
+    EdtValorReceber = edit("EdtValorReceber", 50, L, zero);
+    EdtValorRecebido = edit("EdtValorRecebido", 50, L, zero);
     for (QLineEdit* v : {EdtValorReceber, EdtValorRecebido})
         v->setAlignment(Qt::AlignRight);
-    EdtBanco = edit("EdtBanco", 0, true, false);
-    EdtFatura = edit("EdtFatura", 150, false, true, "0");
-    EdtCheque = edit("EdtCheque", 50, false, true, "0");
+    EdtBanco = edit("EdtBanco", 0, M);
+    EdtFatura = edit("EdtFatura", 150, D, zero);
+    EdtCheque = edit("EdtCheque", 50, D, zero);
     EdtRecebimento = data("EdtRecebimento");
-    EdtCliente = edit("EdtCliente", 0, false, false);
-    BtnCliente = botao(pagina, "BtnCliente", QStringLiteral("Pesquisar"));
+    EdtCliente = edit("EdtCliente", 0, L);
+    BtnCliente = novoBotao(pagina, "BtnCliente", QStringLiteral("Pesquisar"));
     EdtCliente->hide();
     BtnCliente->hide();
 
@@ -102,46 +77,33 @@ TFrmContasReceber::TFrmContasReceber(QWidget* parent) : QDialog(parent)
     rotular(g, 6, 0, QStringLiteral("N° Fatura"), EdtFatura);
     rotular(g, 6, 1, QStringLiteral("Nº Cheque"), EdtCheque);
     rotular(g, 6, 2, QStringLiteral("Data Recebimento"), EdtRecebimento);
-    auto* cliente = new QWidget(pagina);
-    auto* lc = new QHBoxLayout(cliente);
-    lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(EdtCliente, 1);
-    lc->addWidget(BtnCliente);
-    rotular(g, 6, 3, QStringLiteral("Cliente"), cliente)->hide();
+    rotular(g, 6, 3, QStringLiteral("Cliente"), comBotao(pagina, EdtCliente, BtnCliente))->hide();
     for (int c = 0; c < 4; ++c)
         g->setColumnStretch(c, 1);
 
     GridContasReceber = new QTableView(this);
     GridContasReceber->setObjectName(QStringLiteral("GridContasReceber"));
     GridContasReceber->setAccessibleName(QStringLiteral("Contas à receber"));
-    btnNovo = botao(this, "btnNovo", QStringLiteral("Novo"));
-    btnAlterar = botao(this, "btnAlterar", QStringLiteral("Alterar"));
-    btnDeletar = botao(this, "btnDeletar", QStringLiteral("Deletar"));
-    BtnSalvar = botao(this, "BtnSalvar", QStringLiteral("Salvar"));
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    for (QPushButton* b : {btnNovo, btnAlterar, btnDeletar, BtnSalvar})
-        botoes->addWidget(b);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(PnCadastro);
-    root->addWidget(GridContasReceber, 1);
-    root->addLayout(botoes);
+    btnNovo = novoBotao(this, "btnNovo", QStringLiteral("Novo"));
+    btnAlterar = novoBotao(this, "btnAlterar", QStringLiteral("Alterar"));
+    btnDeletar = novoBotao(this, "btnDeletar", QStringLiteral("Deletar"));
+    BtnSalvar = novoBotao(this, "BtnSalvar", QStringLiteral("Salvar"));
+    montarCadastro(this, PnCadastro, GridContasReceber,
+                   {btnNovo, btnAlterar, btnDeletar, BtnSalvar});
     resize(860, 560);
 
-    QWidget* ordem[] = {EdtPesquisar, EdtDescricao,  EdtEmissao,       EdtVencimento,
-                        CmbForma,     EdtValorReceber, EdtValorRecebido, EdtBanco,
-                        EdtFatura,    EdtCheque,     EdtRecebimento,   btnNovo,
-                        btnAlterar,   btnDeletar,    BtnSalvar,        GridContasReceber};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    ordemTab({EdtPesquisar, EdtDescricao, EdtEmissao, EdtVencimento, CmbForma, EdtValorReceber,
+              EdtValorRecebido, EdtBanco, EdtFatura, EdtCheque, EdtRecebimento, btnNovo, btnAlterar,
+              btnDeletar, BtnSalvar, GridContasReceber});
     EnterAsTab::install(this);
     formatarAoSair(this, {EdtValorReceber, EdtValorRecebido});
 
     m_ciclo = new CicloCadastro(this, DM->CdsContasReceber, UContasReceber::Modo);
     m_ciclo->setPainel(PnCadastro);
     m_ciclo->setBotoes(btnNovo, btnAlterar, BtnSalvar, btnDeletar);
-    m_ciclo->setGrade(GridContasReceber, {{QStringLiteral("Codigo"), QStringLiteral("Código")},
-                                          {QStringLiteral("Descricao"), QStringLiteral("Descrição")}});
+    m_ciclo->setGrade(GridContasReceber,
+                      {{QStringLiteral("Codigo"), QStringLiteral("Código")},
+                       {QStringLiteral("Descricao"), QStringLiteral("Descrição")}});
     m_ciclo->setPesquisa(EdtPesquisar, QStringLiteral("Descricao"));
     m_ciclo->campo(EdtCodigo, QStringLiteral("Codigo"));
     m_ciclo->campo(EdtDescricao, QStringLiteral("Descricao"));
@@ -191,14 +153,12 @@ TFrmContasReceber::TFrmContasReceber(QWidget* parent) : QDialog(parent)
     });
 }
 
-TFrmContasReceber::~TFrmContasReceber()
-{
+TFrmContasReceber::~TFrmContasReceber() {
     if (FrmContasReceber == this)
         FrmContasReceber = nullptr;
 }
 
-void TFrmContasReceber::showEvent(QShowEvent* e)
-{
+void TFrmContasReceber::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_mostrada)
         return;
@@ -208,8 +168,7 @@ void TFrmContasReceber::showEvent(QShowEvent* e)
     m_ciclo->recarregar();
 }
 
-void TFrmContasReceber::preencher()
-{
+void TFrmContasReceber::preencher() {
     for (QLineEdit* e : {EdtValorReceber, EdtValorRecebido, EdtFatura})
         zeroSeVazio(e);
     zeroSeVazio(EdtCliente, true);
@@ -223,8 +182,7 @@ void TFrmContasReceber::preencher()
     }
 }
 
-void TFrmContasReceber::limpar()
-{
+void TFrmContasReceber::limpar() {
     for (QLineEdit* e : {EdtCodigo, EdtDescricao, EdtBanco, EdtCliente})
         e->clear();
     for (DateEdit* d : {EdtEmissao, EdtVencimento, EdtRecebimento})
@@ -235,8 +193,7 @@ void TFrmContasReceber::limpar()
     EdtDescricao->setFocus();
 }
 
-int TFrmContasReceber::gravar()
-{
+int TFrmContasReceber::gravar() {
     using R = CicloCadastro::Resultado;
     TContasReceberController c;
     TContasReceberModel& m = c.ContasReceberModel();

@@ -38,7 +38,7 @@ public:
     QLineEdit* EdtFatura = nullptr;
     QLineEdit* EdtCheque = nullptr;
     DateEdit* EdtRecebimento = nullptr;
-    QLineEdit* EdtCliente = nullptr;  // hidden: the customer code of the shown row
+    QLineEdit* EdtCliente = nullptr;   // hidden: the customer code of the shown row
     QPushButton* BtnCliente = nullptr; // hidden with it
     QPushButton* btnNovo = nullptr;
     QPushButton* btnAlterar = nullptr;

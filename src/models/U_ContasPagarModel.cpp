@@ -54,8 +54,8 @@ bool TContasPagarModel::Alterar() {
 
 bool TContasPagarModel::Excluir() {
     return semErro([&] {
-        Call q = chamada(QStringLiteral("Call SP_DeletarContasPagar(:Codigo,:CodEmpresa,:CnpjEmp) "),
-                         *this);
+        Call q = chamada(
+            QStringLiteral("Call SP_DeletarContasPagar(:Codigo,:CodEmpresa,:CnpjEmp) "), *this);
         q.setInt(QStringLiteral("Codigo"), Codigo);
         q.exec();
     });

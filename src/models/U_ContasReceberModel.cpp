@@ -41,11 +41,12 @@ bool TContasReceberModel::Inserir() {
 
 bool TContasReceberModel::Alterar() {
     return semErro([&] {
-        Call q = chamada(QStringLiteral("Call SP_AlterarContasReceber (:Descricao,:Vencimento, "
-                                        ":TipoPagamento,:DataTransacao,:ValorRecebido,"
-                                        ":Valorareceber,:Banco, :Emissao,:Fatura,:NF,:CodCli, "
-                                        ":Numcheque,:DataRecebimento,:Codigo,:CodEmpresa,:CnpjEmp) "),
-                         *this);
+        Call q =
+            chamada(QStringLiteral("Call SP_AlterarContasReceber (:Descricao,:Vencimento, "
+                                   ":TipoPagamento,:DataTransacao,:ValorRecebido,"
+                                   ":Valorareceber,:Banco, :Emissao,:Fatura,:NF,:CodCli, "
+                                   ":Numcheque,:DataRecebimento,:Codigo,:CodEmpresa,:CnpjEmp) "),
+                    *this);
         parametros(q, *this);
         q.setInt(QStringLiteral("Codigo"), Codigo);
         q.exec();

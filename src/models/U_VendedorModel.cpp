@@ -70,8 +70,9 @@ bool TVendedorModel::Alterar() {
 
 bool TVendedorModel::Excluir() {
     return escritaComAviso([&](std::optional<Call>& q) {
-        q.emplace(chamadaTenant(QStringLiteral("Call SP_DeletarVendedor (:Codigo,:CodEmpresa,:CodCnpj) "),
-                                CodEmpresa, CodCnpj));
+        q.emplace(
+            chamadaTenant(QStringLiteral("Call SP_DeletarVendedor (:Codigo,:CodEmpresa,:CodCnpj) "),
+                          CodEmpresa, CodCnpj));
         q->setInt(QStringLiteral("Codigo"), Codigo);
     });
 }

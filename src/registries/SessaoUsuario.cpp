@@ -4,8 +4,7 @@
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
 
-SessaoUsuario::SessaoUsuario()
-{
+SessaoUsuario::SessaoUsuario() {
     const ResultSet& u = DM->CdsUsuario;
     m_linha.columns = u.columns();
     if (u.isOpen() && !u.isEmpty() && u.currentRow() >= 0) {
@@ -18,15 +17,13 @@ SessaoUsuario::SessaoUsuario()
     }
 }
 
-void SessaoUsuario::credenciaisAlteradas(const QString& nome, const QString& senha)
-{
+void SessaoUsuario::credenciaisAlteradas(const QString& nome, const QString& senha) {
     usuariologado = nome;
     if (!senha.isEmpty())
         senhalogada = senha;
 }
 
-void SessaoUsuario::restaurar()
-{
+void SessaoUsuario::restaurar() {
     if (m_restaurado || !DM)
         return;
     m_restaurado = true;

@@ -16,8 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TFrmConsultaLogin::TFrmConsultaLogin(QWidget* parent) : QDialog(parent)
-{
+TFrmConsultaLogin::TFrmConsultaLogin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmConsultaLogin"));
     setWindowTitle(QStringLiteral("Consulta Login"));
 
@@ -68,14 +67,12 @@ TFrmConsultaLogin::TFrmConsultaLogin(QWidget* parent) : QDialog(parent)
     ligarPesquisa(EdtNome, GridUsuario, [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
-TFrmConsultaLogin::~TFrmConsultaLogin()
-{
+TFrmConsultaLogin::~TFrmConsultaLogin() {
     if (FrmConsultaLogin == this)
         FrmConsultaLogin = nullptr;
 }
 
-void TFrmConsultaLogin::showEvent(QShowEvent* e)
-{
+void TFrmConsultaLogin::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_carregado) {
         m_carregado = true;
@@ -84,8 +81,7 @@ void TFrmConsultaLogin::showEvent(QShowEvent* e)
     EdtNome->setFocus();
 }
 
-void TFrmConsultaLogin::Confirmar()
-{
+void TFrmConsultaLogin::Confirmar() {
     const ResultSet& lista = DM->CdsUsuario;
     if (FrmVendedor && !lista.isEmpty() && lista.hasColumn(QStringLiteral("Codigo")))
         FrmVendedor->EdtLogin->setText(lista.field(QStringLiteral("Codigo")).asString());

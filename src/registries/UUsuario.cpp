@@ -20,42 +20,34 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
-QString tilvar() { return QStringLiteral("TILVAR"); }
+QString tilvar() {
+    return QStringLiteral("TILVAR");
+}
 } // namespace
 
-TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent)
-{
+TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmUsuario"));
     setWindowTitle(QStringLiteral("Usuário"));
 
     PnCadastro = new QWidget(this);
     PnCadastro->setObjectName(QStringLiteral("PnCadastro"));
-    auto edit = [this](const char* nome) {
-        auto* e = new QLineEdit(PnCadastro);
-        e->setObjectName(QLatin1String(nome));
-        return e;
-    };
-    EdtPesquisar = edit("EdtPesquisar");
+    EdtPesquisar = novoCampo(PnCadastro, "EdtPesquisar");
     EdtPesquisar->setToolTip(QStringLiteral("Digite o nome para pesquisar"));
-    EdtCodigo = edit("EdtCodigo");
+    EdtCodigo = novoCampo(PnCadastro, "EdtCodigo");
     EdtCodigo->setEnabled(false);
-    EdtNome = edit("EdtNome");
-    EdtNome->setMaxLength(100);
-    EdtSenha = edit("EdtSenha");
+    EdtNome = novoCampo(PnCadastro, "EdtNome", 100);
+    EdtSenha = novoCampo(PnCadastro, "EdtSenha");
     campoSenha(EdtSenha);
     BtnMostrarSenha = new QToolButton(PnCadastro);
     BtnMostrarSenha->setObjectName(QStringLiteral("BtnMostrarSenha"));
     BtnMostrarSenha->setIcon(iconeOlho());
     BtnMostrarSenha->setToolTip(QStringLiteral("Mostrar a senha"));
     BtnMostrarSenha->setAccessibleName(QStringLiteral("Mostrar a senha"));
-    EdtCaixa = edit("EdtCaixa");
+    EdtCaixa = novoCampo(PnCadastro, "EdtCaixa");
     EdtCaixa->setReadOnly(true); // filled by the register picker
-    BtnPesquisar = new QPushButton(QStringLiteral("Pesquisar"), PnCadastro);
-    BtnPesquisar->setObjectName(QStringLiteral("BtnPesquisar"));
-    BtnPesquisar->setAutoDefault(false);
+    BtnPesquisar = novoBotao(PnCadastro, "BtnPesquisar", QStringLiteral("Pesquisar"));
 
     RadioTipo = new QGroupBox(QStringLiteral("Escolha o Tipo do Usuário"), PnCadastro);
     RadioTipo->setObjectName(QStringLiteral("RadioTipo"));
@@ -76,53 +68,26 @@ TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent)
     rotular(g, 0, 0, QStringLiteral("Pesquisar por:"), EdtPesquisar, 2);
     rotular(g, 2, 0, QStringLiteral("Código"), EdtCodigo);
     rotular(g, 2, 1, QStringLiteral("Nome"), EdtNome, 2);
-    auto* senha = new QWidget(PnCadastro);
-    auto* ls = new QHBoxLayout(senha);
-    ls->setContentsMargins(0, 0, 0, 0);
-    ls->addWidget(EdtSenha, 1);
-    ls->addWidget(BtnMostrarSenha);
-    rotular(g, 4, 0, QStringLiteral("Senha"), senha)->setBuddy(EdtSenha);
-    auto* caixa = new QWidget(PnCadastro);
-    auto* lc = new QHBoxLayout(caixa);
-    lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(EdtCaixa, 1);
-    lc->addWidget(BtnPesquisar);
-    rotular(g, 4, 1, QStringLiteral("Caixa"), caixa, 2)->setBuddy(EdtCaixa);
+    rotular(g, 4, 0, QStringLiteral("Senha"), comBotao(PnCadastro, EdtSenha, BtnMostrarSenha))
+        ->setBuddy(EdtSenha);
+    rotular(g, 4, 1, QStringLiteral("Caixa"), comBotao(PnCadastro, EdtCaixa, BtnPesquisar), 2)
+        ->setBuddy(EdtCaixa);
     g->addWidget(RadioTipo, 6, 0, 1, 3);
-    g->setColumnStretch(0, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(2, 1);
+    for (int c = 0; c < 3; ++c)
+        g->setColumnStretch(c, 1);
 
     GridVendedor = new QTableView(this);
     GridVendedor->setObjectName(QStringLiteral("GridVendedor"));
     GridVendedor->setAccessibleName(QStringLiteral("Usuários"));
-
-    auto botao = [this](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnNovo = botao("btnNovo", QStringLiteral("Novo"));
-    btnAlterar = botao("btnAlterar", QStringLiteral("Alterar"));
-    btnDeletar = botao("btnDeletar", QStringLiteral("Deletar"));
-    BtnSalvar = botao("BtnSalvar", QStringLiteral("Salvar"));
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    for (QPushButton* b : {btnNovo, btnAlterar, btnDeletar, BtnSalvar})
-        botoes->addWidget(b);
-
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(PnCadastro);
-    root->addWidget(GridVendedor, 1);
-    root->addLayout(botoes);
+    btnNovo = novoBotao(this, "btnNovo", QStringLiteral("Novo"));
+    btnAlterar = novoBotao(this, "btnAlterar", QStringLiteral("Alterar"));
+    btnDeletar = novoBotao(this, "btnDeletar", QStringLiteral("Deletar"));
+    BtnSalvar = novoBotao(this, "BtnSalvar", QStringLiteral("Salvar"));
+    montarCadastro(this, PnCadastro, GridVendedor, {btnNovo, btnAlterar, btnDeletar, BtnSalvar});
     resize(640, 520);
 
-    QWidget* ordem[] = {EdtPesquisar, EdtNome,  EdtSenha,   BtnMostrarSenha, EdtCaixa,
-                        BtnPesquisar, RdGerente, RdCaixa,   btnNovo,         btnAlterar,
-                        btnDeletar,   BtnSalvar, GridVendedor};
-    for (size_t i = 1; i < std::size(ordem); ++i)
-        setTabOrder(ordem[i - 1], ordem[i]);
+    ordemTab({EdtPesquisar, EdtNome, EdtSenha, BtnMostrarSenha, EdtCaixa, BtnPesquisar, RdGerente,
+              RdCaixa, btnNovo, btnAlterar, btnDeletar, BtnSalvar, GridVendedor});
     EnterAsTab::install(this);
 
     m_ciclo = new CicloCadastro(this, DM->CdsUsuario, UUsuario::Modo);
@@ -170,20 +135,17 @@ TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent)
     connect(BtnPesquisar, &QPushButton::clicked, this, [this] { pesquisarCaixa(); });
 }
 
-TFrmUsuario::~TFrmUsuario()
-{
+TFrmUsuario::~TFrmUsuario() {
     if (FrmUsuario == this)
         FrmUsuario = nullptr;
 }
 
-void TFrmUsuario::done(int r)
-{
+void TFrmUsuario::done(int r) {
     m_sessao.restaurar();
     QDialog::done(r);
 }
 
-void TFrmUsuario::showEvent(QShowEvent* e)
-{
+void TFrmUsuario::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_mostrada)
         return;
@@ -193,8 +155,7 @@ void TFrmUsuario::showEvent(QShowEvent* e)
     m_ciclo->recarregar();
 }
 
-void TFrmUsuario::escolherTipo(QRadioButton* tipo)
-{
+void TFrmUsuario::escolherTipo(QRadioButton* tipo) {
     // An exclusive group cannot uncheck its checked button: let go of the rule meanwhile.
     m_tipo->setExclusive(false);
     RdGerente->setChecked(tipo == RdGerente);
@@ -202,20 +163,19 @@ void TFrmUsuario::escolherTipo(QRadioButton* tipo)
     m_tipo->setExclusive(true);
 }
 
-void TFrmUsuario::preencher()
-{
+void TFrmUsuario::preencher() {
     const ResultSet& u = DM->CdsUsuario;
     const bool ha = m_ciclo->temAtual();
     auto marcado = [&](const char* coluna) {
-        return ha && u.hasColumn(QLatin1String(coluna)) && u.field(QLatin1String(coluna)).asBoolean();
+        return ha && u.hasColumn(QLatin1String(coluna)) &&
+               u.field(QLatin1String(coluna)).asBoolean();
     };
     EdtSenha->clear(); // the stored password is never shown
     escolherTipo(marcado("TCaixa") ? RdCaixa : marcado("Gerente") ? RdGerente : nullptr);
     UUsuario::NCaixa = 0; // the fields show this row: a register picked before is dropped
 }
 
-int TFrmUsuario::gravar()
-{
+int TFrmUsuario::gravar() {
     using R = CicloCadastro::Resultado;
     if (!RdGerente->isChecked() && !RdCaixa->isChecked()) {
         dialogs().message(nullptr, QStringLiteral("É necessário escolher o Tipo do Usuário!"),
@@ -245,8 +205,7 @@ int TFrmUsuario::gravar()
     return int(R::Gravado);
 }
 
-bool TFrmUsuario::excluir()
-{
+bool TFrmUsuario::excluir() {
     TUsuarioController c;
     c.UsuarioModel().Codigo = DM->CdsUsuario.field(QStringLiteral("Codigo")).asInteger();
     m_excluiu = c.Excluir();
@@ -254,8 +213,7 @@ bool TFrmUsuario::excluir()
     return m_excluiu;
 }
 
-void TFrmUsuario::pesquisarCaixa()
-{
+void TFrmUsuario::pesquisarCaixa() {
     UConsultaCaixa::Tela = QStringLiteral("usuario");
     abrirJanela(this, FrmConsultaCaixa);
 }

@@ -19,19 +19,15 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
 namespace {
-enum Caixa { Maiusculo, Minusculo, Livre };
-
 // A text field of the window: page, objectName, caption, column of the list, length, case.
 struct Campo {
     int pagina;
@@ -39,40 +35,41 @@ struct Campo {
     const char* titulo;
     const char* coluna;
     int maximo;
-    Caixa caixa;
+    Letras letras;
 };
 const Campo kCampos[] = {
-    {0, "EdtCodigo", "Código", "Codigo", 0, Livre},
-    {0, "EdtNome", "Nome *", "Operador", 100, Maiusculo},
-    {0, "edtCEP", "CEP", "Cep", 9, Livre},
-    {0, "EdtEndereco", "Endereço", "Endereco", 80, Maiusculo},
-    {0, "EdtNumero", "Nº", "Numero", 0, Livre},
-    {0, "EdtBairro", "Bairro", "Bairro", 50, Maiusculo},
-    {0, "EdtCidade", "Cidade", "Cidade", 150, Maiusculo},
-    {0, "EdtEstado", "Estado", "Estado", 2, Maiusculo},
-    {0, "edtComplemento", "Complemento", "Complemento", 50, Maiusculo},
-    {1, "EdtRG", "RG", "RG", 100, Maiusculo},
-    {1, "EdtCPF", "CPF *", "CPF", 80, Maiusculo},
-    {1, "EdtPais", "País", "Pais", 50, Maiusculo},
-    {1, "EdtFone", "Telefone - WhatsApp *", "Fone", 0, Livre},
-    {2, "EdtCargo", "Cargo *", "Cargo", 50, Maiusculo},
-    {2, "EdtSalario", "Salário *", "Salario", 40, Livre},
-    {2, "EdtDepartamento", "Departamento", "Departamento", 40, Maiusculo},
-    {3, "EdtTipoContrato", "Tipo de Contrato", "TipoContrato", 100, Maiusculo},
-    {3, "EdtJornadaTrab", "Jornada de Trabalho", "JornadaTrabalho", 80, Maiusculo},
-    {3, "EdtNumeroCtps", "Número CTPS", "NumeroCtps", 50, Maiusculo},
-    {3, "EdtSerieCtps", "Série CTPS", "SerieCtps", 150, Maiusculo},
-    {3, "edtEmail", "E-mail", "Email", 150, Minusculo},
+    {0, "EdtCodigo", "Código", "Codigo", 0, Letras::Livres},
+    {0, "EdtNome", "Nome *", "Operador", 100, Letras::Maiusculas},
+    {0, "edtCEP", "CEP", "Cep", 9, Letras::Livres},
+    {0, "EdtEndereco", "Endereço", "Endereco", 80, Letras::Maiusculas},
+    {0, "EdtNumero", "Nº", "Numero", 0, Letras::Livres},
+    {0, "EdtBairro", "Bairro", "Bairro", 50, Letras::Maiusculas},
+    {0, "EdtCidade", "Cidade", "Cidade", 150, Letras::Maiusculas},
+    {0, "EdtEstado", "Estado", "Estado", 2, Letras::Maiusculas},
+    {0, "edtComplemento", "Complemento", "Complemento", 50, Letras::Maiusculas},
+    {1, "EdtRG", "RG", "RG", 100, Letras::Maiusculas},
+    {1, "EdtCPF", "CPF *", "CPF", 80, Letras::Maiusculas},
+    {1, "EdtPais", "País", "Pais", 50, Letras::Maiusculas},
+    {1, "EdtFone", "Telefone - WhatsApp *", "Fone", 0, Letras::Livres},
+    {2, "EdtCargo", "Cargo *", "Cargo", 50, Letras::Maiusculas},
+    {2, "EdtSalario", "Salário *", "Salario", 40, Letras::Livres},
+    {2, "EdtDepartamento", "Departamento", "Departamento", 40, Letras::Maiusculas},
+    {3, "EdtTipoContrato", "Tipo de Contrato", "TipoContrato", 100, Letras::Maiusculas},
+    {3, "EdtJornadaTrab", "Jornada de Trabalho", "JornadaTrabalho", 80, Letras::Maiusculas},
+    {3, "EdtNumeroCtps", "Número CTPS", "NumeroCtps", 50, Letras::Maiusculas},
+    {3, "EdtSerieCtps", "Série CTPS", "SerieCtps", 150, Letras::Maiusculas},
+    {3, "edtEmail", "E-mail", "Email", 150, Letras::Minusculas},
 };
 
-QString tilvar() { return QStringLiteral("TILVAR"); }
+QString tilvar() {
+    return QStringLiteral("TILVAR");
+}
 
 // Each page lays its fields out three to a row, caption above field.
 struct Grade {
     QGridLayout* g;
     int n = 0;
-    void por(const QString& titulo, QWidget* campo, QWidget* buddy = nullptr)
-    {
+    void por(const QString& titulo, QWidget* campo, QWidget* buddy = nullptr) {
         QLabel* l = rotular(g, (n / 3) * 2, n % 3, titulo, campo);
         if (buddy)
             l->setBuddy(buddy);
@@ -81,15 +78,13 @@ struct Grade {
 };
 } // namespace
 
-TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent)
-{
+TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmVendedor"));
     setWindowTitle(QStringLiteral("Cadastro de Funcionário"));
 
     PnCadastro = new QWidget(this);
     PnCadastro->setObjectName(QStringLiteral("PnCadastro"));
-    PageControl1 = new QTabWidget(PnCadastro);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1 = paginasDoPainel(PnCadastro);
     QList<Grade> grades;
     for (const char* titulo : {"Endereço", "Documentos", "Dados Gerais", "Dados Trabalhistas"}) {
         auto* w = new QWidget;
@@ -99,44 +94,20 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent)
         grades.append({g});
         PageControl1->addTab(w, QString::fromUtf8(titulo));
     }
-    auto* painel = new QVBoxLayout(PnCadastro);
-    painel->setContentsMargins(0, 0, 0, 0);
-    painel->addWidget(PageControl1);
 
-    auto novoEdit = [](const Campo& c) {
-        auto* e = new QLineEdit;
-        e->setObjectName(QLatin1String(c.nome));
-        if (c.maximo > 0)
-            e->setMaxLength(c.maximo);
-        if (c.caixa == Maiusculo)
-            campoMaiusculo(e);
-        else if (c.caixa == Minusculo)
-            campoMinusculo(e);
-        return e;
-    };
-    auto data = [](const char* nome) {
-        auto* d = new DateEdit;
-        d->setObjectName(QLatin1String(nome));
-        return d;
-    };
-    EdtDataAdmissao = data("EdtDataAdmissao");
-    EdtDataDemissao = data("EdtDataDemissao");
-    EdtNascimento = data("EdtNascimento");
-    EdtLogin = new QLineEdit;
+    EdtDataAdmissao = novaData(nullptr, "EdtDataAdmissao");
+    EdtDataDemissao = novaData(nullptr, "EdtDataDemissao");
+    EdtNascimento = novaData(nullptr, "EdtNascimento");
+    EdtLogin = novoCampo(nullptr, "EdtLogin", 100, Letras::Maiusculas);
     EdtLogin->setObjectName(QStringLiteral("EdtLogin"));
-    EdtLogin->setMaxLength(100);
-    campoMaiusculo(EdtLogin);
-    BtnLogin = new QPushButton(QStringLiteral("Pesquisar"));
-    BtnLogin->setObjectName(QStringLiteral("BtnLogin"));
-    BtnLogin->setAutoDefault(false);
+    BtnLogin = novoBotao(nullptr, "BtnLogin", QStringLiteral("Pesquisar"));
     cmbSexo = new QComboBox;
     cmbSexo->setObjectName(QStringLiteral("cmbSexo"));
     cmbSexo->setEditable(true);
     cmbSexo->addItems({QStringLiteral("M"), QStringLiteral("F")});
     cmbSexo->setInsertPolicy(QComboBox::NoInsert);
     campoMaiusculo(cmbSexo->lineEdit());
-    auto* pesquisar = new QLineEdit;
-    pesquisar->setObjectName(QStringLiteral("EdtPesquisar"));
+    auto* pesquisar = novoCampo(nullptr, "EdtPesquisar");
     pesquisar->setToolTip(QStringLiteral("Digite o nome do funcionário para pesquisar"));
 
     // Controls that are not plain text fields, placed after (or, for the login, before) the
@@ -146,18 +117,14 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent)
         grades[pagina].por(titulo, campo, foco);
         ordens[pagina].append(foco ? foco : campo);
     };
-    auto* login = new QWidget;
-    auto* l = new QHBoxLayout(login);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(EdtLogin, 1);
-    l->addWidget(BtnLogin);
+    QWidget* login = comBotao(nullptr, EdtLogin, BtnLogin);
     for (const Campo& c : kCampos) {
         const QLatin1String nome(c.nome);
         if (nome == QLatin1String("EdtCargo")) {
             por(2, QStringLiteral("Login"), login, EdtLogin);
             ordens[2].append(BtnLogin);
         }
-        por(c.pagina, QString::fromUtf8(c.titulo), novoEdit(c));
+        por(c.pagina, QString::fromUtf8(c.titulo), novoCampo(nullptr, c.nome, c.maximo, c.letras));
         if (nome == QLatin1String("edtComplemento")) {
             por(0, QStringLiteral("Pesquisar por:"), pesquisar);
         } else if (nome == QLatin1String("EdtFone")) {
@@ -181,33 +148,18 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent)
     GridVendedor = new QTableView(this);
     GridVendedor->setObjectName(QStringLiteral("GridVendedor"));
     GridVendedor->setAccessibleName(QStringLiteral("Funcionários"));
-    auto botao = [this](const char* nome, const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnNovo = botao("btnNovo", QStringLiteral("Novo"));
-    btnAlterar = botao("btnAlterar", QStringLiteral("Alterar"));
-    btnDeletar = botao("btnDeletar", QStringLiteral("Deletar"));
-    BtnSalvar = botao("BtnSalvar", QStringLiteral("Salvar"));
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    for (QPushButton* b : {btnNovo, btnAlterar, btnDeletar, BtnSalvar})
-        botoes->addWidget(b);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(PnCadastro);
-    root->addWidget(GridVendedor, 1);
-    root->addLayout(botoes);
+    btnNovo = novoBotao(this, "btnNovo", QStringLiteral("Novo"));
+    btnAlterar = novoBotao(this, "btnAlterar", QStringLiteral("Alterar"));
+    btnDeletar = novoBotao(this, "btnDeletar", QStringLiteral("Deletar"));
+    BtnSalvar = novoBotao(this, "BtnSalvar", QStringLiteral("Salvar"));
+    montarCadastro(this, PnCadastro, GridVendedor, {btnNovo, btnAlterar, btnDeletar, BtnSalvar});
     resize(900, 640);
 
     // Tab order: the fields page by page, then the buttons and the list.
     QList<QWidget*> tab;
     for (const QList<QWidget*>& o : ordens)
         tab += o;
-    tab << btnNovo << btnAlterar << btnDeletar << BtnSalvar << GridVendedor;
-    for (qsizetype i = 1; i < tab.size(); ++i)
-        setTabOrder(tab[i - 1], tab[i]);
+    ordemTab(tab << btnNovo << btnAlterar << btnDeletar << BtnSalvar << GridVendedor);
     EnterAsTab::install(this);
 
     m_ciclo = new CicloCadastro(this, DM->CdsVendedor, UUsuario::Modo);
@@ -265,22 +217,21 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent)
     EdtDataAdmissao->installEventFilter(this);
 }
 
-TFrmVendedor::~TFrmVendedor()
-{
+TFrmVendedor::~TFrmVendedor() {
     if (FrmVendedor == this)
         FrmVendedor = nullptr;
 }
 
-QLineEdit* TFrmVendedor::edit(const QString& nome) const { return findChild<QLineEdit*>(nome); }
+QLineEdit* TFrmVendedor::edit(const QString& nome) const {
+    return findChild<QLineEdit*>(nome);
+}
 
-void TFrmVendedor::done(int r)
-{
+void TFrmVendedor::done(int r) {
     m_sessao.restaurar();
     QDialog::done(r);
 }
 
-void TFrmVendedor::showEvent(QShowEvent* e)
-{
+void TFrmVendedor::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (m_mostrada)
         return;
@@ -290,8 +241,7 @@ void TFrmVendedor::showEvent(QShowEvent* e)
     m_ciclo->recarregar();
 }
 
-bool TFrmVendedor::eventFilter(QObject* watched, QEvent* event)
-{
+bool TFrmVendedor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && !m_ciclo->navegando()) {
         if (watched == edit(QStringLiteral("edtCEP"))) {
             buscarCep(this, edit(QStringLiteral("edtCEP")), edit(QStringLiteral("EdtEndereco")),
@@ -304,8 +254,7 @@ bool TFrmVendedor::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-int TFrmVendedor::gravar()
-{
+int TFrmVendedor::gravar() {
     using R = CicloCadastro::Resultado;
     // An admission date that is not a date stops the save before anything is sent.
     const TDateTime admissao = EdtDataAdmissao->hasValidDate()
@@ -347,4 +296,6 @@ int TFrmVendedor::gravar()
     return int(gravou ? R::Gravado : R::Falhou);
 }
 
-void TFrmVendedor::pesquisarLogin() { abrirJanela(this, FrmConsultaLogin); }
+void TFrmVendedor::pesquisarLogin() {
+    abrirJanela(this, FrmConsultaLogin);
+}

@@ -67,13 +67,14 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("legenda");
         QTest::addColumn<int>("restam");
-        QTest::newRow("never used: deleted")
-            << false << true << "Registro apagado com sucesso." << "Pedido de Venda" << 0;
+        QTest::newRow("never used: deleted") << false << true << "Registro apagado com sucesso."
+                                             << "Pedido de Venda" << 0;
         QTest::newRow("had a movement: refused with the reason")
             << true << true
             << "Erro ao excluir o registro: O caixa possui movimentos e não pode ser excluído."
             << "Erro" << 1;
-        QTest::newRow("answered No: nothing") << false << false << "" << "" << 1;
+        QTest::newRow("answered No: nothing") << false << false << ""
+                                              << "" << 1;
     }
     void excluir() {
         QFETCH(bool, movimento);
@@ -83,7 +84,8 @@ private slots:
         QFETCH(int, restam);
         static int n = 0;
         const QString nome = QStringLiteral("PDV TESTE %1").arg(++n);
-        const int id = TestDatabase::instance().createRegister(StandardShop::instance().empresa, nome);
+        const int id =
+            TestDatabase::instance().createRegister(StandardShop::instance().empresa, nome);
         if (movimento) {
             TCaixaController c;
             c.CaixaModel().CaixaId = id;

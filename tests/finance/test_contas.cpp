@@ -28,7 +28,9 @@ QVariant valor(const QString& sql) {
     return r.rows.isEmpty() ? QVariant() : r.rows[0][0];
 }
 
-void apertar(QAbstractButton* b) { QTest::keyClick(b, Qt::Key_Space); }
+void apertar(QAbstractButton* b) {
+    QTest::keyClick(b, Qt::Key_Space);
+}
 
 void digitarEm(QLineEdit* e, const QString& texto) {
     e->setFocus();
@@ -172,9 +174,11 @@ private slots:
     void descricaoVazia_data() { valoresEDatas_data(); }
     void descricaoVazia() {
         QFETCH(bool, pagar);
-        const QString tabela = pagar ? QStringLiteral("contas_pagar") : QStringLiteral("contas_receber");
+        const QString tabela =
+            pagar ? QStringLiteral("contas_pagar") : QStringLiteral("contas_receber");
         TestDatabase::instance().adminExec(
-            QStringLiteral("INSERT INTO %1 (CodEmpresa, Descricao) VALUES (%2, 'COM TEXTO'), (%2, '')")
+            QStringLiteral(
+                "INSERT INTO %1 (CodEmpresa, Descricao) VALUES (%2, 'COM TEXTO'), (%2, '')")
                 .arg(tabela)
                 .arg(StandardShop::instance().empresa));
         ScriptedDialogs dlg;
@@ -208,9 +212,10 @@ private slots:
         }
         QCOMPARE(w->EdtFuncionario->text(), QString::number(loja.operadorId));
         apertar(c.salvar);
-        QCOMPARE(valor(QStringLiteral("SELECT CodFunc FROM contas_pagar WHERE Descricao = 'COMISSAO'"))
-                     .toInt(),
-                 loja.operadorId);
+        QCOMPARE(
+            valor(QStringLiteral("SELECT CodFunc FROM contas_pagar WHERE Descricao = 'COMISSAO'"))
+                .toInt(),
+            loja.operadorId);
         QCOMPARE(w->EdtFuncionario->text(), QString::number(loja.operadorId));
     }
 
@@ -226,8 +231,10 @@ private slots:
         QTest::keyClicks(w->CmbForma, QStringLiteral("P")); // "Pix" by its first letter
         QCOMPARE(w->CmbForma->currentText(), QStringLiteral("Pix"));
         apertar(c.salvar);
-        const QString onde = QStringLiteral(" FROM contas_receber WHERE Descricao = 'VENDA A PRAZO'");
-        QCOMPARE(valor(QStringLiteral("SELECT TipoPagamento") + onde).toString(), QStringLiteral("Pix"));
+        const QString onde =
+            QStringLiteral(" FROM contas_receber WHERE Descricao = 'VENDA A PRAZO'");
+        QCOMPARE(valor(QStringLiteral("SELECT TipoPagamento") + onde).toString(),
+                 QStringLiteral("Pix"));
         QCOMPARE(valor(QStringLiteral("SELECT CodCli") + onde).toInt(), 0);
         QCOMPARE(valor(QStringLiteral("SELECT NF") + onde).toString(), QString());
         QVERIFY(valor(QStringLiteral("SELECT TIMESTAMPDIFF(SECOND, DataTransacao, NOW())") + onde)

@@ -30,7 +30,9 @@ QVariant valor(const QString& sql) {
     return r.rows.isEmpty() ? QVariant() : r.rows[0][0];
 }
 
-void apertar(QAbstractButton* b) { QTest::keyClick(b, Qt::Key_Space); }
+void apertar(QAbstractButton* b) {
+    QTest::keyClick(b, Qt::Key_Space);
+}
 
 void digitarEm(QLineEdit* e, const QString& texto) {
     e->setFocus();
@@ -47,9 +49,9 @@ struct Janela {
     QLineEdit* pesquisa = nullptr; // incremental search
     QTableView* grade = nullptr;
     QAbstractButton *novo = nullptr, *alterar = nullptr, *salvar = nullptr;
-    QString coluna;                 // list column shown in `nome`
-    QString tabela, colunaBanco;    // where the server keeps it
-    QString chave, chaveBanco;      // list key and table key
+    QString coluna;                  // list column shown in `nome`
+    QString tabela, colunaBanco;     // where the server keeps it
+    QString chave, chaveBanco;       // list key and table key
     std::function<void()> completar; // fills what a save needs beyond the name
     std::function<void()> recusavel; // fills a new record the server refuses
 };
@@ -171,9 +173,7 @@ private slots:
         ResultSet& lista = j.ciclo->lista();
         QVERIFY(lista.rowCount() >= 3);
         QVERIFY(j.ciclo->navegando());
-        auto mostraAtual = [&] {
-            return j.nome->text() == lista.field(j.coluna).asString();
-        };
+        auto mostraAtual = [&] { return j.nome->text() == lista.field(j.coluna).asString(); };
         QVERIFY(mostraAtual());
 
         if (movimento == QLatin1String("clique")) {
@@ -228,7 +228,8 @@ private slots:
         QVERIFY2(j.ciclo->navegando(), qPrintable(dlg.describe()));
         QVERIFY2(dlg.hasMessage(QStringLiteral("Dados gravados com sucesso.")),
                  qPrintable(dlg.describe()));
-        const QString onde = QStringLiteral(" FROM %1 WHERE %2 = %3").arg(j.tabela, j.chaveBanco).arg(alvo);
+        const QString onde =
+            QStringLiteral(" FROM %1 WHERE %2 = %3").arg(j.tabela, j.chaveBanco).arg(alvo);
         QCOMPARE(valor(QStringLiteral("SELECT ") + j.colunaBanco + onde).toString(), novo);
         QCOMPARE(valor(outros).toString(), antes);
         QVERIFY(mostraAtual());

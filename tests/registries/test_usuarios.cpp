@@ -41,7 +41,9 @@ int doUsuario(const QString& coluna, const QString& nome) {
         .toInt();
 }
 
-void apertar(QAbstractButton* b) { QTest::keyClick(b, Qt::Key_Space); }
+void apertar(QAbstractButton* b) {
+    QTest::keyClick(b, Qt::Key_Space);
+}
 
 void digitarEm(QLineEdit* e, const QString& texto) {
     e->setFocus();
@@ -63,7 +65,8 @@ bool entra(const QString& nome, const QString& senha) {
     c.UsuarioModel().Nome = nome;
     c.UsuarioModel().Senha = senha;
     const ResultSet& u = DM->CdsUsuario;
-    return c.ConsultaLogin() && !u.isEmpty() && u.field(QStringLiteral("Nome")).asString() == nome &&
+    return c.ConsultaLogin() && !u.isEmpty() &&
+           u.field(QStringLiteral("Nome")).asString() == nome &&
            u.field(QStringLiteral("Senha")).asString() == TUsuarioController::HashSenha(senha);
 }
 
@@ -85,9 +88,7 @@ struct Usuarios {
         mostrar(w);
     }
     ~Usuarios() { FrmUsuario = nullptr; }
-    void ir(const QString& nome) {
-        QVERIFY(DM->CdsUsuario.locate(QStringLiteral("Nome"), nome));
-    }
+    void ir(const QString& nome) { QVERIFY(DM->CdsUsuario.locate(QStringLiteral("Nome"), nome)); }
     int codigo() const { return DM->CdsUsuario.field(QStringLiteral("Codigo")).asInteger(); }
 };
 } // namespace
@@ -138,8 +139,10 @@ private slots:
     void nomeRecusado_data() {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("name in use") << "CAIXA1" << "Já existe um usuário com este nome.";
-        QTest::newRow("empty name") << "" << "Informe o nome do usuário.";
+        QTest::newRow("name in use") << "CAIXA1"
+                                     << "Já existe um usuário com este nome.";
+        QTest::newRow("empty name") << ""
+                                    << "Informe o nome do usuário.";
     }
     void nomeRecusado() {
         QFETCH(QString, nome);
@@ -241,7 +244,8 @@ private slots:
     }
     void fecharDevolveUsuarioLogado() {
         QFETCH(bool, vendedor);
-        if (valor(QStringLiteral("SELECT COUNT(*) FROM usuario WHERE Nome = 'SUPERVISORA'")).toInt() == 0)
+        if (valor(QStringLiteral("SELECT COUNT(*) FROM usuario WHERE Nome = 'SUPERVISORA'"))
+                .toInt() == 0)
             TestDatabase::instance().createUser(loja().empresa, QStringLiteral("SUPERVISORA"),
                                                 QStringLiteral("sup1"), true, 0);
         loja().loginAs(*dm, QStringLiteral("SUPERVISORA"), QStringLiteral("sup1"));
@@ -263,8 +267,9 @@ private slots:
             }});
             apertar(w.BtnLogin);
             QCOMPARE(m.pendentes(), 0);
-            QCOMPARE(w.EdtLogin->text(),
-                     valor(QStringLiteral("SELECT Codigo FROM usuario WHERE Nome = 'ANA'")).toString());
+            QCOMPARE(
+                w.EdtLogin->text(),
+                valor(QStringLiteral("SELECT Codigo FROM usuario WHERE Nome = 'ANA'")).toString());
             QTest::keyClick(&w, Qt::Key_Escape);
             FrmVendedor = nullptr;
         } else {
@@ -276,7 +281,8 @@ private slots:
         QCOMPARE(s.rowCount(), 1);
         QCOMPARE(s.field(QStringLiteral("Nome")).asString(), QStringLiteral("SUPERVISORA"));
         QVERIFY(s.field(QStringLiteral("Gerente")).asBoolean());
-        QCOMPARE(s.field(QStringLiteral("Senha")).asString(), TUsuarioController::HashSenha("sup1"));
+        QCOMPARE(s.field(QStringLiteral("Senha")).asString(),
+                 TUsuarioController::HashSenha("sup1"));
     }
 
     // An employee typed with CPF, CEP (street, city and state from the lookup), phone, admission
@@ -323,7 +329,8 @@ private slots:
         digitarEm(w.EdtDataAdmissao, QStringLiteral("01032024"));
         dlg.clear();
         apertar(w.BtnSalvar);
-        QVERIFY2(dlg.hasMessage(QStringLiteral("Dados gravados com sucesso.")), qPrintable(dlg.describe()));
+        QVERIFY2(dlg.hasMessage(QStringLiteral("Dados gravados com sucesso.")),
+                 qPrintable(dlg.describe()));
         QCOMPARE(dlg.lastMessage()->caption, QStringLiteral("Pedido de Venda"));
         QCOMPARE(w.PageControl1->currentIndex(), 0);
 
@@ -337,7 +344,8 @@ private slots:
         QCOMPARE(col("Fone").toString(), QStringLiteral("81987654321"));
         QCOMPARE(col("CAST(Salario AS CHAR)").toString(), QStringLiteral("1234.5000"));
         QCOMPARE(col("Sexo").toString(), QString());
-        QCOMPARE(col("DATE_FORMAT(DataAdmissao, '%d/%m/%Y')").toString(), QStringLiteral("01/03/2024"));
+        QCOMPARE(col("DATE_FORMAT(DataAdmissao, '%d/%m/%Y')").toString(),
+                 QStringLiteral("01/03/2024"));
         QVERIFY(col("Nascimento").isNull());
         QVERIFY(col("DataDemissao").isNull());
 
