@@ -23,20 +23,7 @@
 namespace {
 
 QVariant valor(const QString& sql) {
-    Call q(TestDatabase::instance().adminConnection(), sql);
-    const ResultData r = q.open();
-    return r.rows.isEmpty() ? QVariant() : r.rows[0][0];
-}
-
-void apertar(QAbstractButton* b) {
-    QTest::keyClick(b, Qt::Key_Space);
-}
-
-void digitarEm(QLineEdit* e, const QString& texto) {
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, texto);
+    return TestDatabase::instance().adminValue(sql);
 }
 
 // The fields both windows share, by role.

@@ -11,6 +11,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "registries/UUsuario.h"
 #include "registries/UVendedor.h"
+#include "support/Modais.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
@@ -25,20 +26,7 @@
 namespace {
 
 QVariant valor(const QString& sql) {
-    Call q(TestDatabase::instance().adminConnection(), sql);
-    const ResultData r = q.open();
-    return r.rows.isEmpty() ? QVariant() : r.rows[0][0];
-}
-
-void apertar(QAbstractButton* b) {
-    QTest::keyClick(b, Qt::Key_Space);
-}
-
-void digitarEm(QLineEdit* e, const QString& texto) {
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, texto);
+    return TestDatabase::instance().adminValue(sql);
 }
 
 // One registry window as this test drives it.

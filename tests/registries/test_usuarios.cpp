@@ -31,25 +31,12 @@ namespace {
 using Button = Dialogs::Button;
 
 QVariant valor(const QString& sql) {
-    Call q(TestDatabase::instance().adminConnection(), sql);
-    const ResultData r = q.open();
-    return r.rows.isEmpty() ? QVariant() : r.rows[0][0];
+    return TestDatabase::instance().adminValue(sql);
 }
 
 int doUsuario(const QString& coluna, const QString& nome) {
     return valor(QStringLiteral("SELECT %1 FROM usuario WHERE Nome = '%2'").arg(coluna, nome))
         .toInt();
-}
-
-void apertar(QAbstractButton* b) {
-    QTest::keyClick(b, Qt::Key_Space);
-}
-
-void digitarEm(QLineEdit* e, const QString& texto) {
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, texto);
 }
 
 void mostrar(QDialog& w) {

@@ -1,7 +1,9 @@
 #include "support/Modais.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
 
@@ -13,6 +15,15 @@ QWidget* alvo(QWidget* janela) {
 void digitar(QWidget* janela, const QString& texto) {
     QTest::keyClicks(alvo(janela), texto);
     QTest::keyClick(alvo(janela), Qt::Key_Return);
+}
+
+void apertar(QAbstractButton* botao) { QTest::keyClick(botao, Qt::Key_Space); }
+
+void digitarEm(QLineEdit* campo, const QString& texto) {
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClick(campo, Qt::Key_Delete);
+    QTest::keyClicks(campo, texto);
 }
 
 Modais::Modais(QList<Passo> passos) : m_passos(std::move(passos)) {

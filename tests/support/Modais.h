@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QAbstractButton;
+class QLineEdit;
 class QWidget;
 
 // The control that takes keys in `janela`: its focused control, or the window itself.
@@ -14,6 +16,11 @@ QWidget* alvo(QWidget* janela);
 
 // Types `texto` into the focused control of `janela`, then Enter.
 void digitar(QWidget* janela, const QString& texto);
+
+// Presses a button from the keyboard (Space on it).
+void apertar(QAbstractButton* botao);
+// Focuses the field, deletes all its text and types `texto` (nothing: the field is emptied).
+void digitarEm(QLineEdit* campo, const QString& texto);
 
 // Acts on the modal windows a window opens: each step gets one modal window, in order, and must
 // close it. A modal nobody expects, a step that leaves its window open, or a failed check closes

@@ -150,6 +150,12 @@ Connection& TestDatabase::adminConnection()
 
 void TestDatabase::adminExec(const QString& sql) { adminConnection().execute(sql); }
 
+QVariant TestDatabase::adminValue(const QString& sql)
+{
+    const ResultData r = Call(adminConnection(), sql).open();
+    return r.rows.isEmpty() ? QVariant() : r.rows[0][0];
+}
+
 void TestDatabase::createRoutine(const QString& name, const QString& createSql, bool function)
 {
     Connection& c = adminConnection();

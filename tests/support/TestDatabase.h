@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,8 @@ public:
     Connection& adminConnection();
     // Runs statements without rows on the admin connection (DDL, INSERT for fixtures).
     void adminExec(const QString& sql);
+    // The first column of the first row of a query on the admin connection (invalid: no row).
+    QVariant adminValue(const QString& sql);
     // Creates (or replaces) a routine from its full CREATE text and lets the program's account
     // execute it. `name` is the routine's name; `function` for a FUNCTION.
     void createRoutine(const QString& name, const QString& createSql, bool function = false);
