@@ -19,6 +19,16 @@ CREATE TABLE IF NOT EXISTS configuracao (
     PRIMARY KEY (Chave)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- The database account each company's workstations use (the user name, any host). Every
+-- procedure accepts only the company of the calling account.
+CREATE TABLE IF NOT EXISTS conta_empresa (
+    Conta VARCHAR(80) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+    CodEmpresa INT NOT NULL,
+    CriadaEm DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    PRIMARY KEY (Conta),
+    KEY ix_conta_empresa (CodEmpresa)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 -- Companies (tenants). Cnpj holds the 14 digits only.
 CREATE TABLE IF NOT EXISTS empresa (
     CodigoEmpresa INT NOT NULL,
