@@ -12,6 +12,13 @@ public:
 
     bool ConsultarEmbPdv();
 
+    // Stock: movements and the count.
+    bool Kardex();
+    bool EstoqueAtual();
+    bool PesquisaProdutoContagem();
+    bool ContagemEstoque();
+    bool LimparContagem();
+
 private:
     std::unique_ptr<TProdutoModel> m_model;
 };
