@@ -3,9 +3,12 @@
 #include "app/AbrirJanela.h"
 #include "cash/UAberturaCaixa.h"
 #include "cash/UFechamentoCaixa.h"
+#include "catalogue/UContagemEstoque.h"
+#include "catalogue/UMovimentoEstoque.h"
 #include "controllers/UCaixaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
+#include "platform/CursorEspera.h"
 #include "platform/Dialogs.h"
 #include "pos/UPedido.h"
 #include "platform/ErrorHandler.h"
@@ -187,8 +190,31 @@ void TFrmPrincipal::Produtos()
 void TFrmPrincipal::Fornecedores() { if (!Permissao()) return; }
 void TFrmPrincipal::Usuario() { if (!Permissao()) return; }
 void TFrmPrincipal::Embalagem() { if (!Permissao()) return; }
-void TFrmPrincipal::MovimentoEstoque() { if (!Permissao()) return; }
-void TFrmPrincipal::ContagemEstoque() { if (!Permissao()) return; }
+void TFrmPrincipal::MovimentoEstoque()
+{
+    if (!Permissao())
+        return;
+    runGuarded(this, [this] {
+        struct Release {
+            ~Release()
+            {
+                delete FrmMovimentoEstoque;
+                FrmMovimentoEstoque = nullptr;
+            }
+        } release;
+        {
+            CursorEspera espera; // the hourglass while the window is created
+            FrmMovimentoEstoque = new TFrmMovimentoEstoque(this);
+        }
+        FrmMovimentoEstoque->exec();
+    });
+}
+void TFrmPrincipal::ContagemEstoque()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmContagemEstoque);
+}
 void TFrmPrincipal::PedidoVendas()
 {
     // The register assigned to the logged-in user must be open (non-zero starting amount);
