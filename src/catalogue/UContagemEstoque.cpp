@@ -192,10 +192,11 @@ QByteArray TFrmContagemEstoque::TextoContagem() const
 {
     const QByteArray fimDeLinha = "\r\n";
     const QList<ResultSetModel::ColumnSpec>& colunas = m_modelo->columns();
-    QStringList titulos;
+    // Encoded piece by piece: the page's table turns a tab inside a text into a blank.
+    QByteArrayList titulos;
     for (const auto& c : colunas)
-        titulos << c.title;
-    QByteArray texto = cp1252(titulos.join(u'\t')) + fimDeLinha;
+        titulos << cp1252(c.title);
+    QByteArray texto = titulos.join('\t') + fimDeLinha;
     const ResultSet& lista = DM->CdsContagemEstoque;
     for (int linha = 0; linha < lista.rowCount(); ++linha) {
         for (const auto& c : colunas) {
