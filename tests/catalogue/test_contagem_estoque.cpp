@@ -4,6 +4,7 @@
 #include "Estoque.h"
 #include "catalogue/UContagemEstoque.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/JanelaAberta.h"
 #include "support/StandardShop.h"
 
 #include <QApplication>
@@ -23,17 +24,8 @@ const QString kArrozCx = QStringLiteral("17892000000013"); // a box of 12
 const QString kFeijao = QStringLiteral("7892000000023");
 const QString kMacarrao = QStringLiteral("7892000000030");
 
-struct Janela {
-    TFrmContagemEstoque w;
-    Janela()
-    {
-        FrmContagemEstoque = &w;
-        w.show();
-        w.activateWindow();
-        if (!QTest::qWaitForWindowActive(&w))
-            qWarning("window did not become active");
-    }
-    ~Janela() { FrmContagemEstoque = nullptr; }
+struct Janela : JanelaAberta<TFrmContagemEstoque> {
+    Janela() : JanelaAberta(FrmContagemEstoque) {}
 
     // Scans a barcode into the field (which has the focus) and leaves it with Enter.
     void ler(const QString& barras)

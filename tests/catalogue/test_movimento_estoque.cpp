@@ -6,6 +6,7 @@
 #include "catalogue/UConsultaProduto.h"
 #include "catalogue/UMovimentoEstoque.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/JanelaAberta.h"
 #include "support/Modais.h"
 #include "support/StandardShop.h"
 
@@ -30,17 +31,8 @@ const QString kSucesso = QStringLiteral("Movimento Registrado com sucesso.");
 QWidget* foco() { return QApplication::focusWidget(); }
 
 // The window as the main window shows it.
-struct Janela {
-    TFrmMovimentoEstoque w;
-    Janela()
-    {
-        FrmMovimentoEstoque = &w;
-        w.show();
-        w.activateWindow();
-        if (!QTest::qWaitForWindowActive(&w))
-            qWarning("window did not become active");
-    }
-    ~Janela() { FrmMovimentoEstoque = nullptr; }
+struct Janela : JanelaAberta<TFrmMovimentoEstoque> {
+    Janela() : JanelaAberta(FrmMovimentoEstoque) {}
 
     // Scans a barcode and leaves the field with Enter.
     void ler(const QString& barras)
