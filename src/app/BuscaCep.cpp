@@ -7,8 +7,7 @@
 #include <QLineEdit>
 
 void buscarCep(QWidget* janela, QLineEdit* cep, QLineEdit* endereco, QLineEdit* cidade,
-               QLineEdit* estado)
-{
+               QLineEdit* estado) {
     runGuarded(janela, [&] {
         TClienteController cliente;
         {

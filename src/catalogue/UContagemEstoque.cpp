@@ -32,33 +32,33 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
 protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = Qt::AlignCenter;
     }
 };
 
-QByteArray cp1252(const QString& texto) { return codepage::encode(texto, CodePage::CP1252); }
+QByteArray cp1252(const QString& texto) {
+    return codepage::encode(texto, CodePage::CP1252);
+}
 
 // Moves the list to the product's row; false when the list lacks it.
-bool localizar(ResultSet& lista, int produto)
-{
-    return lista.hasColumn(QStringLiteral("Codigo")) && lista.locate(QStringLiteral("Codigo"), produto);
+bool localizar(ResultSet& lista, int produto) {
+    return lista.hasColumn(QStringLiteral("Codigo")) &&
+           lista.locate(QStringLiteral("Codigo"), produto);
 }
 
 } // namespace
 
-TFrmContagemEstoque::TFrmContagemEstoque(QWidget* parent) : QDialog(parent)
-{
+TFrmContagemEstoque::TFrmContagemEstoque(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmContagemEstoque"));
     setWindowTitle(QStringLiteral("Contagem do Estoque"));
 
     EdtCodBarras = new QLineEdit(this);
     EdtCodBarras->setObjectName(QStringLiteral("EdtCodBarras"));
     EdtCodBarras->setMaxLength(100);
-    EdtCodBarras->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtCodBarras));
+    EdtCodBarras->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*")), EdtCodBarras));
     campoMaiusculo(EdtCodBarras);
     auto* lblCodBarras = new QLabel(QStringLiteral("Código de Barras"), this);
     lblCodBarras->setBuddy(EdtCodBarras);
@@ -72,10 +72,11 @@ TFrmContagemEstoque::TFrmContagemEstoque(QWidget* parent) : QDialog(parent)
     GridContagem->verticalHeader()->hide();
     m_modelo = new ResultSetModel(&DM->CdsContagemEstoque, this);
     using F = ResultSetModel::Format;
-    m_modelo->setColumns({{QStringLiteral("Descricao"), QStringLiteral("Descrição"), F::Text},
-                          {QStringLiteral("EstoqueAtual"), QStringLiteral("Estoque Atual"), F::Integer},
-                          {QStringLiteral("Contagem"), QStringLiteral("Contagem"), F::Integer},
-                          {QStringLiteral("Diferenca"), QStringLiteral("Diferença"), F::Integer}});
+    m_modelo->setColumns(
+        {{QStringLiteral("Descricao"), QStringLiteral("Descrição"), F::Text},
+         {QStringLiteral("EstoqueAtual"), QStringLiteral("Estoque Atual"), F::Integer},
+         {QStringLiteral("Contagem"), QStringLiteral("Contagem"), F::Integer},
+         {QStringLiteral("Diferenca"), QStringLiteral("Diferença"), F::Integer}});
     m_modelo->bindView(GridContagem);
     auto* centro = new Centralizado(GridContagem);
     for (int c = 1; c <= 3; ++c)
@@ -126,15 +127,13 @@ TFrmContagemEstoque::TFrmContagemEstoque(QWidget* parent) : QDialog(parent)
     TProdutoController().EstoqueAtual();
 }
 
-void TFrmContagemEstoque::showEvent(QShowEvent* e)
-{
+void TFrmContagemEstoque::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous())
         EdtCodBarras->setFocus();
 }
 
-bool TFrmContagemEstoque::eventFilter(QObject* o, QEvent* e)
-{
+bool TFrmContagemEstoque::eventFilter(QObject* o, QEvent* e) {
     if (o == EdtCodBarras && saiuDoCampo(e) && isVisible())
         runGuarded(this, [this] { RegistrarContagem(); });
     // The list is for looking: entering it hands the focus back to the barcode field.
@@ -143,8 +142,7 @@ bool TFrmContagemEstoque::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TFrmContagemEstoque::RegistrarContagem()
-{
+void TFrmContagemEstoque::RegistrarContagem() {
     const QString barras = EdtCodBarras->text();
     if (barras.isEmpty())
         return;
@@ -154,12 +152,12 @@ void TFrmContagemEstoque::RegistrarContagem()
     ResultSet& lista = DM->CdsContagemEstoque;
     // A product the loaded list lacks (registered since it loaded) gets one reload; a scan is
     // never counted against whichever row happens to be current.
-    const bool achou = controller.PesquisaProdutoContagem()
-                       && (localizar(lista, m.RetornoContagem)
-                           || (controller.EstoqueAtual() && localizar(lista, m.RetornoContagem)));
+    const bool achou = controller.PesquisaProdutoContagem() &&
+                       (localizar(lista, m.RetornoContagem) ||
+                        (controller.EstoqueAtual() && localizar(lista, m.RetornoContagem)));
     if (!achou) {
-        dialogs().message(this, QStringLiteral("Produto não encontrado !"), QStringLiteral("TILVAR"),
-                          Dialogs::Icon::Information);
+        dialogs().message(this, QStringLiteral("Produto não encontrado !"),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Information);
         return;
     }
     const int produto = m.RetornoContagem;
@@ -175,21 +173,18 @@ void TFrmContagemEstoque::RegistrarContagem()
     EdtCodBarras->clear();
 }
 
-void TFrmContagemEstoque::LimparContagem()
-{
+void TFrmContagemEstoque::LimparContagem() {
     TProdutoController controller;
     controller.LimparContagem();
     controller.EstoqueAtual();
     EdtCodBarras->setFocus(Qt::OtherFocusReason);
 }
 
-QString TFrmContagemEstoque::ArquivoContagem()
-{
+QString TFrmContagemEstoque::ArquivoContagem() {
     return QDir::current().filePath(QStringLiteral("Contagem.csv"));
 }
 
-QByteArray TFrmContagemEstoque::TextoContagem() const
-{
+QByteArray TFrmContagemEstoque::TextoContagem() const {
     const QByteArray fimDeLinha = "\r\n";
     const QList<ResultSetModel::ColumnSpec>& colunas = m_modelo->columns();
     // Encoded piece by piece: the page's table turns a tab inside a text into a blank.
@@ -213,14 +208,14 @@ QByteArray TFrmContagemEstoque::TextoContagem() const
     return texto;
 }
 
-void TFrmContagemEstoque::ExportarPlanilha()
-{
+void TFrmContagemEstoque::ExportarPlanilha() {
     const QString caminho = ArquivoContagem();
     QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(TextoContagem()) < 0 || !arquivo.commit())
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(TextoContagem()) < 0 ||
+        !arquivo.commit())
         throw std::runtime_error(QStringLiteral("Não foi possível gravar %1: %2")
                                      .arg(QDir::toNativeSeparators(caminho), arquivo.errorString())
                                      .toStdString());
-    dialogs().message(this, QStringLiteral("Planilha importada com sucesso!"), QStringLiteral("TILVAR"),
-                      Dialogs::Icon::Information);
+    dialogs().message(this, QStringLiteral("Planilha importada com sucesso!"),
+                      QStringLiteral("TILVAR"), Dialogs::Icon::Information);
 }

@@ -28,8 +28,7 @@ using namespace UMovimentoEstoque;
 
 namespace {
 
-void aviso(QWidget* janela, const QString& texto)
-{
+void aviso(QWidget* janela, const QString& texto) {
     dialogs().message(janela, texto, QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
 }
 
@@ -38,8 +37,7 @@ const QString kNaoCadastrado = QStringLiteral("Produto não Cadastrado.");
 
 } // namespace
 
-TFrmMovimentoEstoque::TFrmMovimentoEstoque(QWidget* parent) : QDialog(parent)
-{
+TFrmMovimentoEstoque::TFrmMovimentoEstoque(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmMovimentoEstoque"));
     setWindowTitle(QStringLiteral("Movimento de Estoque"));
 
@@ -127,22 +125,20 @@ TFrmMovimentoEstoque::TFrmMovimentoEstoque(QWidget* parent) : QDialog(parent)
             [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
-void TFrmMovimentoEstoque::showEvent(QShowEvent* e)
-{
+void TFrmMovimentoEstoque::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous())
         EdtCodBarras->setFocus();
 }
 
-bool TFrmMovimentoEstoque::eventFilter(QObject* o, QEvent* e)
-{
+bool TFrmMovimentoEstoque::eventFilter(QObject* o, QEvent* e) {
     if (saiuDoCampo(e) && isVisible()) {
         if (o == EdtCodBarras && !m_pesquisando) {
             runGuarded(this, [this] { PesquisarProduto(); });
         } else if (o == EdtCaixas) {
             runGuarded(this, [this] { CalcularQuantidade(); });
-        } else if (o == EdtQuantidade
-                   && static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason) {
+        } else if (o == EdtQuantidade &&
+                   static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason) {
             // Going on from the quantity leads to "Confirmar"; going back or a click is obeyed.
             BtnConfirmar->setFocus(Qt::TabFocusReason);
         }
@@ -150,8 +146,7 @@ bool TFrmMovimentoEstoque::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-void TFrmMovimentoEstoque::PesquisarProduto()
-{
+void TFrmMovimentoEstoque::PesquisarProduto() {
     m_pesquisando = true;
     struct Fim {
         bool& flag;
@@ -194,15 +189,13 @@ void TFrmMovimentoEstoque::PesquisarProduto()
     TImagemChamada::CarregarImagem(DBImage1, produto.CaminhoImg);
 }
 
-void TFrmMovimentoEstoque::cadastrarProduto()
-{
+void TFrmMovimentoEstoque::cadastrarProduto() {
     // PENDENTE(TFrmProduto): the product registry, owned by this window, shown modally only when
     // its product list loaded at creation (its `tela` flag), then released. It joins here when
     // the product registry window is merged; until then answering Yes opens nothing.
 }
 
-void TFrmMovimentoEstoque::CalcularQuantidade()
-{
+void TFrmMovimentoEstoque::CalcularQuantidade() {
     const int caixas = strToInt(EdtCaixas->text());
     if (caixas <= 0)
         return;
@@ -213,26 +206,27 @@ void TFrmMovimentoEstoque::CalcularQuantidade()
     EdtQuantidade->setText(QString::number(unidades));
 }
 
-void TFrmMovimentoEstoque::mudouTipo(int indice)
-{
+void TFrmMovimentoEstoque::mudouTipo(int indice) {
     if (indice <= 0)
         return; // back to "Entrada" leaves the reason as it is
     EdtMotivo->setEnabled(true);
     EdtMotivo->setFocus(Qt::OtherFocusReason);
 }
 
-QString TFrmMovimentoEstoque::TipoMovimento() const
-{
+QString TFrmMovimentoEstoque::TipoMovimento() const {
     switch (CmbTipo->currentIndex()) {
-    case 0: return QStringLiteral("E");
-    case 1: return QStringLiteral("DC");
-    case 2: return QStringLiteral("DV");
-    default: return {};
+    case 0:
+        return QStringLiteral("E");
+    case 1:
+        return QStringLiteral("DC");
+    case 2:
+        return QStringLiteral("DV");
+    default:
+        return {};
     }
 }
 
-void TFrmMovimentoEstoque::Confirmar()
-{
+void TFrmMovimentoEstoque::Confirmar() {
     const int nf = strToInt(EdtNumNF->text());
     const int quantidade = strToInt(EdtQuantidade->text());
     // Every confirmation closes the reason again, whatever its outcome.
@@ -275,8 +269,7 @@ void TFrmMovimentoEstoque::Confirmar()
     EdtCodBarras->setFocus(Qt::OtherFocusReason);
 }
 
-void TFrmMovimentoEstoque::limpar()
-{
+void TFrmMovimentoEstoque::limpar() {
     EdtCodBarras->clear();
     m_barrasEncontrado.clear();
     if (!ChkEntrada->isChecked())

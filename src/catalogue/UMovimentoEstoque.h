@@ -24,11 +24,11 @@ public:
 
     QLineEdit* EdtCodBarras = nullptr;
     QLineEdit* EdtNumNF = nullptr;
-    QComboBox* CmbTipo = nullptr;      // "Entrada", "Devolução de Compra", "Devolução Venda"
+    QComboBox* CmbTipo = nullptr; // "Entrada", "Devolução de Compra", "Devolução Venda"
     QLineEdit* EdtCaixas = nullptr;
     QLineEdit* EdtQuantidade = nullptr;
-    QLineEdit* EdtMotivo = nullptr;    // open only for a return
-    QCheckBox* ChkEntrada = nullptr;   // keeps the invoice number for the next movement
+    QLineEdit* EdtMotivo = nullptr;  // open only for a return
+    QCheckBox* ChkEntrada = nullptr; // keeps the invoice number for the next movement
     TPictureBox* DBImage1 = nullptr;
     QPushButton* BtnConfirmar = nullptr;
 

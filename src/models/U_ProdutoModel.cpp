@@ -34,9 +34,10 @@ bool TProdutoModel::ConsultarEmbPdv() {
 
 bool TProdutoModel::Kardex() {
     return semErro([&] {
-        Call q = chamadaTenant(QStringLiteral("Call Sp_MovimentoKardex (:CodPro,:Quantidade,:NF,:Tipo,"
-                                              ":Motivo,:Usuario,:CodEmpresa,:CodCnpj,:Emb)"),
-                               CodEmpresa, CodCnpj);
+        Call q =
+            chamadaTenant(QStringLiteral("Call Sp_MovimentoKardex (:CodPro,:Quantidade,:NF,:Tipo,"
+                                         ":Motivo,:Usuario,:CodEmpresa,:CodCnpj,:Emb)"),
+                          CodEmpresa, CodCnpj);
         q.setString(QStringLiteral("CodPro"), CodigoBarras);
         q.setInt(QStringLiteral("Quantidade"), Quantidade);
         q.setInt(QStringLiteral("NF"), NF);
@@ -50,7 +51,8 @@ bool TProdutoModel::Kardex() {
 
 bool TProdutoModel::EstoqueAtual() {
     return semErro([&] {
-        chamadaTenant(QStringLiteral("Call SP_EstoqueAtual (:CodEmpresa,:CodCnpj)"), CodEmpresa, CodCnpj)
+        chamadaTenant(QStringLiteral("Call SP_EstoqueAtual (:CodEmpresa,:CodCnpj)"), CodEmpresa,
+                      CodCnpj)
             .openInto(DM->CdsContagemEstoque);
     });
 }
@@ -75,9 +77,10 @@ bool TProdutoModel::PesquisaProdutoContagem() {
 
 bool TProdutoModel::ContagemEstoque() {
     return semErro([&] {
-        Call q = chamadaTenant(QStringLiteral("Call SP_InserirContagem (:Contagem,:Diferenca,:CodBarras,"
-                                              ":CodEmpresa,:CodCnpj,:CodEmb)"),
-                               CodEmpresa, CodCnpj);
+        Call q =
+            chamadaTenant(QStringLiteral("Call SP_InserirContagem (:Contagem,:Diferenca,:CodBarras,"
+                                         ":CodEmpresa,:CodCnpj,:CodEmb)"),
+                          CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("Contagem"), Contagem);
         q.setInt(QStringLiteral("Diferenca"), Diferenca);
         q.setString(QStringLiteral("CodBarras"), CodigoBarras);
@@ -88,7 +91,8 @@ bool TProdutoModel::ContagemEstoque() {
 
 bool TProdutoModel::LimparContagem() {
     return semErro([&] {
-        chamadaTenant(QStringLiteral("Call Sp_LimparContagem (:CodEmpresa,:CodCnpj)"), CodEmpresa, CodCnpj)
+        chamadaTenant(QStringLiteral("Call Sp_LimparContagem (:CodEmpresa,:CodCnpj)"), CodEmpresa,
+                      CodCnpj)
             .exec();
     });
 }

@@ -12,8 +12,8 @@
 namespace estoque {
 
 // One more packaging (barcode) of a product.
-inline void criarEmbalagem(int produto, const QString& embalagem, int fator, const QString& barras)
-{
+inline void criarEmbalagem(int produto, const QString& embalagem, int fator,
+                           const QString& barras) {
     Call(DM->Conn, QStringLiteral("Call SP_InserirProdutoEmbalagem (:Codigo,:Embalagem,:Fator,"
                                   ":CodigoBarras,:CodEmpresa,:CnpjEmp,:Desconto) "))
         .setInt(QStringLiteral("Codigo"), produto)
@@ -28,8 +28,7 @@ inline void criarEmbalagem(int produto, const QString& embalagem, int fator, con
 
 // A column of the product's row in the stock list as SP_EstoqueAtual reports it now
 // (-1 when the product is not listed).
-inline int naLista(int produto, const QString& coluna = QStringLiteral("EstoqueAtual"))
-{
+inline int naLista(int produto, const QString& coluna = QStringLiteral("EstoqueAtual")) {
     ResultSet lista;
     lista.load(Call(DM->Conn, QStringLiteral("Call SP_EstoqueAtual (:CodEmpresa,:CodCnpj)"))
                    .setInt(QStringLiteral("CodEmpresa"), DM->codEmpresa())
@@ -49,22 +48,21 @@ struct Lancamento {
 };
 
 // The ledger entries of a product, oldest first.
-inline QList<Lancamento> lancamentos(int produto)
-{
+inline QList<Lancamento> lancamentos(int produto) {
     Call q(TestDatabase::instance().adminConnection(),
-           QStringLiteral("SELECT Tipo, Quantidade, NF, Motivo, Usuario, CodBarras FROM estoque_movimento "
-                          "WHERE Produto = :p ORDER BY MovID"));
+           QStringLiteral(
+               "SELECT Tipo, Quantidade, NF, Motivo, Usuario, CodBarras FROM estoque_movimento "
+               "WHERE Produto = :p ORDER BY MovID"));
     q.setInt(QStringLiteral("p"), produto);
     QList<Lancamento> out;
     for (const auto& r : q.open().rows)
-        out.append({r[0].toString(), int(r[1].toLongLong()), int(r[2].toLongLong()), r[3].toString(),
-                    r[4].toString(), r[5].toString()});
+        out.append({r[0].toString(), int(r[1].toLongLong()), int(r[2].toLongLong()),
+                    r[3].toString(), r[4].toString(), r[5].toString()});
     return out;
 }
 
 // Stock put in place through the movement call itself.
-inline bool entrada(const QString& barras, int quantidade)
-{
+inline bool entrada(const QString& barras, int quantidade) {
     TProdutoController c;
     TProdutoModel& m = c.ProdutoModel();
     m.CodigoBarras = barras;
@@ -77,8 +75,7 @@ inline bool entrada(const QString& barras, int quantidade)
 
 } // namespace estoque
 
-inline char* toString(const estoque::Lancamento& l)
-{
+inline char* toString(const estoque::Lancamento& l) {
     return qstrdup(QStringLiteral("%1 %2 NF %3 \"%4\" %5 %6")
                        .arg(l.tipo)
                        .arg(l.quantidade)

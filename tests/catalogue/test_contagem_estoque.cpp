@@ -28,8 +28,7 @@ struct Janela : JanelaAberta<TFrmContagemEstoque> {
     Janela() : JanelaAberta(FrmContagemEstoque) {}
 
     // Scans a barcode into the field (which has the focus) and leaves it with Enter.
-    void ler(const QString& barras)
-    {
+    void ler(const QString& barras) {
         QTest::keyClicks(QApplication::focusWidget(), barras);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
@@ -44,15 +43,15 @@ class TestContagemEstoque : public QObject {
     int arroz = 0, feijao = 0;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         StandardShop& loja = StandardShop::instance();
         dm = loja.makeDataModule();
         loja.loginAsManager(*dm);
         TestDatabase& db = TestDatabase::instance();
         arroz = db.createProduct(loja.empresa, QStringLiteral("ARROZ"), 5, 20, kArrozUn);
         estoque::criarEmbalagem(arroz, QStringLiteral("CX"), 12, kArrozCx);
-        feijao = db.createProduct(loja.empresa, QStringLiteral("FEIJÃO \"ESPECIAL\""), 7, 20, kFeijao);
+        feijao =
+            db.createProduct(loja.empresa, QStringLiteral("FEIJÃO \"ESPECIAL\""), 7, 20, kFeijao);
         QVERIFY(estoque::entrada(kArrozUn, 30));
         QVERIFY(pasta.isValid());
         QDir::setCurrent(pasta.path()); // "Contagem.csv" goes to the working folder
@@ -62,8 +61,7 @@ private slots:
     void produtoForaDaLista(); // last: replaces SP_EstoqueAtual
 };
 
-void TestContagemEstoque::contagemPorLeitura()
-{
+void TestContagemEstoque::contagemPorLeitura() {
     ScriptedDialogs dlg;
     Janela j;
     TFrmContagemEstoque& w = j.w;
@@ -82,7 +80,8 @@ void TestContagemEstoque::contagemPorLeitura()
         QString barras;
         int produto, contagem, diferenca;
     };
-    const QList<Leitura> leituras{{kArrozCx, arroz, 12, -18}, {kArrozCx, arroz, 24, -6}, {kFeijao, feijao, 1, 1}};
+    const QList<Leitura> leituras{
+        {kArrozCx, arroz, 12, -18}, {kArrozCx, arroz, 24, -6}, {kFeijao, feijao, 1, 1}};
     for (const Leitura& l : leituras) {
         j.ler(l.barras);
         QVERIFY2(dlg.isEmpty(), qPrintable(dlg.describe()));
@@ -126,7 +125,8 @@ void TestContagemEstoque::contagemPorLeitura()
     QCOMPARE(dlg.lastMessage()->icon, Dialogs::Icon::Information);
     QFile lido(arquivo);
     QVERIFY(lido.open(QIODevice::ReadOnly));
-    const QByteArray esperado = "Descri\xE7\xE3o\tEstoque Atual\tContagem\tDiferen\xE7" "a\r\n"
+    const QByteArray esperado = "Descri\xE7\xE3o\tEstoque Atual\tContagem\tDiferen\xE7"
+                                "a\r\n"
                                 "\"ARROZ\"\t\"30\"\t\"24\"\t\"-6\"\t\r\n"
                                 "\"FEIJ\xC3O \"\"ESPECIAL\"\"\"\t\"0\"\t\"1\"\t\"1\"\t\r\n"
                                 "\"MACARR\xC3O\"\t\"0\"\t\"1\"\t\"1\"\t\r\n";
@@ -145,15 +145,17 @@ void TestContagemEstoque::contagemPorLeitura()
 
 // The server knows the barcode but the list, even reloaded, lacks its product: the scan must not
 // be counted for the row that happens to be current.
-void TestContagemEstoque::produtoForaDaLista()
-{
+void TestContagemEstoque::produtoForaDaLista() {
     TestDatabase& db = TestDatabase::instance();
-    db.createRoutine(QStringLiteral("SP_EstoqueAtual"), QStringLiteral(
-        "CREATE OR REPLACE PROCEDURE SP_EstoqueAtual(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100)) "
-        "READS SQL DATA "
-        "SELECT p.Codigo, p.Descricao, 0 AS EstoqueAtual, 0 AS Contagem, 0 AS Diferenca, "
-        "0 AS ValorUnit, 0 AS SaldoEstoque FROM produto p "
-        "WHERE p.CodEmpresa = p_CodEmpresa AND p.Descricao <> 'ARROZ' ORDER BY p.Descricao"));
+    db.createRoutine(
+        QStringLiteral("SP_EstoqueAtual"),
+        QStringLiteral(
+            "CREATE OR REPLACE PROCEDURE SP_EstoqueAtual(IN p_CodEmpresa INT, IN p_CodCnpj "
+            "VARCHAR(100)) "
+            "READS SQL DATA "
+            "SELECT p.Codigo, p.Descricao, 0 AS EstoqueAtual, 0 AS Contagem, 0 AS Diferenca, "
+            "0 AS ValorUnit, 0 AS SaldoEstoque FROM produto p "
+            "WHERE p.CodEmpresa = p_CodEmpresa AND p.Descricao <> 'ARROZ' ORDER BY p.Descricao"));
     auto contagens = [&db] {
         Call q(db.adminConnection(),
                QStringLiteral("SELECT COUNT(*), COALESCE(SUM(Contagem), 0) FROM estoque_contagem"));

@@ -28,23 +28,23 @@ const QString kUnidade = QStringLiteral("7891000000017");
 const QString kCaixa = QStringLiteral("17891000000014"); // a box of 12
 const QString kSucesso = QStringLiteral("Movimento Registrado com sucesso.");
 
-QWidget* foco() { return QApplication::focusWidget(); }
+QWidget* foco() {
+    return QApplication::focusWidget();
+}
 
 // The window as the main window shows it.
 struct Janela : JanelaAberta<TFrmMovimentoEstoque> {
     Janela() : JanelaAberta(FrmMovimentoEstoque) {}
 
     // Scans a barcode and leaves the field with Enter.
-    void ler(const QString& barras)
-    {
+    void ler(const QString& barras) {
         w.EdtCodBarras->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(w.EdtCodBarras, Qt::Key_A, Qt::ControlModifier); // over what was there
         QTest::keyClicks(w.EdtCodBarras, barras);
         QTest::keyClick(w.EdtCodBarras, Qt::Key_Return);
     }
     // Types into the focused field (replacing what Tab selected) and presses Enter.
-    static void digitar(const QString& texto)
-    {
+    static void digitar(const QString& texto) {
         if (!texto.isEmpty())
             QTest::keyClicks(foco(), texto);
         QTest::keyClick(foco(), Qt::Key_Return);
@@ -59,13 +59,12 @@ class TestMovimentoEstoque : public QObject {
     int leite = 0;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         StandardShop& loja = StandardShop::instance();
         dm = loja.makeDataModule();
         loja.loginAsManager(*dm);
-        leite = TestDatabase::instance().createProduct(loja.empresa, QStringLiteral("LEITE INTEGRAL"), 4,
-                                                       25, kUnidade);
+        leite = TestDatabase::instance().createProduct(
+            loja.empresa, QStringLiteral("LEITE INTEGRAL"), 4, 25, kUnidade);
         estoque::criarEmbalagem(leite, QStringLiteral("CX"), 12, kCaixa);
     }
     void init() { UMovimentoEstoque::CodEmb = 0; }
@@ -80,8 +79,7 @@ private slots:
     void menuPrincipal();
 };
 
-void TestMovimentoEstoque::layout()
-{
+void TestMovimentoEstoque::layout() {
     Janela j;
     TFrmMovimentoEstoque& w = j.w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Movimento de Estoque"));
@@ -94,10 +92,12 @@ void TestMovimentoEstoque::layout()
     QCOMPARE(w.EdtNumNF->toolTip(), QStringLiteral("Nº Nota Fiscal Compra ou Nº Pedido Venda"));
     QCOMPARE(w.EdtQuantidade->toolTip(), QStringLiteral("Ex: 1 CX = 12 Unidades"));
     QCOMPARE(w.ChkEntrada->text(), QStringLiteral("Usar Esta Nota para Próxima entrada"));
-    const QList<std::pair<QWidget*, QString>> rotulos{
-        {w.EdtCodBarras, "CÓDIGO DE BARRAS"},      {w.EdtNumNF, "Nº Nota Fiscal ou Nº Pedido"},
-        {w.CmbTipo, "Tipo"},                       {w.EdtCaixas, "Qtd Caixas / Fardos"},
-        {w.EdtQuantidade, "Quantidade em Unidades"}, {w.EdtMotivo, "Motivo da Devolução"}};
+    const QList<std::pair<QWidget*, QString>> rotulos{{w.EdtCodBarras, "CÓDIGO DE BARRAS"},
+                                                      {w.EdtNumNF, "Nº Nota Fiscal ou Nº Pedido"},
+                                                      {w.CmbTipo, "Tipo"},
+                                                      {w.EdtCaixas, "Qtd Caixas / Fardos"},
+                                                      {w.EdtQuantidade, "Quantidade em Unidades"},
+                                                      {w.EdtMotivo, "Motivo da Devolução"}};
     for (const auto& [campo, texto] : rotulos) {
         bool achou = false;
         for (QLabel* l : w.findChildren<QLabel*>())
@@ -106,7 +106,7 @@ void TestMovimentoEstoque::layout()
     }
     // Tab order with the reason open.
     w.EdtMotivo->setEnabled(true);
-    const QList<QWidget*> ordem{w.EdtCodBarras, w.EdtNumNF,  w.CmbTipo,    w.EdtCaixas,
+    const QList<QWidget*> ordem{w.EdtCodBarras,  w.EdtNumNF,  w.CmbTipo,    w.EdtCaixas,
                                 w.EdtQuantidade, w.EdtMotivo, w.ChkEntrada, w.BtnConfirmar};
     for (int i = 0; i + 1 < ordem.size(); ++i) {
         QWidget* proximo = ordem[i]->nextInFocusChain();
@@ -120,15 +120,14 @@ void TestMovimentoEstoque::layout()
 
 // A sequence in one window: 2 boxes in, one box back to the supplier with a reason, 3 units back
 // from a customer, then an entry that must not carry the earlier reason.
-void TestMovimentoEstoque::movimentosPorTeclado()
-{
+void TestMovimentoEstoque::movimentosPorTeclado() {
     struct Passo {
         QString barras;
-        int tipo;          // index in CmbTipo
-        QString caixas;    // typed over the proposal; "" keeps it
-        QString unidades;  // typed over the proposal; "" keeps it
-        QString motivo;    // typed when the reason opens
-        int esperado;      // units shown before confirming
+        int tipo;         // index in CmbTipo
+        QString caixas;   // typed over the proposal; "" keeps it
+        QString unidades; // typed over the proposal; "" keeps it
+        QString motivo;   // typed when the reason opens
+        int esperado;     // units shown before confirming
         Lancamento lancamento;
     };
     const QString gerente = StandardShop::instance().gerenteNome;
@@ -149,13 +148,14 @@ void TestMovimentoEstoque::movimentosPorTeclado()
         dlg.queueAsk(Button::Yes);
         j.ler(p.barras);
         QCOMPARE(foco(), w.EdtNumNF);
-        QCOMPARE(w.EdtCaixas->text(), p.barras == kCaixa ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(w.EdtCaixas->text(),
+                 p.barras == kCaixa ? QStringLiteral("1") : QStringLiteral("0"));
         Janela::digitar(QString::number(p.lancamento.nf)); // -> Tipo
         QCOMPARE(foco(), w.CmbTipo);
-        Janela::digitar({});                               // -> boxes
-        Janela::digitar(p.caixas);                         // -> units
+        Janela::digitar({});       // -> boxes
+        Janela::digitar(p.caixas); // -> units
         QCOMPARE(foco(), w.EdtQuantidade);
-        Janela::digitar(p.unidades);                       // -> "Confirmar"
+        Janela::digitar(p.unidades); // -> "Confirmar"
         QCOMPARE(foco(), w.BtnConfirmar);
         QCOMPARE(w.EdtQuantidade->text(), QString::number(p.esperado));
         if (p.tipo > 0) {
@@ -163,14 +163,15 @@ void TestMovimentoEstoque::movimentosPorTeclado()
             QTest::keyClick(w.CmbTipo, p.tipo == 1 ? Qt::Key_Down : Qt::Key_End);
             QCOMPARE(foco(), w.EdtMotivo); // a return opens the reason
             QTest::keyClick(w.EdtMotivo, Qt::Key_A, Qt::ControlModifier);
-            Janela::digitar(p.motivo);     // -> the check box
-            Janela::digitar({});           // -> "Confirmar"
+            Janela::digitar(p.motivo); // -> the check box
+            Janela::digitar({});       // -> "Confirmar"
         }
         QCOMPARE(foco(), w.BtnConfirmar);
         QTest::keyClick(w.BtnConfirmar, Qt::Key_Return);
 
         QCOMPARE(dlg.calls(ScriptedDialogs::Kind::Ask).size(), 1);
-        QCOMPARE(dlg.calls(ScriptedDialogs::Kind::Ask)[0].text, QStringLiteral("A quantidade esta correta?"));
+        QCOMPARE(dlg.calls(ScriptedDialogs::Kind::Ask)[0].text,
+                 QStringLiteral("A quantidade esta correta?"));
         QCOMPARE(dlg.calls(ScriptedDialogs::Kind::Ask)[0].defaultButton, Button::No);
         QCOMPARE(dlg.lastText(), kSucesso);
         QCOMPARE(dlg.lastMessage()->icon, Dialogs::Icon::Information);
@@ -201,26 +202,31 @@ void TestMovimentoEstoque::movimentosPorTeclado()
     QCOMPARE(w.EdtNumNF->text(), QStringLiteral("777"));
 }
 
-void TestMovimentoEstoque::confirmarRecusa_data()
-{
+void TestMovimentoEstoque::confirmarRecusa_data() {
     QTest::addColumn<QString>("barras");
     QTest::addColumn<QString>("nf");
     QTest::addColumn<QString>("unidades");
-    QTest::addColumn<bool>("sim");             // answer to "A quantidade esta correta?"
+    QTest::addColumn<bool>("sim");              // answer to "A quantidade esta correta?"
     QTest::addColumn<QStringList>("mensagens"); // after the lookup's own messages
     const QString informe = QStringLiteral("Informe o Nº da Nota Fisca/Pedido, e Quantidade.");
     QTest::newRow("unregistered barcode: nothing to confirm")
-        << "999" << "10" << "5" << true << QStringList{"Produto não Cadastrado."};
-    QTest::newRow("invoice 0") << kUnidade << "0" << "5" << true << QStringList{informe};
-    QTest::newRow("quantity 0") << kUnidade << "10" << "0" << true << QStringList{informe};
-    QTest::newRow("negative quantity") << kUnidade << "10" << "-2" << true << QStringList{informe};
-    QTest::newRow("answered No") << kUnidade << "10" << "5" << false << QStringList{};
+        << "999"
+        << "10"
+        << "5" << true << QStringList{"Produto não Cadastrado."};
+    QTest::newRow("invoice 0") << kUnidade << "0"
+                               << "5" << true << QStringList{informe};
+    QTest::newRow("quantity 0") << kUnidade << "10"
+                                << "0" << true << QStringList{informe};
+    QTest::newRow("negative quantity") << kUnidade << "10"
+                                       << "-2" << true << QStringList{informe};
+    QTest::newRow("answered No") << kUnidade << "10"
+                                 << "5" << false << QStringList{};
     QTest::newRow("invoice not a number")
-        << kUnidade << "1x" << "5" << true << QStringList{"'1x' não é um valor inteiro válido"};
+        << kUnidade << "1x"
+        << "5" << true << QStringList{"'1x' não é um valor inteiro válido"};
 }
 
-void TestMovimentoEstoque::confirmarRecusa()
-{
+void TestMovimentoEstoque::confirmarRecusa() {
     QFETCH(QString, barras);
     QFETCH(QString, nf);
     QFETCH(QString, unidades);
@@ -264,8 +270,7 @@ void TestMovimentoEstoque::confirmarRecusa()
     QCOMPARE(w.EdtMotivo->isEnabled(), nf == u"1x"); // a conversion error stops before the checks
 }
 
-void TestMovimentoEstoque::seletorDevolveOCodigo()
-{
+void TestMovimentoEstoque::seletorDevolveOCodigo() {
     ScriptedDialogs dlg;
     Janela j;
     TFrmMovimentoEstoque& w = j.w;
@@ -297,29 +302,30 @@ void TestMovimentoEstoque::seletorDevolveOCodigo()
     QCOMPARE(UMovimentoEstoque::CodEmb, 0);
 }
 
-void TestMovimentoEstoque::servidorRecusa_data()
-{
+void TestMovimentoEstoque::servidorRecusa_data() {
     QTest::addColumn<QString>("barras");
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<int>("emb");
     QTest::addColumn<bool>("aceito");
     QTest::newRow("entry") << kCaixa << "E" << -1 << true;
-    QTest::newRow("unknown barcode") << "123" << "E" << 0 << false;
+    QTest::newRow("unknown barcode") << "123"
+                                     << "E" << 0 << false;
     QTest::newRow("another product's key") << kCaixa << "E" << 999999 << false;
     QTest::newRow("no type") << kCaixa << "" << -1 << false;
-    QTest::newRow("inactive product") << "7891000000024" << "E" << 0 << false;
+    QTest::newRow("inactive product") << "7891000000024"
+                                      << "E" << 0 << false;
 }
 
-void TestMovimentoEstoque::servidorRecusa()
-{
+void TestMovimentoEstoque::servidorRecusa() {
     QFETCH(QString, barras);
     QFETCH(QString, tipo);
     QFETCH(int, emb);
     QFETCH(bool, aceito);
     static const int inativo = [] {
         TestDatabase& db = TestDatabase::instance();
-        const int p = db.createProduct(StandardShop::instance().empresa, QStringLiteral("LEITE VELHO"),
-                                       1, 0, QStringLiteral("7891000000024"));
+        const int p =
+            db.createProduct(StandardShop::instance().empresa, QStringLiteral("LEITE VELHO"), 1, 0,
+                             QStringLiteral("7891000000024"));
         db.adminExec(QStringLiteral("UPDATE produto SET Situacao = 'I' WHERE Codigo = %1").arg(p));
         return p;
     }();
@@ -331,20 +337,19 @@ void TestMovimentoEstoque::servidorRecusa()
     m.TipoMovimento = tipo;
     m.CodEmbalagem = emb < 0 ? leite : emb;
     const int antes = estoque::naLista(leite);
-    const int lancados = int(estoque::lancamentos(leite).size() + estoque::lancamentos(inativo).size());
+    const int lancados =
+        int(estoque::lancamentos(leite).size() + estoque::lancamentos(inativo).size());
     QCOMPARE(c.Kardex(), aceito);
     QCOMPARE(estoque::naLista(leite), antes + (aceito ? 5 : 0));
     QCOMPARE(int(estoque::lancamentos(leite).size() + estoque::lancamentos(inativo).size()),
              lancados + (aceito ? 1 : 0));
 }
 
-void TestMovimentoEstoque::menuPrincipal()
-{
+void TestMovimentoEstoque::menuPrincipal() {
     ScriptedDialogs dlg;
     TFrmPrincipal principal;
-    for (const auto& [entrada, titulo] :
-         QList<std::pair<QString, QString>>{{"Movimento", "Movimento de Estoque"},
-                                            {"Contagem Estoque", "Contagem do Estoque"}}) {
+    for (const auto& [entrada, titulo] : QList<std::pair<QString, QString>>{
+             {"Movimento", "Movimento de Estoque"}, {"Contagem Estoque", "Contagem do Estoque"}}) {
         Modais m({[titulo](QWidget* janela) {
             QCOMPARE(janela->windowTitle(), titulo);
             QCOMPARE(QApplication::overrideCursor(), nullptr); // the hourglass is gone once shown

@@ -4,12 +4,10 @@
 
 // A function window shown and active as its opener shows it: the program-wide variable of its
 // class points to it while it lives.
-template <typename W>
-struct JanelaAberta {
+template <typename W> struct JanelaAberta {
     W w;
     W*& variavel;
-    explicit JanelaAberta(W*& v) : variavel(v)
-    {
+    explicit JanelaAberta(W*& v) : variavel(v) {
         variavel = &w;
         w.show();
         w.activateWindow();
