@@ -3,19 +3,22 @@
 #include "app/AbrirJanela.h"
 #include "cash/UAberturaCaixa.h"
 #include "cash/UFechamentoCaixa.h"
+#include "catalogue/UCadEmbalagem.h"
 #include "catalogue/UContagemEstoque.h"
 #include "catalogue/UMovimentoEstoque.h"
+#include "catalogue/UProduto.h"
 #include "controllers/UCaixaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
-#include "platform/CursorEspera.h"
 #include "platform/Dialogs.h"
 #include "pos/UPedido.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Icones.h"
 #include "platform/Version.h"
+#include "registries/Ufornecedores.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -186,28 +189,48 @@ void TFrmPrincipal::Produtos()
 {
     if (!Permissao())
         return;
+    // Creating the window loads the product list: the hourglass and a word while it happens.
+    runGuarded(this, [this] {
+        bool espera = true;
+        struct Fim {
+            TFrmPrincipal* w;
+            bool& espera;
+            ~Fim()
+            {
+                if (espera)
+                    QApplication::restoreOverrideCursor();
+                w->Status->clearMessage();
+                delete FrmProduto;
+                FrmProduto = nullptr;
+            }
+        } fim{this, espera};
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Status->showMessage(QStringLiteral("Aguarde, conectando ao servidor..."));
+        FrmProduto = new TFrmProduto(this);
+        QApplication::restoreOverrideCursor();
+        espera = false;
+        Status->clearMessage();
+        FrmProduto->exec();
+    });
 }
-void TFrmPrincipal::Fornecedores() { if (!Permissao()) return; }
+void TFrmPrincipal::Fornecedores()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmFornecedores);
+}
 void TFrmPrincipal::Usuario() { if (!Permissao()) return; }
-void TFrmPrincipal::Embalagem() { if (!Permissao()) return; }
+void TFrmPrincipal::Embalagem()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmCadEmbalagem);
+}
 void TFrmPrincipal::MovimentoEstoque()
 {
     if (!Permissao())
         return;
-    runGuarded(this, [this] {
-        struct Release {
-            ~Release()
-            {
-                delete FrmMovimentoEstoque;
-                FrmMovimentoEstoque = nullptr;
-            }
-        } release;
-        {
-            CursorEspera espera; // the hourglass while the window is created
-            FrmMovimentoEstoque = new TFrmMovimentoEstoque(this);
-        }
-        FrmMovimentoEstoque->exec();
-    });
+    abrirJanela(this, FrmMovimentoEstoque, true); // the hourglass while it is created
 }
 void TFrmPrincipal::ContagemEstoque()
 {

@@ -2,6 +2,7 @@
 
 #include "app/AbrirJanela.h"
 #include "catalogue/UConsultaProduto.h"
+#include "catalogue/UProduto.h"
 #include "controllers/UPedidoVendaController.h"
 #include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
@@ -189,10 +190,11 @@ void TFrmMovimentoEstoque::PesquisarProduto() {
     TImagemChamada::CarregarImagem(DBImage1, produto.CaminhoImg);
 }
 
-void TFrmMovimentoEstoque::cadastrarProduto() {
-    // PENDENTE(TFrmProduto): the product registry, owned by this window, shown modally only when
-    // its product list loaded at creation (its `tela` flag), then released. It joins here when
-    // the product registry window is merged; until then answering Yes opens nothing.
+void TFrmMovimentoEstoque::cadastrarProduto()
+{
+    // The product registry, owned by this window; creating it loads the product list, and it is
+    // shown only when that list loaded.
+    abrirJanela(this, FrmProduto, true, [] { return UProduto::tela; });
 }
 
 void TFrmMovimentoEstoque::CalcularQuantidade() {

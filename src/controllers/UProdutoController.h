@@ -12,6 +12,14 @@ public:
 
     bool ConsultarEmbPdv();
 
+    bool Inserir();
+    bool Alterar(); // says "Erro." when the change failed
+    bool Consulta();
+    bool ConsultarEmbalagem();
+    bool InserirEmbalagem();
+    bool AlterarEmbalagem();
+    bool DeletarEmbalagem();
+
     // Stock: movements and the count.
     bool Kardex();
     bool EstoqueAtual();

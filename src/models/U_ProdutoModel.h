@@ -80,6 +80,19 @@ public:
     // Fator (0 with no row). False on any error, also a missing Fator column after the load.
     bool ConsultarEmbPdv();
 
+    // Product records: insert and change (every property), the company's list into
+    // DM->CdsProduto.
+    bool Inserir();
+    bool Alterar();
+    bool Consultar();
+    // Packagings: the product Codigo's list into DM->CdsEmbalagem; writes take CodEmbalagem
+    // (the product on insert, id_embalagem on change and delete). InserirEmbalagem shows why it
+    // failed.
+    bool ConsultarEmbalagem();
+    bool InserirEmbalagem();
+    bool AlterarEmbalagem();
+    bool DeletarEmbalagem();
+
     // Stock movements and the stock count. Each is false on any error of its call.
     // One ledger entry for the barcode in CodigoBarras: Quantidade units, NF, TipoMovimento,
     // Motivo, Usuario, CodEmbalagem (the product the barcode lookup found).

@@ -5,6 +5,7 @@
 #include "app/U_Principal.h"
 #include "catalogue/UConsultaProduto.h"
 #include "catalogue/UMovimentoEstoque.h"
+#include "catalogue/UProduto.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/JanelaAberta.h"
 #include "support/Modais.h"
@@ -74,6 +75,7 @@ private slots:
     void confirmarRecusa_data();
     void confirmarRecusa();
     void seletorDevolveOCodigo();
+    void cadastrarAgora();
     void servidorRecusa_data();
     void servidorRecusa();
     void menuPrincipal();
@@ -299,6 +301,24 @@ void TestMovimentoEstoque::seletorDevolveOCodigo() {
     QTest::keyClick(w.EdtCodBarras, Qt::Key_Return);
     QCOMPARE(fecha.pendentes(), 0);
     QCOMPARE(dlg.lastText(), QStringLiteral("Informe o Código do Produto."));
+    QCOMPARE(UMovimentoEstoque::CodEmb, 0);
+}
+
+// An unregistered barcode, "Yes" to registering it: the product registry opens over the window.
+void TestMovimentoEstoque::cadastrarAgora()
+{
+    ScriptedDialogs dlg;
+    Janela j;
+    dlg.queueAsk(Button::Yes);
+    Modais m({[](QWidget* cadastro) {
+        QCOMPARE(cadastro->metaObject()->className(), "TFrmProduto");
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QTest::keyClick(cadastro, Qt::Key_Escape);
+    }});
+    j.ler(QStringLiteral("555"));
+    QCOMPARE(m.pendentes(), 0);
+    QCOMPARE(FrmProduto, nullptr);
+    QCOMPARE(dlg.calls(ScriptedDialogs::Kind::Ask).size(), 1);
     QCOMPARE(UMovimentoEstoque::CodEmb, 0);
 }
 
