@@ -19,6 +19,16 @@ CREATE TABLE IF NOT EXISTS configuracao (
     PRIMARY KEY (Chave)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- The database account each company's workstations use (the user name, any host). Every
+-- procedure accepts only the company of the calling account.
+CREATE TABLE IF NOT EXISTS conta_empresa (
+    Conta VARCHAR(80) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+    CodEmpresa INT NOT NULL,
+    CriadaEm DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    PRIMARY KEY (Conta),
+    KEY ix_conta_empresa (CodEmpresa)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 -- Companies (tenants). Cnpj holds the 14 digits only.
 CREATE TABLE IF NOT EXISTS empresa (
     CodigoEmpresa INT NOT NULL,
@@ -370,6 +380,7 @@ CREATE TABLE IF NOT EXISTS estoque_movimento (
     PRIMARY KEY (MovID),
     UNIQUE KEY uk_estoque_item (CodPedido, CodItem),
     KEY ix_estoque_produto (CodEmpresa, Produto, DataHora),
+    KEY ix_estoque_saldo (CodEmpresa, Produto, MovID),
     KEY ix_estoque_data (CodEmpresa, DataHora),
     KEY ix_estoque_embalagem (IdEmbalagem),
     CONSTRAINT ck_estoque_tipo CHECK (Tipo IN ('V', 'E', 'DC', 'DV', 'AC')),
@@ -377,6 +388,9 @@ CREATE TABLE IF NOT EXISTS estoque_movimento (
     CONSTRAINT fk_estoque_embalagem FOREIGN KEY (IdEmbalagem) REFERENCES embalagem (id_embalagem) ON DELETE SET NULL,
     CONSTRAINT fk_estoque_pedido FOREIGN KEY (CodPedido) REFERENCES pedido_venda (Codigo)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The newest entry of a product is one seek on this index (its SaldoApos is the stock).
+ALTER TABLE estoque_movimento ADD INDEX IF NOT EXISTS ix_estoque_saldo (CodEmpresa, Produto, MovID);
 
 -- Running physical count per product (cleared per company).
 CREATE TABLE IF NOT EXISTS estoque_contagem (

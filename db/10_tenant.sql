@@ -6,13 +6,27 @@ SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE
 
 DELIMITER //
 
--- Refuses (SQLSTATE 45000) unless the code and the CNPJ name the same active company.
--- The CNPJ is compared by its digits, so "12.345.678/0001-95" and "12345678000195" are equal.
+-- The company of the calling account: the user name the client connected with (USER(), not
+-- CURRENT_USER(), which inside a procedure is its definer) mapped in conta_empresa; NULL for an
+-- account that serves no company.
+CREATE OR REPLACE FUNCTION fn_EmpresaDaConta()
+    RETURNS INT
+    READS SQL DATA
+BEGIN
+    RETURN (SELECT ce.CodEmpresa FROM conta_empresa ce
+             WHERE ce.Conta = CONVERT(SUBSTRING_INDEX(USER(), '@', 1) USING ascii) COLLATE ascii_bin);
+END //
+
+-- Refuses (SQLSTATE 45000) unless the code and the CNPJ name the same active company and the
+-- calling account belongs to that company. The CNPJ is compared by its digits, so
+-- "12.345.678/0001-95" and "12345678000195" are equal.
 DROP PROCEDURE IF EXISTS VerificaEmpresa //
 CREATE PROCEDURE VerificaEmpresa(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    IF p_CodEmpresa IS NULL OR p_CodCnpj IS NULL OR NOT EXISTS (
+    IF p_CodEmpresa IS NULL OR p_CodCnpj IS NULL
+       OR NOT (fn_EmpresaDaConta() <=> p_CodEmpresa)
+       OR NOT EXISTS (
         SELECT 1 FROM empresa e
          WHERE e.CodigoEmpresa = p_CodEmpresa
            AND e.Cnpj = REGEXP_REPLACE(p_CodCnpj, '[^0-9]', '')

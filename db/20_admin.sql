@@ -40,6 +40,41 @@ BEGIN
             COALESCE(p_endereco, ''), COALESCE(p_numero, ''), 'ATIVO');
 END //
 
+-- Maps a database account (its user name) to the company it serves; an account serves one
+-- company only. The account itself is created by the admin tool.
+DROP PROCEDURE IF EXISTS adm_MapearConta //
+CREATE PROCEDURE adm_MapearConta(IN p_conta VARCHAR(80), IN p_codigo INT)
+    MODIFIES SQL DATA
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM empresa e WHERE e.CodigoEmpresa = p_codigo) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Empresa não encontrada.';
+    END IF;
+    IF p_conta IS NULL OR p_conta NOT REGEXP '^[a-z0-9_]{1,80}$' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Nome de conta inválido.';
+    END IF;
+    IF EXISTS (SELECT 1 FROM conta_empresa ce
+                WHERE ce.Conta = p_conta AND ce.CodEmpresa <> p_codigo) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A conta já serve outra empresa.';
+    END IF;
+    INSERT IGNORE INTO conta_empresa (Conta, CodEmpresa) VALUES (p_conta, p_codigo);
+END //
+
+-- The company's data for its workstation settings: the account, the CNPJ as configured and
+-- the installation salt. No row for an unknown company.
+DROP PROCEDURE IF EXISTS adm_ContaEmpresa //
+CREATE PROCEDURE adm_ContaEmpresa(IN p_codigo INT)
+    READS SQL DATA
+BEGIN
+    SELECT (SELECT ce.Conta FROM conta_empresa ce WHERE ce.CodEmpresa = e.CodigoEmpresa
+             ORDER BY ce.CriadaEm DESC, ce.Conta LIMIT 1) AS Conta,
+           CAST(CONCAT(SUBSTRING(e.Cnpj, 1, 2), '.', SUBSTRING(e.Cnpj, 3, 3), '.',
+                       SUBSTRING(e.Cnpj, 6, 3), '/', SUBSTRING(e.Cnpj, 9, 4), '-',
+                       SUBSTRING(e.Cnpj, 13, 2)) AS CHAR(18)) AS Cnpj,
+           (SELECT c.Valor FROM configuracao c WHERE c.Chave = 'Sal') AS Sal
+      FROM empresa e
+     WHERE e.CodigoEmpresa = p_codigo;
+END //
+
 DROP PROCEDURE IF EXISTS adm_DesativarEmpresa //
 CREATE PROCEDURE adm_DesativarEmpresa(IN p_codigo INT)
     MODIFIES SQL DATA

@@ -5,8 +5,9 @@ SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE
 
 DELIMITER //
 
--- Company lookup at start-up: one row when code, CNPJ (by digits) and status all match,
--- otherwise no row. The only procedure without the tenant check. Cnpj comes back punctuated
+-- Company lookup at start-up: one row when code, CNPJ (by digits) and status all match and the
+-- calling account belongs to that company, otherwise no row. The only procedure without the
+-- tenant check (which raises an error instead of answering with no row). Cnpj comes back punctuated
 -- (NN.NNN.NNN/NNNN-NN), as printed on receipts.
 DROP PROCEDURE IF EXISTS SP_ConsultaEmpresa //
 CREATE PROCEDURE SP_ConsultaEmpresa(IN p_CodigoEmpresa INT, IN p_Cnpj VARCHAR(100), IN p_Estatus VARCHAR(10))
@@ -19,6 +20,7 @@ BEGIN
            e.RazaoSocial, e.Endereco, e.Numero
       FROM empresa e
      WHERE e.CodigoEmpresa = p_CodigoEmpresa
+       AND e.CodigoEmpresa <=> fn_EmpresaDaConta()
        AND e.Cnpj = REGEXP_REPLACE(COALESCE(p_Cnpj, ''), '[^0-9]', '')
        AND e.Estatus = p_Estatus;
 END //

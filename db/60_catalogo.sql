@@ -326,7 +326,8 @@ END //
 
 -- Stock movement by barcode (CodPro carries the scanned barcode). Quantidade is in base units;
 -- Tipo 'E' entry and 'DV' return from a customer add, 'DC' return to a supplier subtracts.
--- Emb is not needed: the barcode names the packaging and the product.
+-- The barcode names the packaging and the product, which must be active; Emb, when not 0, is
+-- the product the workstation found for that barcode and must be the same one.
 DROP PROCEDURE IF EXISTS Sp_MovimentoKardex //
 CREATE PROCEDURE Sp_MovimentoKardex(IN p_CodPro VARCHAR(100), IN p_Quantidade INT, IN p_NF INT,
                                     IN p_Tipo VARCHAR(10), IN p_Motivo VARCHAR(255),
@@ -337,6 +338,7 @@ BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
     DECLARE v_embalagem INT DEFAULT NULL;
     DECLARE v_produto INT DEFAULT NULL;
+    DECLARE v_situacao CHAR(1) DEFAULT NULL;
     DECLARE v_delta INT;
     DECLARE v_saldo INT;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
@@ -351,11 +353,18 @@ BEGIN
     IF COALESCE(p_Quantidade, 0) <= 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade deve ser maior que zero.';
     END IF;
-    SELECT b.id_embalagem, b.Produto INTO v_embalagem, v_produto
+    SELECT b.id_embalagem, b.Produto, p.Situacao INTO v_embalagem, v_produto, v_situacao
       FROM embalagem b
+      JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
      WHERE b.CodEmpresa = p_CodEmpresa AND b.CodigoBarras = p_CodPro COLLATE utf8mb4_nopad_bin;
     IF v_produto IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Código de barras não cadastrado.';
+    END IF;
+    IF v_situacao <> 'A' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto inativo.';
+    END IF;
+    IF COALESCE(p_Emb, 0) <> 0 AND p_Emb <> v_produto THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
     END IF;
     SET v_delta = IF(p_Tipo = 'DC', -p_Quantidade, p_Quantidade);
     IF @@in_transaction = 0 THEN
@@ -366,7 +375,9 @@ BEGIN
        SET p.EstoqueAtual = p.EstoqueAtual + v_delta,
            p.DataUltCompra = IF(p_Tipo = 'E', NOW(), p.DataUltCompra)
      WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
-    SELECT p.EstoqueAtual INTO v_saldo FROM produto p WHERE p.Codigo = v_produto;
+    SELECT p.EstoqueAtual INTO v_saldo
+      FROM produto p
+     WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
     INSERT INTO estoque_movimento (CodEmpresa, Produto, IdEmbalagem, CodBarras, Tipo, Quantidade,
                                    SaldoApos, NF, Motivo, Usuario, DataHora)
     VALUES (p_CodEmpresa, v_produto, v_embalagem, p_CodPro, p_Tipo, v_delta, v_saldo, p_NF,
@@ -374,9 +385,11 @@ BEGIN
     IF v_tx THEN COMMIT; END IF;
 END //
 
--- Stock list of the active products with the running count: Contagem (0 when not counted),
--- Diferenca = Contagem - EstoqueAtual for counted products (0 otherwise), ValorUnit = unit cost
--- (final cost, or the cost price when none), SaldoEstoque = EstoqueAtual * ValorUnit.
+-- Stock list of the active products with the running count. EstoqueAtual is the balance after
+-- the product's newest ledger entry (one index seek per product; 0 with no entry); Contagem
+-- (0 when not counted), Diferenca = Contagem - EstoqueAtual for counted products (0 otherwise),
+-- ValorUnit = unit cost (final cost, or the cost price when none), SaldoEstoque = EstoqueAtual *
+-- ValorUnit.
 DROP PROCEDURE IF EXISTS SP_EstoqueAtual //
 CREATE PROCEDURE SP_EstoqueAtual(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
@@ -386,7 +399,12 @@ BEGIN
            CAST(IF(x.Contado, x.Contagem - x.EstoqueAtual, 0) AS INT) AS Diferenca,
            x.ValorUnit,
            CAST(x.ValorUnit * x.EstoqueAtual AS DECIMAL(19,4)) AS SaldoEstoque
-      FROM (SELECT p.Codigo, p.Descricao, p.EstoqueAtual,
+      FROM (SELECT p.Codigo, p.Descricao,
+                   CAST(COALESCE((SELECT m.SaldoApos
+                                    FROM estoque_movimento m FORCE INDEX (ix_estoque_saldo)
+                                   WHERE m.CodEmpresa = p.CodEmpresa AND m.Produto = p.Codigo
+                                   ORDER BY m.MovID DESC
+                                   LIMIT 1), 0) AS INT) AS EstoqueAtual,
                    CAST(COALESCE(c.Contagem, 0) AS INT) AS Contagem,
                    c.Produto IS NOT NULL AS Contado,
                    CAST(COALESCE(NULLIF(p.CustoFinal, 0), p.Custo) AS DECIMAL(19,4)) AS ValorUnit
@@ -411,8 +429,9 @@ BEGIN
        AND p.Situacao = 'A';
 END //
 
--- Adds one scan to the product's running count. The barcode names the product; CodEmb, when
--- not 0, must be that same product (a scan is never counted for another product).
+-- Adds one scan to the product's running count. The barcode names the product, which must be
+-- active; CodEmb, when not 0, must be that same product (a scan is never counted for another
+-- product).
 DROP PROCEDURE IF EXISTS SP_InserirContagem //
 CREATE PROCEDURE SP_InserirContagem(IN p_Contagem INT, IN p_Diferenca INT, IN p_CodBarras VARCHAR(100),
                                     IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100), IN p_CodEmb INT)
@@ -428,6 +447,10 @@ BEGIN
     END IF;
     IF COALESCE(p_CodEmb, 0) <> 0 AND p_CodEmb <> v_produto THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM produto p
+                    WHERE p.CodEmpresa = p_CodEmpresa AND p.Codigo = v_produto AND p.Situacao = 'A') THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto inativo.';
     END IF;
     INSERT INTO estoque_contagem (CodEmpresa, Produto, Contagem, DiferencaInformada)
     VALUES (p_CodEmpresa, v_produto, COALESCE(p_Contagem, 0), COALESCE(p_Diferenca, 0))

@@ -2,6 +2,7 @@
 // The configuration file holds the admin account ([Banco] keys); passwords come on stdin.
 #include "data/Call.h"
 #include "data/Connection.h"
+#include "data/ContaEmpresa.h"
 #include "data/DbError.h"
 #include "platform/AppConfig.h"
 #include "platform/Currency.h"
@@ -25,16 +26,40 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-const char* kUsage =
-    "uso: tilvar-admin --config ARQUIVO COMANDO\n"
-    "  empresa criar --codigo N --cnpj CNPJ --razao TEXTO [--endereco TEXTO] [--numero TEXTO]\n"
-    "  caixa criar --empresa N --nome TEXTO [--local TEXTO]\n"
-    "  usuario criar --empresa N --nome TEXTO (--gerente | --caixa) [--caixa-id N]"
-    "   (senha pela entrada padrão)\n"
-    "  vendedor criar --empresa N --nome TEXTO --usuario-id N\n"
-    "  produto criar --empresa N --descricao TEXTO --custo VALOR --margem PERCENT\n"
-    "                --codigo-barras CODIGO [--unidade UN] [--fator 1] [--desconto PERCENT]"
-    " [--imagem CAMINHO]\n";
+// Usage of each command, with every option.
+struct Uso {
+    const char* comando;
+    const char* texto;
+};
+const Uso kUsos[] = {
+    {"empresa criar",
+     "  empresa criar --codigo N --cnpj CNPJ --razao TEXTO [--endereco TEXTO] [--numero TEXTO]\n"
+     "                [--workstation ARQUIVO] [--hosts %,localhost]\n"
+     "      cria a empresa e a sua conta no banco (senha gerada, só executa os procedimentos);\n"
+     "      com --workstation grava o arquivo de configuração das estações dessa empresa\n"},
+    {"empresa conta",
+     "  empresa conta --codigo N --workstation ARQUIVO [--hosts %,localhost]\n"
+     "      cria ou renova (nova senha) a conta da empresa e grava de novo o arquivo das estações\n"},
+    {"caixa criar", "  caixa criar --empresa N --nome TEXTO [--local TEXTO]\n"},
+    {"usuario criar",
+     "  usuario criar --empresa N --nome TEXTO (--gerente | --caixa) [--caixa-id N]\n"
+     "      (senha pela entrada padrão)\n"},
+    {"vendedor criar", "  vendedor criar --empresa N --nome TEXTO --usuario-id N\n"},
+    {"produto criar",
+     "  produto criar --empresa N --descricao TEXTO --custo VALOR --margem PERCENT\n"
+     "                --codigo-barras CODIGO [--unidade UN] [--fator 1] [--desconto PERCENT]\n"
+     "                [--imagem CAMINHO]\n"},
+};
+
+std::string uso(const QString& comando = {})
+{
+    std::string t = "uso: tilvar-admin --config ARQUIVO COMANDO [OPÇÕES]\n"
+                    "  --config ARQUIVO  configuração com a conta de administração ([Banco])\n";
+    for (const Uso& u : kUsos)
+        if (comando.isEmpty() || comando == QLatin1String(u.comando))
+            t += u.texto;
+    return t;
+}
 
 // --name value pairs and bare --flags after the two command words.
 class Options {
@@ -136,6 +161,18 @@ int firstInt(Call& q, const QString& column)
     return rs.field(column).asInteger();
 }
 
+// Hosts of the company's account: "--hosts %,localhost" (the default).
+QStringList hosts(const Options& o)
+{
+    QStringList h = o.text("hosts", false, QStringLiteral("%,localhost")).split(QLatin1Char(','));
+    for (QString& x : h)
+        x = x.trimmed();
+    h.removeAll(QString());
+    if (h.isEmpty())
+        throw UsageError("--hosts vazio");
+    return h;
+}
+
 void out(int key)
 {
     std::cout << key << std::endl;
@@ -152,25 +189,41 @@ int run(const QStringList& args)
         throw UsageError("informe o comando");
     const QString what = args[2];
     const QString verb = args[3];
-    if (verb != QLatin1String("criar"))
+    if (verb != QLatin1String("criar") &&
+        !(what == QLatin1String("empresa") && verb == QLatin1String("conta")))
         throw UsageError("comando desconhecido: " + (what + " " + verb).toStdString());
     const QStringList rest = args.mid(4);
 
     const AppConfig config = AppConfig::load(configPath);
     Connection conn(ConnectionSettings::fromConfig(config));
 
-    if (what == QLatin1String("empresa")) {
+    if (what == QLatin1String("empresa") && verb == QLatin1String("conta")) {
         Options o(rest, {});
-        o.allow({"codigo", "cnpj", "razao", "endereco", "numero"});
+        o.allow({"codigo", "workstation", "hosts"});
+        const int codigo = o.integer("codigo");
+        const QString arquivo = o.text("workstation");
+        conn.open();
+        const ContaEmpresa::Conta c = ContaEmpresa::preparar(conn, codigo, hosts(o));
+        ContaEmpresa::gravarEstacao(arquivo, conn.settings(), codigo, c);
+        std::cout << c.usuario.toStdString() << std::endl;
+    } else if (what == QLatin1String("empresa")) {
+        Options o(rest, {});
+        o.allow({"codigo", "cnpj", "razao", "endereco", "numero", "workstation", "hosts"});
         const int codigo = o.integer("codigo");
         const QString cnpj = o.text("cnpj");
         if (!cnpjValido(cnpj))
             throw UsageError("CNPJ inválido (dígitos verificadores): " + cnpj.toStdString());
+        const QStringList h = hosts(o);
+        const QString arquivo = o.text("workstation", false);
         conn.open();
         Call q(conn, "CALL adm_CriarEmpresa(:codigo,:cnpj,:razao,:endereco,:numero)");
         q.setInt("codigo", codigo).setString("cnpj", cnpj).setString("razao", o.text("razao"));
         q.setString("endereco", o.text("endereco", false)).setString("numero", o.text("numero", false));
         q.exec();
+        // The company's own account: its workstations use it, and it serves this company only.
+        const ContaEmpresa::Conta c = ContaEmpresa::preparar(conn, codigo, h);
+        if (!arquivo.isEmpty())
+            ContaEmpresa::gravarEstacao(arquivo, conn.settings(), codigo, c);
         out(codigo);
     } else if (what == QLatin1String("caixa")) {
         Options o(rest, {});
@@ -248,13 +301,27 @@ int main(int argc, char** argv)
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        std::cout << kUsage;
+        // The usage of the command named (its two words, wherever they stand), else of all.
+        QStringList palavras;
+        for (int i = 0; i < args.size(); ++i) {
+            if (args[i] == QLatin1String("--config")) {
+                ++i;
+                continue;
+            }
+            if (!args[i].startsWith(QLatin1Char('-')))
+                palavras.append(args[i]);
+        }
+        const QString comando = palavras.mid(0, 2).join(QLatin1Char(' '));
+        bool conhecido = false;
+        for (const Uso& u : kUsos)
+            conhecido = conhecido || comando == QLatin1String(u.comando);
+        std::cout << uso(conhecido ? comando : QString());
         return 0;
     }
     try {
         return run(args);
     } catch (const UsageError& e) {
-        std::cerr << "tilvar-admin: " << e.what() << "\n" << kUsage;
+        std::cerr << "tilvar-admin: " << e.what() << "\n" << uso();
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "tilvar-admin: " << e.what() << "\n";

@@ -5,6 +5,8 @@
 #include "cash/UCadCaixa.h"
 #include "cash/UFechamentoCaixa.h"
 #include "catalogue/UCadEmbalagem.h"
+#include "catalogue/UContagemEstoque.h"
+#include "catalogue/UMovimentoEstoque.h"
 #include "catalogue/UProduto.h"
 #include "controllers/UCaixaController.h"
 #include "controllers/UUsuarioController.h"
@@ -239,8 +241,18 @@ void TFrmPrincipal::Embalagem()
         return;
     abrirJanela(this, FrmCadEmbalagem);
 }
-void TFrmPrincipal::MovimentoEstoque() { if (!Permissao()) return; }
-void TFrmPrincipal::ContagemEstoque() { if (!Permissao()) return; }
+void TFrmPrincipal::MovimentoEstoque()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmMovimentoEstoque, true); // the hourglass while it is created
+}
+void TFrmPrincipal::ContagemEstoque()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmContagemEstoque);
+}
 void TFrmPrincipal::PedidoVendas()
 {
     // The register assigned to the logged-in user must be open (non-zero starting amount);

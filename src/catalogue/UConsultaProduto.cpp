@@ -1,6 +1,7 @@
 #include "catalogue/UConsultaProduto.h"
 
 #include "catalogue/UConsultaPreco.h"
+#include "catalogue/UMovimentoEstoque.h"
 #include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
 #include "data/ResultSetModel.h"
@@ -106,8 +107,8 @@ void TFrmConsultaProduto::Confirmar() {
     const QString codigoBarras = campo("CodigoBarras").asString();
 
     if (UConsultaProduto::Entrada) {
-        // The stock movement window takes the barcode into its EdtCodBarras once that window
-        // exists; until then nothing is written.
+        if (FrmMovimentoEstoque)
+            FrmMovimentoEstoque->EdtCodBarras->setText(codigoBarras);
     } else if (UConsultaProduto::ConsultaPreco) {
         if (FrmConsultaPreco)
             FrmConsultaPreco->EdtCodBarras->setText(codigoBarras);

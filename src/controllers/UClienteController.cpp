@@ -11,11 +11,12 @@
 
 namespace {
 
-[[noreturn]] void cepInvalido() { throw std::runtime_error("Cep inválido."); }
+[[noreturn]] void cepInvalido() {
+    throw std::runtime_error("Cep inválido.");
+}
 
 // A masked CEP field with nothing typed reads "-" or blanks: nothing to look up.
-bool semDigitos(const QString& cep)
-{
+bool semDigitos(const QString& cep) {
     for (const QChar c : cep)
         if (!c.isSpace() && c != u'-')
             return false;
@@ -23,18 +24,16 @@ bool semDigitos(const QString& cep)
 }
 
 // Base address + "/ws/" + the CEP as one percent-escaped path segment + "/json/".
-QUrl enderecoConsulta(const QString& cep)
-{
+QUrl enderecoConsulta(const QString& cep) {
     QString base = appConfig().servicos.viaCep.trimmed();
     while (base.endsWith(u'/'))
         base.chop(1);
     const QByteArray segmento = QUrl::toPercentEncoding(cep.trimmed());
-    return QUrl(base + QStringLiteral("/ws/") + QString::fromLatin1(segmento)
-                + QStringLiteral("/json/"));
+    return QUrl(base + QStringLiteral("/ws/") + QString::fromLatin1(segmento) +
+                QStringLiteral("/json/"));
 }
 
-QString texto(const QJsonObject& o, const char* chave)
-{
+QString texto(const QJsonObject& o, const char* chave) {
     const QJsonValue v = o.value(QLatin1String(chave));
     if (!v.isString())
         cepInvalido();
@@ -43,8 +42,7 @@ QString texto(const QJsonObject& o, const char* chave)
 
 } // namespace
 
-TClienteController* TClienteController::PegarCEP(const QString& CEP)
-{
+TClienteController* TClienteController::PegarCEP(const QString& CEP) {
     Encontrado = false;
     if (semDigitos(CEP))
         return nullptr;

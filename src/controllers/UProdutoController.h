@@ -20,6 +20,13 @@ public:
     bool AlterarEmbalagem();
     bool DeletarEmbalagem();
 
+    // Stock: movements and the count.
+    bool Kardex();
+    bool EstoqueAtual();
+    bool PesquisaProdutoContagem();
+    bool ContagemEstoque();
+    bool LimparContagem();
+
 private:
     std::unique_ptr<TProdutoModel> m_model;
 };

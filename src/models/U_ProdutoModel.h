@@ -92,4 +92,19 @@ public:
     bool InserirEmbalagem();
     bool AlterarEmbalagem();
     bool DeletarEmbalagem();
+
+    // Stock movements and the stock count. Each is false on any error of its call.
+    // One ledger entry for the barcode in CodigoBarras: Quantidade units, NF, TipoMovimento,
+    // Motivo, Usuario, CodEmbalagem (the product the barcode lookup found).
+    bool Kardex();
+    // The company's stock list with the running count into DM->CdsContagemEstoque.
+    bool EstoqueAtual();
+    // The product of the barcode in CodigoBarras: RetornoContagem := its key and QuantContagem :=
+    // the units one scan counts. False (both unchanged) when no active product carries it.
+    bool PesquisaProdutoContagem();
+    // Adds Contagem units to the count of the barcode's product (CodEmbalagem: that product),
+    // with Diferenca as the difference the workstation computed.
+    bool ContagemEstoque();
+    // Resets the company's count.
+    bool LimparContagem();
 };

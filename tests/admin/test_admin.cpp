@@ -1,6 +1,8 @@
 // The provisioning tool run as a technician runs it: arguments, password on stdin, exit codes.
 #include "controllers/UUsuarioController.h"
 #include "data/Call.h"
+#include "data/DbError.h"
+#include "platform/AppConfig.h"
 #include "support/TestDatabase.h"
 
 #include <QProcess>
@@ -76,10 +78,49 @@ private slots:
         QVERIFY(r.out.isEmpty());
     }
 
+    void helpOfEveryCommand_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("opcoes");
+        QTest::newRow("tudo") << QStringList{"--help"}
+                              << QStringList{"--config", "empresa criar", "empresa conta",
+                                             "produto criar", "--codigo-barras"};
+        QTest::newRow("empresa criar")
+            << QStringList{"empresa", "criar", "--help"}
+            << QStringList{"--codigo", "--cnpj", "--razao", "--endereco", "--numero",
+                           "--workstation", "--hosts"};
+        QTest::newRow("empresa conta")
+            << QStringList{"empresa", "conta", "--help"}
+            << QStringList{"--codigo", "--workstation", "--hosts"};
+        QTest::newRow("usuario criar") << QStringList{"usuario", "criar", "-h"}
+                                       << QStringList{"--gerente", "--caixa", "--caixa-id"};
+    }
+    void helpOfEveryCommand() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, opcoes);
+        const Run r = admin(args);
+        QCOMPARE(r.code, 0);
+        for (const QString& o : opcoes)
+            QVERIFY2(r.out.contains(o), qPrintable(o + " in\n" + r.out));
+    }
+
     void provisionsAShop() {
+        const QString estacao = dir.filePath(QStringLiteral("loja7.ini"));
         Run r = admin({"empresa", "criar", "--codigo", "7", "--cnpj", "11.444.777/0001-61",
-                       "--razao", "LOJA DO TESTE LTDA", "--endereco", "RUA B", "--numero", "9"});
+                       "--razao", "LOJA DO TESTE LTDA", "--endereco", "RUA B", "--numero", "9",
+                       "--workstation", estacao});
         QVERIFY2(r.code == 0, qPrintable(r.err));
+        // The workstation file: the company's own account, its keys and the salt, owner only.
+        const QFileDevice::Permissions outros =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::permissions(estacao) & QFileDevice::ReadOwner);
+        QCOMPARE(QFile::permissions(estacao) & outros, QFileDevice::Permissions{});
+        const AppConfig loja = AppConfig::load(estacao);
+        QCOMPARE(loja.empresa.codigo, 7);
+        QCOMPARE(loja.empresa.cnpj, QStringLiteral("11.444.777/0001-61"));
+        QCOMPARE(loja.seguranca.sal, TestDatabase::instance().salt());
+        QVERIFY(loja.banco.usuario != TestDatabase::instance().app().user);
+        QVERIFY(loja.banco.senha.size() >= 32);
         r = admin({"empresa", "criar", "--codigo", "7", "--cnpj", "11.444.777/0001-61", "--razao",
                    "DE NOVO"});
         QCOMPARE(r.code, 1); // the server refuses a second company 7, and says why
@@ -96,7 +137,7 @@ private slots:
                   "senha com espaço e ç\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.toInt() > 0);
-        Connection app(TestDatabase::instance().app());
+        Connection app(ConnectionSettings::fromConfig(loja));
         app.open();
         Call login(app, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
         login.setString("Nome", "ANA").setString("Senha", QStringLiteral("senha com espaço e ç"));
@@ -133,6 +174,18 @@ private slots:
         r = admin({"produto", "criar", "--empresa", "7", "--descricao", "OUTRO", "--custo", "1",
                    "--margem", "1", "--codigo-barras", "7894900011517"});
         QCOMPARE(r.code, 1); // the barcode is taken in this company
+
+        // A renewed account: the old password no longer opens, the new file does.
+        r = admin({"empresa", "conta", "--codigo", "7", "--workstation", estacao});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const AppConfig nova = AppConfig::load(estacao);
+        QCOMPARE(nova.banco.usuario, loja.banco.usuario);
+        QVERIFY(nova.banco.senha != loja.banco.senha);
+        Connection velha(ConnectionSettings::fromConfig(loja));
+        QVERIFY_THROWS_EXCEPTION(DbError, velha.open());
+        Connection renovada(ConnectionSettings::fromConfig(nova));
+        renovada.open();
+        QCOMPARE(admin({"empresa", "conta", "--codigo", "99", "--workstation", estacao}).code, 1);
     }
 };
 

@@ -17,8 +17,7 @@ const QByteArray kJson = "application/json; charset=utf-8";
 
 // ViaCEP's answers: 200 with the address, 200 with {"erro": true} for an unknown CEP, 400 for a
 // malformed one.
-QByteArray viaCep(const QByteArray& caminho)
-{
+QByteArray viaCep(const QByteArray& caminho) {
     if (caminho == "/ws/01001-000/json/" || caminho == "/ws/01001000/json/")
         return ServidorHttp::resposta(
             "200 OK", kJson,
@@ -41,23 +40,22 @@ private slots:
     void lookup();
 };
 
-void TestCep::lookup_data()
-{
+void TestCep::lookup_data() {
     QTest::addColumn<QString>("cep");
     QTest::addColumn<bool>("servidorNoAr");
     QTest::addColumn<QByteArray>("caminho"); // path sent; empty when nothing is sent
-    QTest::addColumn<QStringList>("campos");  // street, city, state afterwards
-    QTest::addColumn<QString>("mensagem");    // error shown; empty when none
+    QTest::addColumn<QStringList>("campos"); // street, city, state afterwards
+    QTest::addColumn<QString>("mensagem");   // error shown; empty when none
 
     const QStringList antes{QStringLiteral("RUA VELHA"), QStringLiteral("CIDADE VELHA"),
                             QStringLiteral("MG")};
     const QStringList se{QStringLiteral("Praça da Sé"), QStringLiteral("São Paulo"),
                          QStringLiteral("SP")};
     const QString invalido = QStringLiteral("Cep inválido.");
-    QTest::newRow("found with hyphen") << "01001-000" << true << QByteArray("/ws/01001-000/json/")
-                                       << se << QString();
-    QTest::newRow("found, digits only") << "01001000" << true << QByteArray("/ws/01001000/json/")
-                                        << se << QString();
+    QTest::newRow("found with hyphen")
+        << "01001-000" << true << QByteArray("/ws/01001-000/json/") << se << QString();
+    QTest::newRow("found, digits only")
+        << "01001000" << true << QByteArray("/ws/01001000/json/") << se << QString();
     QTest::newRow("unknown CEP keeps the address")
         << "99999-999" << true << QByteArray("/ws/99999-999/json/") << antes << invalido;
     QTest::newRow("malformed CEP (400) keeps the address")
@@ -66,14 +64,13 @@ void TestCep::lookup_data()
         << "01001/000?x=1" << true << QByteArray("/ws/01001%2F000%3Fx%3D1/json/") << antes
         << invalido;
     QTest::newRow("empty sends nothing") << "" << true << QByteArray() << antes << QString();
-    QTest::newRow("empty mask sends nothing") << " -   " << true << QByteArray() << antes
-                                              << QString();
+    QTest::newRow("empty mask sends nothing")
+        << " -   " << true << QByteArray() << antes << QString();
     QTest::newRow("server down keeps the address")
         << "01001-000" << false << QByteArray() << antes << invalido;
 }
 
-void TestCep::lookup()
-{
+void TestCep::lookup() {
     QFETCH(QString, cep);
     QFETCH(bool, servidorNoAr);
     QFETCH(QByteArray, caminho);
@@ -82,7 +79,8 @@ void TestCep::lookup()
 
     ScriptedDialogs dlg;
     ServidorHttp servidor(viaCep);
-    appConfig().servicos.viaCep = servidorNoAr ? servidor.base() + u'/' : ServidorHttp::baseFechada();
+    appConfig().servicos.viaCep =
+        servidorNoAr ? servidor.base() + u'/' : ServidorHttp::baseFechada();
 
     QWidget janela;
     QLineEdit edtCep(cep, &janela), endereco(QStringLiteral("RUA VELHA"), &janela),

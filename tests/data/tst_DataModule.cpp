@@ -30,53 +30,68 @@ private slots:
     void programAccountOnlyExecutesProcedures_data()
     {
         QTest::addColumn<QString>("statement");
-        QTest::newRow("read a table") << "SELECT * FROM %1.empresa";
-        QTest::newRow("write a table") << "UPDATE %1.empresa SET Estatus = 'ATIVO'";
-        QTest::newRow("run an admin procedure") << "CALL %1.adm_DesativarEmpresa(1)";
+        QTest::addColumn<bool>("company"); // the company's own account, else the shared one
+        for (bool company : {true, false}) {
+            const char* who = company ? "company account" : "shared account";
+            QTest::addRow("%s: read a table", who) << "SELECT * FROM %1.empresa" << company;
+            QTest::addRow("%s: write a table", who) << "UPDATE %1.empresa SET Estatus = 'ATIVO'" << company;
+            QTest::addRow("%s: run an admin procedure", who) << "CALL %1.adm_DesativarEmpresa(1)" << company;
+            QTest::addRow("%s: map itself to a company", who) << "CALL %1.adm_MapearConta('x', 2)" << company;
+        }
     }
     void programAccountOnlyExecutesProcedures()
     {
         QFETCH(QString, statement);
-        Connection app(db->app());
-        app.open();
+        QFETCH(bool, company);
+        Connection app(company ? db->companyApp(1) : db->app());
         try {
+            app.open();
             app.execute(statement.arg(db->database()));
             QFAIL("the program's account was allowed to do it");
         } catch (const DbError& e) {
-            // 1142 table command denied, 1370 execute command denied
-            QVERIFY2(e.code() == 1142 || e.code() == 1370, qPrintable(e.message()));
+            // 1142 table command denied, 1370 execute command denied; the shared account has no
+            // right on the database at all (1044 access denied to the database)
+            QVERIFY2(e.code() == 1142 || e.code() == 1370 || (!company && e.code() == 1044),
+                     qPrintable(e.message()));
         }
     }
 
     void everyProcedureChecksTheTenant_data()
     {
+        QTest::addColumn<int>("conta"); // the account's company; 0: the shared account
         QTest::addColumn<int>("codigo");
         QTest::addColumn<QString>("cnpj");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("code and CNPJ as configured") << 1 << "11.222.333/0001-81" << true;
-        QTest::newRow("CNPJ by its digits") << 1 << "11222333000181" << true;
-        QTest::newRow("CNPJ of another company") << 1 << "11.444.777/0001-61" << false;
-        QTest::newRow("code of another company") << 2 << "11.222.333/0001-81" << false;
-        QTest::newRow("other active company, its own keys") << 2 << "11.444.777/0001-61" << true;
-        QTest::newRow("inactive company") << 3 << "22.233.344/0001-83" << false;
-        QTest::newRow("unknown company") << 99 << "11.222.333/0001-81" << false;
-        QTest::newRow("empty CNPJ") << 1 << "" << false;
+        QTest::newRow("code and CNPJ as configured") << 1 << 1 << "11.222.333/0001-81" << true;
+        QTest::newRow("CNPJ by its digits") << 1 << 1 << "11222333000181" << true;
+        QTest::newRow("CNPJ of another company") << 1 << 1 << "11.444.777/0001-61" << false;
+        QTest::newRow("code of another company") << 1 << 2 << "11.222.333/0001-81" << false;
+        QTest::newRow("another company's own keys") << 1 << 2 << "11.444.777/0001-61" << false;
+        QTest::newRow("that company's account, its keys") << 2 << 2 << "11.444.777/0001-61" << true;
+        QTest::newRow("that company's account, our keys") << 2 << 1 << "11.222.333/0001-81" << false;
+        QTest::newRow("inactive company, its own account") << 3 << 3 << "22.233.344/0001-83" << false;
+        QTest::newRow("unknown company") << 1 << 99 << "11.222.333/0001-81" << false;
+        QTest::newRow("empty CNPJ") << 1 << 1 << "" << false;
+        QTest::newRow("shared account") << 0 << 1 << "11.222.333/0001-81" << false;
     }
     void everyProcedureChecksTheTenant()
     {
+        QFETCH(int, conta);
         QFETCH(int, codigo);
         QFETCH(QString, cnpj);
         QFETCH(bool, accepted);
-        Connection app(db->app());
-        app.open();
-        Call call(app, QStringLiteral("call SP_EstatusCaixa(:CodEmpresa,:CodCnpj)"));
-        call.setInt(QStringLiteral("CodEmpresa"), codigo).setString(QStringLiteral("CodCnpj"), cnpj);
+        Connection app(conta ? db->companyApp(conta) : db->app());
         try {
+            app.open();
+            Call call(app, QStringLiteral("call SP_EstatusCaixa(:CodEmpresa,:CodCnpj)"));
+            call.setInt(QStringLiteral("CodEmpresa"), codigo).setString(QStringLiteral("CodCnpj"), cnpj);
             call.open();
             QVERIFY(accepted);
         } catch (const DbError& e) {
             QVERIFY2(!accepted, qPrintable(e.message()));
-            QCOMPARE(e.sqlState(), QStringLiteral("45000"));
+            // The tenant check's refusal, or no right on the database at all (the shared account).
+            QVERIFY2(e.sqlState() == QStringLiteral("45000") || (conta == 0 && e.code() == 1044),
+                     qPrintable(e.message()));
         }
     }
 
@@ -100,7 +115,7 @@ private slots:
         QFETCH(FieldType, type);
         QFETCH(int, size);
         QFETCH(int, fields);
-        TDM dm(db->app());
+        TDM dm(db->companyApp(1));
         ResultSet* rs = nullptr;
         for (ResultSet* s : {&dm.CdsMovimentoCaixa, &dm.CdsRelCurvaABC, &dm.CdsRelVendas, &dm.CdsRelCancelados})
             if (s->name() == set)

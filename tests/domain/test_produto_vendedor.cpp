@@ -13,7 +13,12 @@ class TestProdutoVendedor : public QObject {
     int vinculado = 0, avulso = 0;
 
     // The session company record for another company of the same database.
+    // The session of a company's workstation: its own account and its company record.
     void sessaoDaEmpresa(int codigo, const QString& cnpj) {
+        if (dm->Conn.settings().user != TestDatabase::instance().companyApp(codigo).user) {
+            dm->Conn.setSettings(TestDatabase::instance().companyApp(codigo));
+            dm->Conn.reopen();
+        }
         Call(dm->Conn, QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "))
             .setInt(QStringLiteral("CodigoEmpresa"), codigo)
             .setString(QStringLiteral("Cnpj"), cnpj)
@@ -36,7 +41,10 @@ private slots:
                                          loja.operadorId);
         avulso = db.createSalesperson(loja.empresa, QStringLiteral("VENDEDOR AVULSO"));
     }
-    void init() { StandardShop::instance().loadCompany(*dm); }
+    void init() {
+        const StandardShop& loja = StandardShop::instance();
+        sessaoDaEmpresa(loja.empresa, loja.cnpj);
+    }
 
     void packagingListSetsTheFirstRowsFactor() {
         TProdutoController c;

@@ -761,7 +761,7 @@ private slots:
         const int operadorB = db.createUser(shop.empresa, QStringLiteral("CAIXA2"),
                                             QStringLiteral("caixa234"), false, caixaB);
         {
-            Connection c(db.app());
+            Connection c(db.companyApp(shop.empresa));
             c.open();
             Call(c, QStringLiteral(
                         "Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "))
@@ -778,7 +778,7 @@ private slots:
         std::atomic<int> vendasB{0}, alheiasB{0}, falhasB{0};
         std::thread outra([&] {
             try {
-                Connection c(db.app());
+                Connection c(db.companyApp(shop.empresa));
                 c.open();
                 while (!parar) {
                     Call(c,

@@ -4,8 +4,7 @@
 
 #include <memory>
 
-ServidorHttp::ServidorHttp(Resposta resposta) : m_resposta(std::move(resposta))
-{
+ServidorHttp::ServidorHttp(Resposta resposta) : m_resposta(std::move(resposta)) {
     m_server.listen(QHostAddress::LocalHost);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* s = m_server.nextPendingConnection()) {
@@ -27,24 +26,21 @@ ServidorHttp::ServidorHttp(Resposta resposta) : m_resposta(std::move(resposta))
     });
 }
 
-QString ServidorHttp::base() const
-{
+QString ServidorHttp::base() const {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
 }
 
 QByteArray ServidorHttp::resposta(const QByteArray& status, const QByteArray& contentType,
-                                  const QByteArray& corpo)
-{
+                                  const QByteArray& corpo) {
     QByteArray r = "HTTP/1.1 " + status + "\r\n";
     if (!contentType.isEmpty())
         r += "Content-Type: " + contentType + "\r\n";
-    r += "Content-Length: " + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n"
-         + corpo;
+    r += "Content-Length: " + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" +
+         corpo;
     return r;
 }
 
-QString ServidorHttp::baseFechada()
-{
+QString ServidorHttp::baseFechada() {
     QTcpServer sonda;
     sonda.listen(QHostAddress::LocalHost);
     return QStringLiteral("http://127.0.0.1:%1").arg(sonda.serverPort());

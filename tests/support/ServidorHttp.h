@@ -15,7 +15,7 @@ public:
     using Resposta = std::function<QByteArray(const QByteArray& caminho)>;
     explicit ServidorHttp(Resposta resposta);
 
-    QString base() const; // "http://127.0.0.1:PORT"
+    QString base() const;                                            // "http://127.0.0.1:PORT"
     const QList<QByteArray>& caminhos() const { return m_caminhos; } // paths requested, in order
 
     // A complete answer with status line, optional Content-Type and body.

@@ -24,7 +24,7 @@ StandardShop::StandardShop()
 std::unique_ptr<TDM> StandardShop::makeDataModule(bool withCompany) const
 {
     TestDatabase& db = TestDatabase::instance();
-    const ConnectionSettings s = db.app();
+    const ConnectionSettings s = db.companyApp(empresa);
     AppConfig& c = appConfig();
     c.banco.servidor = s.host;
     c.banco.porta = s.port;

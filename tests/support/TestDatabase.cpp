@@ -1,6 +1,7 @@
 #include "support/TestDatabase.h"
 
 #include "data/Call.h"
+#include "data/ContaEmpresa.h"
 #include "data/DbError.h"
 #include "platform/AppConfig.h"
 
@@ -84,6 +85,7 @@ TestDatabase::~TestDatabase()
 {
     // Best effort: a crashed binary leaves its database to the next run's stale sweep.
     try {
+        dropAccountsOf(adminConnection(), m_database);
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoteIdentifier(m_database)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "TestDatabase: could not drop %s: %s\n", qPrintable(m_database), e.what());
@@ -131,12 +133,36 @@ void TestDatabase::dropStaleDatabases()
         for (const auto& row : names.rows) {
             const QString name = row.value(0).toString();
             const auto m = pidSuffix.match(name);
-            if (m.hasMatch() && !QFileInfo::exists(QStringLiteral("/proc/") + m.captured(1)))
+            if (m.hasMatch() && !QFileInfo::exists(QStringLiteral("/proc/") + m.captured(1))) {
+                dropAccountsOf(c, name);
                 c.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoteIdentifier(name)));
+            }
         }
     } catch (const DbError& e) {
         std::fprintf(stderr, "TestDatabase: stale databases not swept: %s\n", e.what());
     }
+}
+
+void TestDatabase::dropAccountsOf(Connection& c, const QString& database)
+{
+    // The companies' accounts of a test database are named after it (<database>_e<code>).
+    Call q(c, QStringLiteral("SELECT User, Host FROM mysql.user WHERE User LIKE :prefixo"));
+    q.setString(QStringLiteral("prefixo"), QString(database).replace(u'_', QStringLiteral("\\_")) +
+                                               QStringLiteral("\\_e%"));
+    static const QRegularExpression seguro(QStringLiteral("^[a-z0-9_]+$"));
+    for (const auto& row : q.open().rows) {
+        const QString user = row.value(0).toString();
+        const QString host = row.value(1).toString();
+        if (seguro.match(user).hasMatch() && (host == u"%" || host == u"localhost"))
+            c.execute(QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(user, host));
+    }
+}
+
+ConnectionSettings TestDatabase::companyApp(int codigo) const
+{
+    if (!m_contas.contains(codigo))
+        setupFailed(QStringLiteral("company %1 has no account (create it with createCompany)").arg(codigo));
+    return m_contas.value(codigo);
 }
 
 Connection& TestDatabase::adminConnection()
@@ -160,6 +186,10 @@ void TestDatabase::createRoutine(const QString& name, const QString& createSql, 
 {
     Connection& c = adminConnection();
     c.execute(createSql);
+    // The companies' accounts execute through the program's role; the shared account directly.
+    c.execute(QStringLiteral("GRANT EXECUTE ON %1 %2.%3 TO %4")
+                  .arg(function ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE"),
+                       quoteIdentifier(m_database), quoteIdentifier(name), ContaEmpresa::kPapel));
     Call hosts(c, QStringLiteral("SELECT Host FROM mysql.user WHERE User = :User"));
     hosts.setString(QStringLiteral("User"), m_app.user);
     const ResultData rows = hosts.open();
@@ -196,6 +226,11 @@ int TestDatabase::createCompany(int codigo, const QString& cnpj, const QString& 
         .setString(QStringLiteral("endereco"), endereco)
         .setString(QStringLiteral("numero"), numero)
         .exec();
+    const ContaEmpresa::Conta conta = ContaEmpresa::preparar(adminConnection(), codigo);
+    ConnectionSettings s = m_app;
+    s.user = conta.usuario;
+    s.password = conta.senha;
+    m_contas.insert(codigo, s);
     return codigo;
 }
 

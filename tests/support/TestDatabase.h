@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "platform/Currency.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,7 +26,11 @@ public:
     QString dbDir() const { return m_dir; }
     QString sourceDir() const { return m_source; }
     QString database() const { return m_database; }
-    ConnectionSettings app() const { return m_app; }     // the program's account (EXECUTE only)
+    // The installation's shared account: it may execute only the routines a test creates.
+    ConnectionSettings app() const { return m_app; }
+    // A company's own account (created with the company): EXECUTE on the program's routines,
+    // accepted only with that company's keys.
+    ConnectionSettings companyApp(int codigo) const;
     ConnectionSettings admin() const { return m_admin; } // full rights, same database
     QString salt() const { return m_salt; }
 
@@ -40,7 +45,7 @@ public:
     void createRoutine(const QString& name, const QString& createSql, bool function = false);
 
     // Provisioning through the admin procedures (db/20_admin.sql); each returns the new key and
-    // throws DbError when the server refuses.
+    // throws DbError when the server refuses. A company gets its own account (companyApp).
     int createCompany(int codigo, const QString& cnpj, const QString& razao,
                       const QString& endereco = QStringLiteral("RUA DAS FLORES"),
                       const QString& numero = QStringLiteral("100"));
@@ -67,6 +72,7 @@ private:
     int callForKey(const QString& text, const std::function<void(Call&)>& bind,
                    const QString& column);
     void dropStaleDatabases();
+    static void dropAccountsOf(Connection& c, const QString& database);
 
     QString m_source;
     QString m_dir;
@@ -75,4 +81,5 @@ private:
     ConnectionSettings m_app;
     ConnectionSettings m_admin;
     std::unique_ptr<Connection> m_adminConn;
+    QHash<int, ConnectionSettings> m_contas;
 };

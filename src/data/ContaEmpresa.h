@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/Connection.h"
+
+#include <QString>
+#include <QStringList>
+
+// Each company's workstations reach the server with an account of their own: it may only
+// EXECUTE the program's routines (through the role below), and every procedure accepts only the
+// company that account is mapped to.
+namespace ContaEmpresa {
+
+// The role holding EXECUTE on the program's routines; the loader grants to it.
+inline const QString kPapel = QStringLiteral("tilvar_programa");
+
+struct Conta {
+    QString usuario;
+    QString senha; // never logged or shown
+    QString cnpj;  // as workstations configure it (NN.NNN.NNN/NNNN-NN)
+    QString sal;   // the installation's login salt
+};
+
+// Creates the company's account (named after the database and the company code) or, when it
+// exists, gives it a new generated password; maps it to the company. `admin` is a connection of
+// the administration account. Throws DbError when the company or the role does not exist.
+Conta preparar(Connection& admin, int codigo,
+               const QStringList& hosts = {QStringLiteral("%"), QStringLiteral("localhost")});
+
+// Writes the company's complete workstation settings (mode 0600, replaced atomically): the
+// server of `servidor` with the company's account, the company keys and the salt.
+void gravarEstacao(const QString& arquivo, const ConnectionSettings& servidor, int codigo,
+                   const Conta& conta);
+
+} // namespace ContaEmpresa
