@@ -51,7 +51,8 @@ CREATE PROCEDURE SP_ConsultarUsuario(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(1
     READS SQL DATA
 BEGIN
     CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
-    SELECT u.Codigo, u.Nome, CAST('' AS CHAR(64) CHARACTER SET ascii) AS Senha, u.Gerente, u.TCaixa, u.Caixa,
+    SELECT u.Codigo, u.Nome, CAST('' AS CHAR(64) CHARACTER SET ascii) AS Senha, u.Gerente,
+           u.TCaixa, u.Caixa,
            COALESCE(c.NomeCaixa, '') AS NomeCaixa
       FROM usuario u
       LEFT JOIN caixa c ON c.CaixaID = u.Caixa
