@@ -112,7 +112,8 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent) {
 
     // Controls that are not plain text fields, placed after (or, for the login, before) the
     // field of kCampos they follow on their page.
-    QList<QWidget*> ordens[4];
+    m_ordens.resize(PageControl1->count());
+    QList<QList<QWidget*>>& ordens = m_ordens;
     auto por = [&](int pagina, const QString& titulo, QWidget* campo, QWidget* foco = nullptr) {
         grades[pagina].por(titulo, campo, foco);
         ordens[pagina].append(foco ? foco : campo);
@@ -239,6 +240,31 @@ void TFrmVendedor::showEvent(QShowEvent* e) {
     UUsuario::Modo.clear();
     m_ciclo->navegar();
     m_ciclo->recarregar();
+}
+
+bool TFrmVendedor::focusNextPrevChild(bool next) {
+    const int p = PageControl1->currentIndex();
+    const int q = next ? p + 1 : p - 1;
+    QWidget* foco = focusWidget();
+    auto alcancavel = [](const QList<QWidget*>& o, bool doFim) -> QWidget* {
+        for (qsizetype i = 0; i < o.size(); ++i) {
+            QWidget* w = o[doFim ? o.size() - 1 - i : i];
+            if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                return w;
+        }
+        return nullptr;
+    };
+    if (foco && p >= 0 && q >= 0 && q < PageControl1->count()) {
+        QWidget* limite = alcancavel(m_ordens[p], next);
+        if (limite && (foco == limite || limite->isAncestorOf(foco))) {
+            if (QWidget* destino = alcancavel(m_ordens[q], !next)) {
+                PageControl1->setCurrentIndex(q);
+                destino->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QDialog::focusNextPrevChild(next);
 }
 
 bool TFrmVendedor::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include "registries/SessaoUsuario.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class CicloCadastro;
@@ -44,12 +45,15 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab or Enter past a page's last field opens the next page at its first field (and back).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* pagina(int indice);
     int gravar(); // CicloCadastro::Resultado
     void pesquisarLogin();
 
+    QList<QList<QWidget*>> m_ordens; // each page's controls in tab order
     SessaoUsuario m_sessao;
     CicloCadastro* m_ciclo = nullptr;
     bool m_mostrada = false;

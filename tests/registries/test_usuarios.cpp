@@ -298,7 +298,11 @@ private slots:
         digitar(&w, QStringLiteral("50050-000")); // leaving the CEP looks it up
         QCOMPARE(e("EdtCidade")->text(), QStringLiteral("RECIFE"));
         QCOMPARE(e("EdtEstado")->text(), QStringLiteral("PE"));
-        w.PageControl1->setCurrentIndex(1);
+        // Enter through the rest of the page goes on to the next page.
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.PageControl1->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e("EdtRG")));
         digitarEm(e("EdtCPF"), QStringLiteral("529.982.247-25"));
         digitarEm(e("EdtFone"), QStringLiteral("81987654321"));
         w.PageControl1->setCurrentIndex(2);
