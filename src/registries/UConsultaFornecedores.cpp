@@ -1,6 +1,7 @@
 #include "registries/UConsultaFornecedores.h"
 
 #include "catalogue/UProduto.h"
+#include "finance/UContasPagar.h"
 #include "controllers/UFornecedorController.h"
 #include "data/DataModule.h"
 #include "data/ResultSetModel.h"
@@ -123,6 +124,9 @@ void TFrmConsultaFornecedores::Confirmar() {
     if (tela == QLatin1String("produtos")) {
         if (FrmProduto)
             FrmProduto->edit(QStringLiteral("edtCodFornec"))->setText(codigo);
+    } else if (tela == QLatin1String("Fornecedor")) {
+        if (FrmContasPagar)
+            FrmContasPagar->EdtFornecedor->setText(codigo);
     } else {
         return; // no destination: the picker stays open
     }

@@ -11,6 +11,8 @@
 #include "platform/ScriptedDialogs.h"
 #include "pos/UConsultaVendedor.h"
 #include "support/Modais.h"
+#include "controllers/UFornecedorController.h"
+#include "registries/UConsultaFornecedores.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
@@ -204,6 +206,32 @@ private slots:
                 .toInt(),
             loja.operadorId);
         QCOMPARE(w->EdtFuncionario->text(), QString::number(loja.operadorId));
+    }
+
+    // The supplier picker opened from payables writes the chosen supplier's code there.
+    void fornecedorPeloSeletor() {
+        ScriptedDialogs dlg;
+        TFornecedorController f;
+        f.FornecedorModel().Nome = QStringLiteral("ZETA ATACADO LTDA");
+        f.FornecedorModel().Cnpj = QStringLiteral("04.252.011/0001-10");
+        QVERIFY2(f.Inserir(), qPrintable(dlg.describe()));
+        const QString codigo =
+            valor(QStringLiteral("SELECT Codigo FROM fornecedor WHERE Razao = 'ZETA ATACADO LTDA'"))
+                .toString();
+        Conta c = abrir(true);
+        auto* w = static_cast<TFrmContasPagar*>(c.w.get());
+        apertar(c.novo);
+        {
+            Modais m({[](QWidget* j) {
+                auto* p = qobject_cast<TFrmConsultaFornecedores*>(j);
+                QVERIFY(p);
+                QTest::keyClicks(p->EdtRazao, QStringLiteral("zeta"));
+                apertar(p->BtnConfirmar);
+            }});
+            apertar(w->BtnFornecedor);
+            QCOMPARE(m.pendentes(), 0);
+        }
+        QCOMPARE(w->EdtFornecedor->text(), codigo);
     }
 
     // The means of receipt chosen is stored, with the moment of saving, no customer and no NF.
