@@ -12,6 +12,10 @@ public:
 
     bool ConsultarEmbPdv();
 
+    // Reports.
+    bool EstoqueAtual();
+    bool RelCurvaABC();
+
 private:
     std::unique_ptr<TProdutoModel> m_model;
 };

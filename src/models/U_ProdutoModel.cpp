@@ -2,6 +2,7 @@
 
 #include "data/Call.h"
 #include "data/DataModule.h"
+#include "models/ModelCall.h"
 
 #include <exception>
 
@@ -26,5 +27,26 @@ bool TProdutoModel::ConsultarEmbPdv() {
             return false;
         Fator = r.isEmpty() ? 0 : r.fieldAt(0, r.columnIndex(QStringLiteral("Fator"))).asInteger();
         return true;
+    });
+}
+
+// Reports.
+
+bool TProdutoModel::EstoqueAtual() {
+    return semErro([&] {
+        chamadaTenant(QStringLiteral("Call SP_EstoqueAtual (:CodEmpresa,:CodCnpj)"), CodEmpresa,
+                      CodCnpj)
+            .openInto(DM->CdsContagemEstoque);
+    });
+}
+
+bool TProdutoModel::RelCurvaABC() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call Sp_RelCurvaABC (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)"),
+            CodEmpresa, CodCnpj);
+        q.setDateTime(QStringLiteral("Dtaini"), Dataini);
+        q.setDateTime(QStringLiteral("Dtafim"), Datafim);
+        q.openInto(DM->CdsRelCurvaABC);
     });
 }

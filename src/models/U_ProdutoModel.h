@@ -79,4 +79,11 @@ public:
     // Every packaging of the company into DM->CdsConsultaEmbPdv; then Fator := the first row's
     // Fator (0 with no row). False on any error, also a missing Fator column after the load.
     bool ConsultarEmbPdv();
+
+    // Reports.
+    // The company's stock list with the running count into DM->CdsContagemEstoque.
+    bool EstoqueAtual();
+    // The ABC ranking of the finalised sales between Dataini and Datafim into
+    // DM->CdsRelCurvaABC.
+    bool RelCurvaABC();
 };
