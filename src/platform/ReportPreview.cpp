@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QStandardPaths>
@@ -17,6 +18,44 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// A printer drawn in code: Qt's standard icons have none.
+QIcon iconeImpressora() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x33, 0x33, 0x33), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 3, 14, 9)); // paper in
+    p.setBrush(QColor(0x5a, 0x6b, 0x7d));
+    p.drawRoundedRect(QRectF(3, 11, 26, 12), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 19, 14, 10)); // paper out
+    p.drawLine(QPointF(12, 23), QPointF(20, 23));
+    p.drawLine(QPointF(12, 26), QPointF(20, 26));
+    return QIcon(pm);
+}
+
+// A magnifying glass with "+" or "-".
+QIcon iconeLupa(bool ampliar) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x33, 0x33, 0x33), 2.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(13, 13), 9, 9);
+    p.setPen(QPen(QColor(0x33, 0x33, 0x33), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(20, 20), QPointF(28, 28));
+    p.setPen(QPen(QColor(0x1f, 0x4e, 0x79), 2.5));
+    p.drawLine(QPointF(8.5, 13), QPointF(17.5, 13));
+    if (ampliar)
+        p.drawLine(QPointF(13, 8.5), QPointF(13, 17.5));
+    return QIcon(pm);
+}
+} // namespace
 
 ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent)
     : QDialog(parent), m_document(document) {
@@ -41,60 +80,71 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent)
 
     auto* barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("BarraRelatorio"));
-    barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto botao = [&](const QString& nome, const QString& texto, QStyle::StandardPixmap icone,
-                     const QKeySequence& atalho, const std::function<void()>& acao) {
-        QAction* a = barra->addAction(style()->standardIcon(icone), texto);
-        if (!atalho.isEmpty()) {
+    // The exports and printing with their captions; navigation and zoom as icons with tips.
+    auto botao = [&](const QString& nome, const QString& texto, const QIcon& icone,
+                     const QKeySequence& atalho, bool comTexto,
+                     const std::function<void()>& acao) {
+        QAction* a = barra->addAction(icone, texto);
+        a->setToolTip(atalho.isEmpty() ? texto
+                                       : texto + QStringLiteral(" (") +
+                                             atalho.toString(QKeySequence::NativeText) +
+                                             QStringLiteral(")"));
+        if (!atalho.isEmpty())
             a->setShortcut(atalho);
-            a->setToolTip(texto + QStringLiteral(" (") + atalho.toString(QKeySequence::NativeText) +
-                          QStringLiteral(")"));
-        }
         connect(a, &QAction::triggered, this, [this, acao] { runGuarded(this, acao); });
         auto* b = qobject_cast<QToolButton*>(barra->widgetForAction(a));
         b->setObjectName(nome);
+        b->setAccessibleName(texto);
+        b->setToolButtonStyle(comTexto ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
         b->setFocusPolicy(Qt::TabFocus); // reachable with Tab, not only the mouse
         return b;
     };
+    auto padrao = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
     BtnImprimir = botao(QStringLiteral("BtnImprimir"), QStringLiteral("Imprimir"),
-                        QStyle::SP_DialogSaveButton, QKeySequence::Print, [this] { imprimir(); });
-    BtnPDF = botao(QStringLiteral("BtnPDF"), QStringLiteral("PDF"), QStyle::SP_FileIcon,
-                   QKeySequence(Qt::CTRL | Qt::Key_D), [this] { exportar(Format::Pdf); });
+                        QIcon::fromTheme(QStringLiteral("document-print"), iconeImpressora()),
+                        QKeySequence::Print, true, [this] { imprimir(); });
+    BtnPDF = botao(QStringLiteral("BtnPDF"), QStringLiteral("PDF"), padrao(QStyle::SP_FileIcon),
+                   QKeySequence(Qt::CTRL | Qt::Key_D), true, [this] { exportar(Format::Pdf); });
     BtnExcel = botao(QStringLiteral("BtnExcel"), QStringLiteral("Excel"),
-                     QStyle::SP_FileDialogDetailedView, QKeySequence(Qt::CTRL | Qt::Key_E),
-                     [this] { exportar(Format::Xlsx); });
+                     padrao(QStyle::SP_FileDialogDetailedView), QKeySequence(Qt::CTRL | Qt::Key_E),
+                     true, [this] { exportar(Format::Xlsx); });
     BtnCSV = botao(QStringLiteral("BtnCSV"), QStringLiteral("CSV"),
-                   QStyle::SP_FileDialogListView, QKeySequence(Qt::CTRL | Qt::Key_T),
+                   padrao(QStyle::SP_FileDialogListView), QKeySequence(Qt::CTRL | Qt::Key_T), true,
                    [this] { exportar(Format::Csv); });
     BtnExcel->setEnabled(reportexport::xlsxAvailable());
     barra->addSeparator();
-    botao(QStringLiteral("BtnPrimeira"), QStringLiteral("Primeira"), QStyle::SP_MediaSkipBackward,
-          QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { Preview->setCurrentPage(1); });
-    botao(QStringLiteral("BtnAnterior"), QStringLiteral("Anterior"), QStyle::SP_MediaSeekBackward,
-          QKeySequence(Qt::Key_PageUp),
+    botao(QStringLiteral("BtnPrimeira"), QStringLiteral("Primeira página"),
+          padrao(QStyle::SP_MediaSkipBackward), QKeySequence(Qt::CTRL | Qt::Key_Home), false,
+          [this] { Preview->setCurrentPage(1); });
+    botao(QStringLiteral("BtnAnterior"), QStringLiteral("Página anterior"),
+          padrao(QStyle::SP_MediaSeekBackward), QKeySequence(Qt::Key_PageUp), false,
           [this] { Preview->setCurrentPage(std::max(1, Preview->currentPage() - 1)); });
-    botao(QStringLiteral("BtnProxima"), QStringLiteral("Próxima"), QStyle::SP_MediaSeekForward,
-          QKeySequence(Qt::Key_PageDown),
-          [this] { Preview->setCurrentPage(std::min(pageCount(), Preview->currentPage() + 1)); });
-    botao(QStringLiteral("BtnUltima"), QStringLiteral("Última"), QStyle::SP_MediaSkipForward,
-          QKeySequence(Qt::CTRL | Qt::Key_End), [this] { Preview->setCurrentPage(pageCount()); });
     LblPagina = new QLabel(this);
     LblPagina->setObjectName(QStringLiteral("LblPagina"));
-    LblPagina->setContentsMargins(8, 0, 8, 0);
+    LblPagina->setContentsMargins(6, 0, 6, 0);
     barra->addWidget(LblPagina);
+    botao(QStringLiteral("BtnProxima"), QStringLiteral("Próxima página"),
+          padrao(QStyle::SP_MediaSeekForward), QKeySequence(Qt::Key_PageDown), false,
+          [this] { Preview->setCurrentPage(std::min(pageCount(), Preview->currentPage() + 1)); });
+    botao(QStringLiteral("BtnUltima"), QStringLiteral("Última página"),
+          padrao(QStyle::SP_MediaSkipForward), QKeySequence(Qt::CTRL | Qt::Key_End), false,
+          [this] { Preview->setCurrentPage(pageCount()); });
     barra->addSeparator();
-    botao(QStringLiteral("BtnMenosZoom"), QStringLiteral("Reduzir"), QStyle::SP_ArrowDown,
-          QKeySequence::ZoomOut, [this] { Preview->zoomOut(); });
-    botao(QStringLiteral("BtnMaisZoom"), QStringLiteral("Ampliar"), QStyle::SP_ArrowUp,
-          QKeySequence::ZoomIn, [this] { Preview->zoomIn(); });
+    botao(QStringLiteral("BtnMenosZoom"), QStringLiteral("Reduzir"),
+          QIcon::fromTheme(QStringLiteral("zoom-out"), iconeLupa(false)),
+          QKeySequence::ZoomOut, false, [this] { Preview->zoomOut(); });
+    botao(QStringLiteral("BtnMaisZoom"), QStringLiteral("Ampliar"),
+          QIcon::fromTheme(QStringLiteral("zoom-in"), iconeLupa(true)),
+          QKeySequence::ZoomIn, false, [this] { Preview->zoomIn(); });
     botao(QStringLiteral("BtnLargura"), QStringLiteral("Largura da página"),
-          QStyle::SP_ToolBarHorizontalExtensionButton, QKeySequence(Qt::CTRL | Qt::Key_1),
-          [this] { Preview->fitToWidth(); });
+          padrao(QStyle::SP_ToolBarHorizontalExtensionButton), QKeySequence(Qt::CTRL | Qt::Key_1),
+          false, [this] { Preview->fitToWidth(); });
     botao(QStringLiteral("BtnPaginaInteira"), QStringLiteral("Página inteira"),
-          QStyle::SP_TitleBarNormalButton, QKeySequence(Qt::CTRL | Qt::Key_2),
+          padrao(QStyle::SP_TitleBarNormalButton), QKeySequence(Qt::CTRL | Qt::Key_2), false,
           [this] { Preview->fitInView(); });
+    barra->addSeparator();
     botao(QStringLiteral("BtnConfigurar"), QStringLiteral("Configurar página"),
-          QStyle::SP_FileDialogInfoView, {}, [this] { configurarPagina(); });
+          padrao(QStyle::SP_FileDialogInfoView), {}, true, [this] { configurarPagina(); });
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

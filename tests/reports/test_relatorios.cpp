@@ -147,6 +147,8 @@ class TestRelatorios : public QObject {
             auto* p = qobject_cast<ReportPreview*>(m);
             QVERIFY2(p, "a pré-visualização era esperada");
             out->paginas = p->pageCount();
+            if (!dir.autoRemove()) // kept for a look: the preview as the user sees it
+                p->grab().save(base + QStringLiteral(".png"));
             dlg.queueSaveFile(base + QStringLiteral(".pdf"));
             dlg.queueSaveFile(base); // no extension: the format's is added
             dlg.queueSaveFile(base + QStringLiteral(".csv"));
@@ -259,6 +261,8 @@ private slots:
         QCOMPARE(w.EdtCaixa->currentText(), shop.caixaNome);
         QTest::keyClick(w.EdtCaixa, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.BtnConfirmar));
+        if (!dir.autoRemove())
+            w.grab().save(dir.filePath(QStringLiteral("janela-vendas.png")));
 
         const QString base = dir.filePath(QStringLiteral("vendas"));
         Exportados e;
