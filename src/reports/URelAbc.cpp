@@ -44,7 +44,9 @@ ReportTemplate FrxCurvaABC(const QString& dtaini, const QString& dtafim) {
     d.height = 5;
     d.text({0, 0, 38, 5}, QStringLiteral("[CodigoBarras]")).frame = true;
     d.text({38, 0, 102, 5}, QStringLiteral("[Descricao]")).frame = true;
-    d.text({140, 0, 25, 5}, QStringLiteral("[TotalQuantidade]"), centro).frame = true;
+    d.text({140, 0, 25, 5}, QStringLiteral("[TotalQuantidade]"), centro, false,
+           QStringLiteral("#,##0.###"))
+        .frame = true;
     d.text({165, 0, 25, 5}, QStringLiteral("[Classe]"), centro).frame = true;
 
     // The class limits, then the chart.

@@ -59,7 +59,8 @@ ReportTemplate modeloRelVendas(const QString& dtaini, const QString& dtafim) {
     d.text({0, 0, 30, 5}, QStringLiteral("[CodBarras]"));
     d.text({30, 0, 68, 5}, QStringLiteral("[Produto]"));
     d.text({98, 0, 22, 5}, QStringLiteral("[ValorUnitario]"), kDir, false, kMoeda);
-    d.text({120, 0, 24, 5}, QStringLiteral("[Quantidade]"), kCentro);
+    d.text({120, 0, 24, 5}, QStringLiteral("[Quantidade]"), kCentro, false,
+           QStringLiteral("#,##0.###"));
     d.text({144, 0, 22, 5}, QStringLiteral("[Desconto]"), kCentro, false, kMoeda);
     d.text({166, 0, 24, 5}, QStringLiteral("[Total]"), kDir, false, kMoeda);
 

@@ -15,6 +15,7 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QPdfWriter>
 #include <QtTest>
 
 namespace {
@@ -75,6 +76,13 @@ QList<QStringList> paginas(const QString& pdf) {
         }
     }
     return out;
+}
+
+bool temLinhaCom(const QStringList& linhas, const QString& texto) {
+    for (const QString& l : linhas)
+        if (l.contains(texto))
+            return true;
+    return false;
 }
 
 // The widest value a token prints in the templates; empty for the fields cut to "…" by design
@@ -228,6 +236,27 @@ private slots:
         QVERIFY(!reportexport::toCsv(m, t, ruim + ".csv", &e3));
         for (const QString& e : {e1, e2, e3})
             QVERIFY2(e.startsWith(QStringLiteral("Não foi possível gravar o arquivo")), qPrintable(e));
+    }
+
+    // A year of a large shop: a hundred thousand products ranked; the chart still comes out,
+    // its last slice holding the rest of the ranking.
+    void curvaAbcGrande() {
+        MemoryReportTable t({{"CodigoBarras", Kind::Text},
+                             {"Descricao", Kind::Text},
+                             {"TotalQuantidade", Kind::Number},
+                             {"Classe", Kind::Text}});
+        for (int i = 1; i <= 100000; ++i)
+            t.addRow({QStringLiteral("789%1").arg(i, 10, 10, QChar(u'0')),
+                      QStringLiteral("PRODUTO %1").arg(i), double(100000 / i + 1), "C"});
+        const ReportTemplate m = FrxCurvaABC(QStringLiteral("01/01/2026"), QStringLiteral("31/12/2026"));
+        ReportDocument doc(m, t);
+        QPdfWriter w(dir.filePath(QStringLiteral("grande.pdf")));
+        w.setPageMargins({0, 0, 0, 0});
+        QVERIFY(doc.render(w, doc.pageCount(), doc.pageCount())); // the page with the chart
+        const QStringList l = textoPdf(dir.filePath(QStringLiteral("grande.pdf")));
+        QVERIFY2(l.contains(QStringLiteral("Gráfico de Produtos Mais Vendidos")), qPrintable(l.join(u'\n')));
+        QVERIFY(temLinhaCom(l, QStringLiteral("Demais 99501 produtos (")));
+        QVERIFY(temLinhaCom(l, QStringLiteral("PRODUTO 1 (")));
     }
 
     // Every fixed text and every value at its widest fits its place in the five templates.
