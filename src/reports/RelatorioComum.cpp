@@ -1,9 +1,12 @@
 #include "reports/RelatorioComum.h"
 
+#include "controllers/UCaixaController.h"
 #include "data/DataModule.h"
 #include "data/ResultSet.h"
 #include "platform/DateEdit.h"
 #include "platform/Dialogs.h"
+#include "platform/EnterAsTab.h"
+#include "platform/ErrorHandler.h"
 #include "platform/Regional.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportPreview.h"
@@ -12,7 +15,10 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 int ResultSetReportTable::rowCount() const { return m_rows.rowCount(); }
 int ResultSetReportTable::columnCount() const { return m_rows.columnCount(); }
@@ -48,64 +54,117 @@ QVariant ResultSetReportTable::value(int row, int column) const {
     return v.toString();
 }
 
-namespace relatorio {
-
-void janelaDeFiltro(QDialog* janela, const QString& titulo, bool minimizar) {
-    janela->setWindowTitle(titulo);
+TFrmFiltroRelatorio::TFrmFiltroRelatorio(QWidget* parent, const Opcoes& o) : QDialog(parent) {
+    setObjectName(QString::fromLatin1(o.nome));
+    setWindowTitle(o.titulo);
     Qt::WindowFlags f = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (minimizar)
+    if (o.minimizar)
         f |= Qt::WindowMinimizeButtonHint;
-    janela->setWindowFlags(f);
-}
+    setWindowFlags(f);
 
-QGroupBox* grupoPeriodo(QWidget* parent, const QString& titulo, DateEdit** dtaini,
-                        DateEdit** dtafim, QComboBox** caixa) {
-    auto* grupo = new QGroupBox(titulo, parent);
-    auto* ini = new DateEdit(grupo);
-    ini->setObjectName(QStringLiteral("Dtaini"));
-    ini->setAccessibleName(QStringLiteral("Data inicial"));
-    auto* fim = new DateEdit(grupo);
-    fim->setObjectName(QStringLiteral("Dtafim"));
+    auto* grupo = new QGroupBox(o.grupo, this);
+    Dtaini = new DateEdit(grupo);
+    Dtaini->setObjectName(QStringLiteral("Dtaini"));
+    Dtaini->setAccessibleName(QStringLiteral("Data inicial"));
+    Dtafim = new DateEdit(grupo);
+    Dtafim->setObjectName(QStringLiteral("Dtafim"));
     auto* a = new QLabel(QStringLiteral("à"), grupo);
-    a->setBuddy(fim);
+    a->setBuddy(Dtafim);
     a->setAlignment(Qt::AlignCenter);
-    ini->setQDate(QDate::currentDate());
-    fim->setQDate(QDate::currentDate());
-
     auto* g = new QGridLayout(grupo);
-    g->addWidget(ini, 0, 0);
+    g->addWidget(Dtaini, 0, 0);
     g->addWidget(a, 0, 1);
-    g->addWidget(fim, 0, 2);
-    if (caixa) {
-        auto* lista = new QComboBox(grupo);
-        lista->setObjectName(QStringLiteral("EdtCaixa"));
-        lista->setEditable(false);
+    g->addWidget(Dtafim, 0, 2);
+    if (o.caixa) {
+        EdtCaixa = new QComboBox(grupo);
+        EdtCaixa->setObjectName(QStringLiteral("EdtCaixa"));
         auto* rotulo = new QLabel(QStringLiteral("Caixa:"), grupo);
-        rotulo->setBuddy(lista);
+        rotulo->setBuddy(EdtCaixa);
         g->addWidget(rotulo, 1, 0, Qt::AlignRight);
-        g->addWidget(lista, 1, 1, 1, 2);
-        *caixa = lista;
+        g->addWidget(EdtCaixa, 1, 1, 1, 2);
     }
-    *dtaini = ini;
-    *dtafim = fim;
-    return grupo;
+
+    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
+    BtnConfirmar->setAutoDefault(false);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(BtnConfirmar);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(grupo);
+    root->addLayout(botoes);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Leaving the last field (the register list or the end date) lands on "Confirmar".
+    setTabOrder(Dtaini, Dtafim);
+    if (EdtCaixa) {
+        setTabOrder(Dtafim, EdtCaixa);
+        setTabOrder(EdtCaixa, BtnConfirmar);
+    } else {
+        setTabOrder(Dtafim, BtnConfirmar);
+    }
+    EnterAsTab::install(this);
+    connect(BtnConfirmar, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
-void carregarCaixas(QComboBox* lista) {
-    lista->clear();
-    const ResultSet& caixas = DM->CdsCaixa;
-    const int nome = caixas.columnIndex(QStringLiteral("NomeCaixa"));
-    const int id = caixas.columnIndex(QStringLiteral("CaixaID"));
-    if (nome >= 0 && id >= 0)
-        for (int r = 0; r < caixas.rowCount(); ++r)
-            lista->addItem(caixas.fieldAt(r, nome).asString(), caixas.fieldAt(r, id).asInteger());
-    lista->setCurrentIndex(-1);
+void TFrmFiltroRelatorio::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (m_carregado)
+        return;
+    m_carregado = true;
+    Dtaini->setQDate(QDate::currentDate());
+    Dtafim->setQDate(QDate::currentDate());
+    if (EdtCaixa) {
+        runGuarded(this, [this] {
+            TCaixaController caixas;
+            caixas.ConsultarCaixa();
+            EdtCaixa->clear();
+            const ResultSet& r = DM->CdsCaixa;
+            const int nome = r.columnIndex(QStringLiteral("NomeCaixa"));
+            const int id = r.columnIndex(QStringLiteral("CaixaID"));
+            if (nome >= 0 && id >= 0)
+                for (int i = 0; i < r.rowCount(); ++i)
+                    EdtCaixa->addItem(r.fieldAt(i, nome).asString(), r.fieldAt(i, id).asInteger());
+            EdtCaixa->setCurrentIndex(-1);
+        });
+    }
+    Dtaini->setFocus();
 }
 
-int caixaEscolhido(const QComboBox* lista) {
-    return lista->currentIndex() < 0 ? -1 : lista->currentData().toInt();
+int TFrmFiltroRelatorio::caixaEscolhido() const {
+    return !EdtCaixa || EdtCaixa->currentIndex() < 0 ? -1 : EdtCaixa->currentData().toInt();
 }
+
+std::optional<std::pair<TDateTime, TDateTime>> TFrmFiltroRelatorio::periodoEstrito() {
+    const QString titulo = QStringLiteral("Pedido de Venda");
+    if (!Dtaini->hasValidDate() || !Dtafim->hasValidDate()) {
+        relatorio::avisar(this, QStringLiteral("Data Inválida!"), titulo);
+        return std::nullopt;
+    }
+    if (Dtafim->date() < Dtaini->date()) {
+        relatorio::avisar(this, QStringLiteral("Período Inválido!"), titulo);
+        return std::nullopt;
+    }
+    return std::pair{Dtaini->date(), Dtafim->date()};
+}
+
+std::optional<std::pair<TDateTime, TDateTime>> TFrmFiltroRelatorio::periodoTolerante() {
+    const QString titulo = QStringLiteral("Pedido de Venda");
+    if (!Dtaini->hasValidDate() || !Dtafim->hasValidDate())
+        relatorio::avisar(this, QStringLiteral("Data Inválida!"), titulo);
+    const TDateTime ini = Dtaini->date(), fim = Dtafim->date();
+    if (fim < ini) {
+        relatorio::avisar(this, QStringLiteral("Período Inválido!"), titulo);
+        return std::nullopt;
+    }
+    if (ini.days() <= 0 || fim.days() <= 0)
+        return std::nullopt;
+    return std::pair{ini, fim};
+}
+
+namespace relatorio {
 
 TDateTime inicioDoDia(TDateTime dia) { return dia.dateOnly(); }
 

@@ -4,13 +4,14 @@
 #include "platform/ReportTemplate.h"
 #include "platform/TDateTime.h"
 
+#include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class DateEdit;
 class QComboBox;
-class QDialog;
-class QGroupBox;
-class QWidget;
+class QPushButton;
 class ResultSet;
 
 // The rows of a data-module result set as a report reads them: money and floats as numbers,
@@ -28,22 +29,48 @@ private:
     const ResultSet& m_rows;
 };
 
-// What the report windows share.
+// What the report windows share: a fixed-size, centred window with a group holding the start
+// date `Dtaini`, the word "à" and the end date `Dtafim` (both today when the window shows), with
+// the register list `EdtCaixa` ("Caixa:", NomeCaixa shown, CaixaID kept) on a second line when
+// asked, and the button "Confirmar", which runs Confirmar(). Enter moves on as Tab does.
+class TFrmFiltroRelatorio : public QDialog {
+    Q_OBJECT
+public:
+    struct Opcoes {
+        const char* nome;     // objectName
+        QString titulo;       // caption
+        QString grupo;        // the group's title
+        bool caixa = false;   // with the register list
+        bool minimizar = false;
+    };
+    TFrmFiltroRelatorio(QWidget* parent, const Opcoes& opcoes);
+
+    DateEdit* Dtaini = nullptr;
+    DateEdit* Dtafim = nullptr;
+    QComboBox* EdtCaixa = nullptr; // only with the register list
+    QPushButton* BtnConfirmar = nullptr;
+
+    virtual void Confirmar() = 0;
+
+    // The chosen register's CaixaID, or -1 when none is chosen.
+    int caixaEscolhido() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+    // The period's two days, read as the sales windows do: an unreadable date says
+    // "Data Inválida!" and an end before the start "Período Inválido!" (caption "Pedido de
+    // Venda"), and nothing is returned.
+    std::optional<std::pair<TDateTime, TDateTime>> periodoEstrito();
+    // As the closing and ABC windows do: an unreadable date is said and then reads as no date;
+    // an end before the start says "Período Inválido!"; a missing date stops without a word.
+    std::optional<std::pair<TDateTime, TDateTime>> periodoTolerante();
+
+private:
+    bool m_carregado = false;
+};
+
 namespace relatorio {
-
-// The fixed-size, centred look of the filter windows: single border, system menu, close box,
-// and a minimise box when asked.
-void janelaDeFiltro(QDialog* janela, const QString& titulo, bool minimizar);
-
-// The group holding the period: the start date, the word "à" and the end date (both today).
-// With `caixa` a register list follows on a second line after "Caixa:".
-QGroupBox* grupoPeriodo(QWidget* parent, const QString& titulo, DateEdit** dtaini,
-                        DateEdit** dtafim, QComboBox** caixa = nullptr);
-
-// Fills the register list from DM->CdsCaixa: NomeCaixa shown, CaixaID kept; none chosen.
-void carregarCaixas(QComboBox* lista);
-// The chosen register's CaixaID, or -1 when none is chosen.
-int caixaEscolhido(const QComboBox* lista);
 
 // The period's bounds: the day at 00:00:00 and at 23:59:59.
 TDateTime inicioDoDia(TDateTime dia);

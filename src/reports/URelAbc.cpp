@@ -2,16 +2,7 @@
 
 #include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
-#include "platform/DateEdit.h"
-#include "platform/EnterAsTab.h"
-#include "platform/ErrorHandler.h"
 #include "reports/GraficoAbc.h"
-#include "reports/RelatorioComum.h"
-
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 ReportTemplate FrxCurvaABC(const QString& dtaini, const QString& dtafim) {
     constexpr auto esq = Qt::AlignLeft | Qt::AlignVCenter;
@@ -78,53 +69,15 @@ ReportTemplate FrxCurvaABC(const QString& dtaini, const QString& dtafim) {
     return t;
 }
 
-TFrmRelAbc::TFrmRelAbc(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FrmRelAbc"));
-    relatorio::janelaDeFiltro(this, QStringLiteral("Relatório Curva ABC"), false);
-    QGroupBox* grupo =
-        relatorio::grupoPeriodo(this, QStringLiteral("Escolha o período"), &Dtaini, &Dtafim);
-    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    BtnConfirmar->setAutoDefault(false);
-
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirmar);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(grupo);
-    root->addLayout(botoes);
-    root->setSizeConstraint(QLayout::SetFixedSize);
-
-    setTabOrder(Dtaini, Dtafim);
-    setTabOrder(Dtafim, BtnConfirmar);
-    EnterAsTab::install(this);
-    connect(BtnConfirmar, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Confirmar(); }); });
-}
-
-void TFrmRelAbc::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (m_carregado)
-        return;
-    m_carregado = true;
-    Dtaini->setQDate(QDate::currentDate());
-    Dtafim->setQDate(QDate::currentDate());
-    Dtaini->setFocus();
-}
+TFrmRelAbc::TFrmRelAbc(QWidget* parent)
+    : TFrmFiltroRelatorio(parent, {"FrmRelAbc", QStringLiteral("Relatório Curva ABC"),
+                                   QStringLiteral("Escolha o período"), false, false}) {}
 
 void TFrmRelAbc::Confirmar() {
-    const QString titulo = QStringLiteral("Pedido de Venda");
-    // An unreadable date is said and then reads as no date, which stops below.
-    if (!Dtaini->hasValidDate() || !Dtafim->hasValidDate())
-        relatorio::avisar(this, QStringLiteral("Data Inválida!"), titulo);
-    const TDateTime ini = Dtaini->date(), fim = Dtafim->date();
-    if (ini > fim) {
-        relatorio::avisar(this, QStringLiteral("Período Inválido!"), titulo);
+    const auto periodo = periodoTolerante();
+    if (!periodo)
         return;
-    }
-    if (ini.days() <= 0 || fim.days() <= 0)
-        return;
-
+    const auto [ini, fim] = *periodo;
     TProdutoController controller;
     controller.ProdutoModel().Dataini = relatorio::inicioDoDia(ini);
     controller.ProdutoModel().Datafim = relatorio::fimDoDia(fim);

@@ -1,31 +1,17 @@
 #pragma once
 
 #include "platform/ReportTemplate.h"
-
-#include <QDialog>
-
-class DateEdit;
-class QPushButton;
+#include "reports/RelatorioComum.h"
 
 // ABC-curve report: the products ranked by quantity sold in a period, with their class and a
 // pie chart. The server ranks and classifies; the window only asks for the period.
-class TFrmRelAbc : public QDialog {
+class TFrmRelAbc : public TFrmFiltroRelatorio {
     Q_OBJECT
 public:
     explicit TFrmRelAbc(QWidget* parent = nullptr);
 
-    DateEdit* Dtaini = nullptr;
-    DateEdit* Dtafim = nullptr;
-    QPushButton* BtnConfirmar = nullptr;
-
     // Checks the period, loads the ranking and shows the preview; the window stays open.
-    void Confirmar();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    bool m_carregado = false;
+    void Confirmar() override;
 };
 
 inline TFrmRelAbc* FrmRelAbc = nullptr;

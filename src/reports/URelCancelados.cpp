@@ -2,15 +2,6 @@
 
 #include "controllers/UPedidoVendaController.h"
 #include "data/DataModule.h"
-#include "platform/DateEdit.h"
-#include "platform/EnterAsTab.h"
-#include "platform/ErrorHandler.h"
-#include "reports/RelatorioComum.h"
-
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 ReportTemplate frxRelCancelados(const QString& dtaini, const QString& dtafim) {
     constexpr auto esq = Qt::AlignLeft | Qt::AlignVCenter;
@@ -57,51 +48,15 @@ ReportTemplate frxRelCancelados(const QString& dtaini, const QString& dtafim) {
     return t;
 }
 
-TFrmRelCancelados::TFrmRelCancelados(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FrmRelCancelados"));
-    relatorio::janelaDeFiltro(this, QStringLiteral("Relatório de Cancelados"), true);
-    QGroupBox* grupo =
-        relatorio::grupoPeriodo(this, QStringLiteral("Escolha o período"), &Dtaini, &Dtafim);
-    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    BtnConfirmar->setAutoDefault(false);
-
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirmar);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(grupo);
-    root->addLayout(botoes);
-    root->setSizeConstraint(QLayout::SetFixedSize);
-
-    setTabOrder(Dtaini, Dtafim);
-    setTabOrder(Dtafim, BtnConfirmar);
-    EnterAsTab::install(this);
-    connect(BtnConfirmar, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Confirmar(); }); });
-}
-
-void TFrmRelCancelados::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (m_carregado)
-        return;
-    m_carregado = true;
-    Dtaini->setQDate(QDate::currentDate());
-    Dtafim->setQDate(QDate::currentDate());
-    Dtaini->setFocus();
-}
+TFrmRelCancelados::TFrmRelCancelados(QWidget* parent)
+    : TFrmFiltroRelatorio(parent, {"FrmRelCancelados", QStringLiteral("Relatório de Cancelados"),
+                                   QStringLiteral("Escolha o período"), false, true}) {}
 
 void TFrmRelCancelados::Confirmar() {
-    const QString titulo = QStringLiteral("Pedido de Venda");
-    if (!Dtaini->hasValidDate() || !Dtafim->hasValidDate()) {
-        relatorio::avisar(this, QStringLiteral("Data Inválida!"), titulo);
+    const auto periodo = periodoEstrito();
+    if (!periodo)
         return;
-    }
-    const TDateTime ini = Dtaini->date(), fim = Dtafim->date();
-    if (fim < ini) {
-        relatorio::avisar(this, QStringLiteral("Período Inválido!"), titulo);
-        return;
-    }
+    const auto [ini, fim] = *periodo;
     TPedidoVendaController controller;
     controller.PedidoVendaModel().Dataini = relatorio::inicioDoDia(ini);
     controller.PedidoVendaModel().Datafim = relatorio::fimDoDia(fim);

@@ -1,30 +1,16 @@
 #pragma once
 
 #include "platform/ReportTemplate.h"
-
-#include <QDialog>
-
-class DateEdit;
-class QPushButton;
+#include "reports/RelatorioComum.h"
 
 // Cancelled-sales report: every sale cancelled in a period, with the reason given.
-class TFrmRelCancelados : public QDialog {
+class TFrmRelCancelados : public TFrmFiltroRelatorio {
     Q_OBJECT
 public:
     explicit TFrmRelCancelados(QWidget* parent = nullptr);
 
-    DateEdit* Dtaini = nullptr;
-    DateEdit* Dtafim = nullptr;
-    QPushButton* BtnConfirmar = nullptr;
-
     // Checks the period, loads the rows and shows the preview; nothing when the load fails.
-    void Confirmar();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    bool m_carregado = false;
+    void Confirmar() override;
 };
 
 inline TFrmRelCancelados* FrmRelCancelados = nullptr;

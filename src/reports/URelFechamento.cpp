@@ -2,16 +2,8 @@
 
 #include "controllers/UCaixaController.h"
 #include "data/DataModule.h"
-#include "platform/DateEdit.h"
-#include "platform/EnterAsTab.h"
-#include "platform/ErrorHandler.h"
-#include "reports/RelatorioComum.h"
 
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 ReportTemplate modeloRelFechamento() {
     constexpr auto esq = Qt::AlignLeft | Qt::AlignVCenter;
@@ -103,69 +95,24 @@ ReportTemplate modeloRelFechamento() {
     return t;
 }
 
-TFrmRelFechamento::TFrmRelFechamento(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FrmRelFechamento"));
-    relatorio::janelaDeFiltro(this, QStringLiteral("Relatório de Fechamento"), false);
-    QGroupBox* grupo = relatorio::grupoPeriodo(this, QStringLiteral("Escolha o período"), &Dtaini,
-                                               &Dtafim, &EdtCaixa);
-    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    BtnConfirmar->setAutoDefault(false);
-
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirmar);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(grupo);
-    root->addLayout(botoes);
-    root->setSizeConstraint(QLayout::SetFixedSize);
-
-    setTabOrder(Dtaini, Dtafim);
-    setTabOrder(Dtafim, EdtCaixa);
-    setTabOrder(EdtCaixa, BtnConfirmar);
-    EnterAsTab::install(this);
-    connect(BtnConfirmar, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Confirmar(); }); });
-}
-
-void TFrmRelFechamento::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (m_carregado)
-        return;
-    m_carregado = true;
-    Dtaini->setQDate(QDate::currentDate());
-    Dtafim->setQDate(QDate::currentDate());
-    runGuarded(this, [this] {
-        TCaixaController caixas;
-        caixas.ConsultarCaixa();
-        relatorio::carregarCaixas(EdtCaixa);
-    });
-    Dtaini->setFocus();
-}
+TFrmRelFechamento::TFrmRelFechamento(QWidget* parent)
+    : TFrmFiltroRelatorio(parent, {"FrmRelFechamento", QStringLiteral("Relatório de Fechamento"),
+                                   QStringLiteral("Escolha o período"), true, false}) {}
 
 void TFrmRelFechamento::Confirmar() {
-    const int caixa = relatorio::caixaEscolhido(EdtCaixa);
+    const int caixa = caixaEscolhido();
     if (caixa < 0) {
         relatorio::avisar(this, QStringLiteral("Escolha o Caixa!"), QStringLiteral("TILVAR"));
         EdtCaixa->setFocus();
         return;
     }
-    const QString titulo = QStringLiteral("Pedido de Venda");
-    // An unreadable date is said and then reads as no date, which stops below.
-    if (!Dtaini->hasValidDate() || !Dtafim->hasValidDate())
-        relatorio::avisar(this, QStringLiteral("Data Inválida!"), titulo);
-    const TDateTime ini = Dtaini->date(), fim = Dtafim->date();
-    if (fim < ini) {
-        relatorio::avisar(this, QStringLiteral("Período Inválido!"), titulo);
+    const auto periodo = periodoTolerante();
+    if (!periodo)
         return;
-    }
-    if (ini.days() <= 0 || fim.days() <= 0)
-        return;
-
     TCaixaController controller;
     TCaixaModel& m = controller.CaixaModel();
-    m.Dtaini = relatorio::inicioDoDia(ini);
-    m.Dtafim = relatorio::fimDoDia(fim);
+    m.Dtaini = relatorio::inicioDoDia(periodo->first);
+    m.Dtafim = relatorio::fimDoDia(periodo->second);
     m.Caixa = caixa;
     if (!controller.RelFechamento()) {
         relatorio::avisar(this, QStringLiteral("Verifique a data do Fechamento!"),

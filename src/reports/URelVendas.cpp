@@ -1,19 +1,10 @@
 #include "reports/URelVendas.h"
 
-#include "controllers/UCaixaController.h"
 #include "controllers/UPedidoVendaController.h"
 #include "data/DataModule.h"
-#include "platform/DateEdit.h"
 #include "platform/Dialogs.h"
-#include "platform/EnterAsTab.h"
-#include "platform/ErrorHandler.h"
-#include "reports/RelatorioComum.h"
 
 #include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 const QString kMoeda = QStringLiteral("#,##0.00");
@@ -98,72 +89,29 @@ ReportTemplate modeloRelVendas(const QString& dtaini, const QString& dtafim) {
     return t;
 }
 
-TFrmRelVendas::TFrmRelVendas(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FrmRelVendas"));
-    relatorio::janelaDeFiltro(this, QStringLiteral("Relatório de Vendas"), false);
-    QGroupBox* grupo = relatorio::grupoPeriodo(this, QStringLiteral("Escolha o período e o Caixa"),
-                                               &Dtaini, &Dtafim, &EdtCaixa);
-    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    BtnConfirmar->setAutoDefault(false);
-
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirmar);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(grupo);
-    root->addLayout(botoes);
-    root->setSizeConstraint(QLayout::SetFixedSize);
-
-    setTabOrder(Dtaini, Dtafim);
-    setTabOrder(Dtafim, EdtCaixa);
-    setTabOrder(EdtCaixa, BtnConfirmar);
-    EnterAsTab::install(this);
-    connect(BtnConfirmar, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Confirmar(); }); });
-}
-
-void TFrmRelVendas::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (m_carregado)
-        return;
-    m_carregado = true;
-    Dtaini->setQDate(QDate::currentDate());
-    Dtafim->setQDate(QDate::currentDate());
-    runGuarded(this, [this] {
-        TCaixaController caixas;
-        caixas.ConsultarCaixa();
-        relatorio::carregarCaixas(EdtCaixa);
-    });
-    Dtaini->setFocus();
-}
+TFrmRelVendas::TFrmRelVendas(QWidget* parent)
+    : TFrmFiltroRelatorio(parent, {"FrmRelVendas", QStringLiteral("Relatório de Vendas"),
+                                   QStringLiteral("Escolha o período e o Caixa"), true, false}) {}
 
 void TFrmRelVendas::Confirmar() {
-    const QString titulo = QStringLiteral("Pedido de Venda");
-    if (!Dtaini->hasValidDate() || !Dtafim->hasValidDate()) {
-        relatorio::avisar(this, QStringLiteral("Data Inválida!"), titulo);
+    const auto periodo = periodoEstrito();
+    if (!periodo)
         return;
-    }
-    const TDateTime ini = Dtaini->date(), fim = Dtafim->date();
-    if (fim < ini) {
-        relatorio::avisar(this, QStringLiteral("Período Inválido!"), titulo);
-        return;
-    }
-    const int caixa = relatorio::caixaEscolhido(EdtCaixa);
+    const int caixa = caixaEscolhido();
     if (caixa < 0) {
         relatorio::avisar(this, QStringLiteral("Escolha o Caixa!"), QStringLiteral("TILVAR"));
         EdtCaixa->setFocus();
         return;
     }
-
+    const auto [ini, fim] = *periodo;
     TPedidoVendaController controller;
     TPedidoVendaModel& m = controller.PedidoVendaModel();
     m.Dataini = relatorio::inicioDoDia(ini);
     m.Datafim = relatorio::fimDoDia(fim);
     m.Caixa = caixa;
     if (!controller.RelVendas()) {
-        dialogs().message(this, QStringLiteral("Erro ao carregar o relatório."), titulo,
-                          Dialogs::Icon::Error);
+        dialogs().message(this, QStringLiteral("Erro ao carregar o relatório."),
+                          QStringLiteral("Pedido de Venda"), Dialogs::Icon::Error);
         return;
     }
     relatorio::visualizar(

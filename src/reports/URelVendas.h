@@ -1,33 +1,17 @@
 #pragma once
 
 #include "platform/ReportTemplate.h"
-
-#include <QDialog>
-
-class DateEdit;
-class QComboBox;
-class QPushButton;
+#include "reports/RelatorioComum.h"
 
 // Sales report: the finalised sales of one register in a period, each sale with its items,
 // total and payment.
-class TFrmRelVendas : public QDialog {
+class TFrmRelVendas : public TFrmFiltroRelatorio {
     Q_OBJECT
 public:
     explicit TFrmRelVendas(QWidget* parent = nullptr);
 
-    DateEdit* Dtaini = nullptr;
-    DateEdit* Dtafim = nullptr;
-    QComboBox* EdtCaixa = nullptr;
-    QPushButton* BtnConfirmar = nullptr;
-
     // Checks the period and the register, loads the rows and shows the preview.
-    void Confirmar();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    bool m_carregado = false;
+    void Confirmar() override;
 };
 
 inline TFrmRelVendas* FrmRelVendas = nullptr;

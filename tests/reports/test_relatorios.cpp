@@ -170,7 +170,7 @@ class TestRelatorios : public QObject {
     }
 
     // Runs a report window's "Confirmar" and exports its preview.
-    Exportados confirmarEExportar(QWidget* janela, QPushButton* confirmar, const QString& nome) {
+    Exportados confirmarEExportar(QPushButton* confirmar, const QString& nome) {
         const QString base = dir.filePath(nome);
         Exportados e;
         Modais m({exportar(base, &e)});
@@ -178,7 +178,6 @@ class TestRelatorios : public QObject {
         [&] { QCOMPARE(m.pendentes(), 0); }();
         Exportados lidos = lerExportados(base);
         lidos.paginas = e.paginas;
-        Q_UNUSED(janela);
         return lidos;
     }
 
@@ -333,6 +332,16 @@ private slots:
         QCOMPARE(v.mid(2), (QList<QByteArray>{"CAIXA1", "CAIXA 01", "Dinheiro", kRefri.toLatin1(),
                                                "REFRIGERANTE LATA 350ML", "2,50", "12", "0,00",
                                                "30,00"}));
+
+        // A period without sales: the report's title and a total of 0,00.
+        w.Dtaini->setText(QStringLiteral("01/01/2020"));
+        w.Dtafim->setText(QStringLiteral("01/01/2020"));
+        const Exportados vazio = confirmarEExportar(w.BtnConfirmar, QStringLiteral("vendas-vazio"));
+        QCOMPARE(DM->CdsRelVendas.rowCount(), 0);
+        QCOMPARE(vazio.paginas, 1);
+        QVERIFY(temLinha(vazio.pdf, QStringLiteral("Período: 01/01/2020 à 01/01/2020")));
+        QVERIFY(temLinha(vazio.pdf, QStringLiteral("Total das Vendas 0,00")));
+        QCOMPARE(vazio.xlsx.linhas.size(), 1);
     }
 
     // Refusals: nothing is asked of the server and no preview opens.
@@ -375,7 +384,7 @@ private slots:
     void cancelados() {
         TFrmRelCancelados w;
         mostrar(&w);
-        const Exportados x = confirmarEExportar(&w, w.BtnConfirmar, QStringLiteral("cancelados"));
+        const Exportados x = confirmarEExportar(w.BtnConfirmar, QStringLiteral("cancelados"));
         QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         const ResultSet& r = DM->CdsRelCancelados;
         QCOMPARE(r.rowCount(), 1);
@@ -392,7 +401,7 @@ private slots:
 
         w.Dtaini->setText(QStringLiteral("01/01/2020"));
         w.Dtafim->setText(QStringLiteral("02/01/2020"));
-        const Exportados vazio = confirmarEExportar(&w, w.BtnConfirmar, QStringLiteral("cancelados-vazio"));
+        const Exportados vazio = confirmarEExportar(w.BtnConfirmar, QStringLiteral("cancelados-vazio"));
         QCOMPARE(DM->CdsRelCancelados.rowCount(), 0);
         QCOMPARE(vazio.paginas, 1);
         QVERIFY(temLinha(vazio.pdf, QStringLiteral("Período: 01/01/2020 à 02/01/2020")));
@@ -430,7 +439,7 @@ private slots:
         dlg.clear();
         w.Dtaini->setText(hoje());
         w.Dtafim->setText(hoje());
-        const Exportados x = confirmarEExportar(&w, w.BtnConfirmar, QStringLiteral("fechamento"));
+        const Exportados x = confirmarEExportar(w.BtnConfirmar, QStringLiteral("fechamento"));
         QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         const ResultSet& r = DM->CdsMovimentoCaixa;
         QCOMPARE(r.rowCount(), 2);
@@ -465,7 +474,7 @@ private slots:
     void curvaAbc() {
         TFrmRelAbc w;
         mostrar(&w);
-        const Exportados x = confirmarEExportar(&w, w.BtnConfirmar, QStringLiteral("abc"));
+        const Exportados x = confirmarEExportar(w.BtnConfirmar, QStringLiteral("abc"));
         QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         const ResultSet& r = DM->CdsRelCurvaABC;
         QCOMPARE(r.rowCount(), 3);
@@ -492,7 +501,7 @@ private slots:
         // A period without sales: headers, no rows, an empty chart.
         w.Dtaini->setText(QStringLiteral("01/01/2020"));
         w.Dtafim->setText(QStringLiteral("01/01/2020"));
-        const Exportados vazio = confirmarEExportar(&w, w.BtnConfirmar, QStringLiteral("abc-vazio"));
+        const Exportados vazio = confirmarEExportar(w.BtnConfirmar, QStringLiteral("abc-vazio"));
         QCOMPARE(DM->CdsRelCurvaABC.rowCount(), 0);
         QVERIFY(temLinha(vazio.pdf, QStringLiteral("Código Barras Descrição Vendas Classe")));
         QVERIFY(temLinha(vazio.pdf, QStringLiteral("Gráfico de Produtos Mais Vendidos")));
