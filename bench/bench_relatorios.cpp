@@ -56,53 +56,75 @@ QDate gerar(int empresa, int caixa1, int caixa2, int operador) {
     const QString e = QString::number(empresa);
     sql(QStringLiteral("SET SESSION foreign_key_checks = 0, unique_checks = 0"));
     sql(QStringLiteral("SET @ini = '%1'").arg(inicio.toString(Qt::ISODate)));
-    sql(QStringLiteral("INSERT INTO produto (CodEmpresa, Descricao, Custo, Margem, EstoqueAtual) "
-                       "SELECT %1, CONCAT('PRODUTO ', LPAD(seq, 6, '0')), 1 + (seq MOD 50), 30, 1000 "
-                       "FROM seq_1_to_100000").arg(e));
-    sql(QStringLiteral("SET @p0 = (SELECT MIN(Codigo) - 1 FROM produto WHERE CodEmpresa = %1)").arg(e));
-    sql(QStringLiteral("INSERT INTO embalagem (CodEmpresa, Produto, CodigoBarras, Embalagem, Fator) "
-                       "SELECT CodEmpresa, Codigo, CONCAT('789', LPAD(Codigo, 10, '0')), 'UN', 1 "
-                       "FROM produto WHERE CodEmpresa = %1").arg(e));
+    sql(QStringLiteral(
+            "INSERT INTO produto (CodEmpresa, Descricao, Custo, Margem, EstoqueAtual) "
+            "SELECT %1, CONCAT('PRODUTO ', LPAD(seq, 6, '0')), 1 + (seq MOD 50), 30, 1000 "
+            "FROM seq_1_to_100000")
+            .arg(e));
+    sql(QStringLiteral("SET @p0 = (SELECT MIN(Codigo) - 1 FROM produto WHERE CodEmpresa = %1)")
+            .arg(e));
+    sql(QStringLiteral(
+            "INSERT INTO embalagem (CodEmpresa, Produto, CodigoBarras, Embalagem, Fator) "
+            "SELECT CodEmpresa, Codigo, CONCAT('789', LPAD(Codigo, 10, '0')), 'UN', 1 "
+            "FROM produto WHERE CodEmpresa = %1")
+            .arg(e));
     // One closed movement per register and day.
-    sql(QStringLiteral("INSERT INTO caixa_movimento (CodEmpresa, CaixaID, CodFunc, ValorInicial, "
-                       "DataHoraMovimento, DataFechamento, TipoMovimento, Dinheiro, Debito, Pix, Troco) "
-                       "SELECT %1, c.CaixaID, %2, 150, @ini + INTERVAL d.seq DAY + INTERVAL 8 HOUR, "
-                       "@ini + INTERVAL d.seq DAY + INTERVAL 20 HOUR, 'FECHADO', 900, 400, 300, 50 "
-                       "FROM seq_0_to_364 d JOIN caixa c ON c.CaixaID IN (%3, %4)")
-            .arg(e).arg(operador).arg(caixa1).arg(caixa2));
+    sql(QStringLiteral(
+            "INSERT INTO caixa_movimento (CodEmpresa, CaixaID, CodFunc, ValorInicial, "
+            "DataHoraMovimento, DataFechamento, TipoMovimento, Dinheiro, Debito, Pix, Troco) "
+            "SELECT %1, c.CaixaID, %2, 150, @ini + INTERVAL d.seq DAY + INTERVAL 8 HOUR, "
+            "@ini + INTERVAL d.seq DAY + INTERVAL 20 HOUR, 'FECHADO', 900, 400, 300, 50 "
+            "FROM seq_0_to_364 d JOIN caixa c ON c.CaixaID IN (%3, %4)")
+            .arg(e)
+            .arg(operador)
+            .arg(caixa1)
+            .arg(caixa2));
     // The sales, spread evenly over the days and the two registers; one in a hundred cancelled.
     sql(QStringLiteral(
-            "INSERT INTO pedido_venda (CodEmpresa, CaixaID, MovimentoID, Vendedor, NomeVendedor, Data, "
+            "INSERT INTO pedido_venda (CodEmpresa, CaixaID, MovimentoID, Vendedor, NomeVendedor, "
+            "Data, "
             "Estatus, UltimoItem, EstoqueBaixado, DataFinalizacao, MotivoCancelamento, "
             "NomeCancelamento, DataCancelamento, ConexaoID) "
             "SELECT %1, m.CaixaID, m.MovimentoID, %2, 'CAIXA1', "
             "DATE(m.DataHoraMovimento) + INTERVAL (8 * 3600 + (s.seq * 7919) MOD 43200) SECOND, "
             "IF(s.seq MOD 100 = 0, 'CANCELADO', 'FINALIZADO'), %3, 1, NULL, "
-            "IF(s.seq MOD 100 = 0, 'CLIENTE DESISTIU', NULL), IF(s.seq MOD 100 = 0, 'GERENTE', ''), "
+            "IF(s.seq MOD 100 = 0, 'CLIENTE DESISTIU', NULL), IF(s.seq MOD 100 = 0, 'GERENTE', "
+            "''), "
             "NULL, s.seq "
             "FROM seq_1_to_%4 s JOIN caixa_movimento m ON m.CodEmpresa = %1 "
             "AND m.CaixaID = IF(s.seq MOD 2 = 0, %5, %6) "
-            "AND m.DataHoraMovimento = @ini + INTERVAL FLOOR((s.seq - 1) * 365 / %4) DAY + INTERVAL 8 HOUR")
-            .arg(e).arg(operador).arg(kItens).arg(kVendas).arg(caixa1).arg(caixa2));
+            "AND m.DataHoraMovimento = @ini + INTERVAL FLOOR((s.seq - 1) * 365 / %4) DAY + "
+            "INTERVAL 8 HOUR")
+            .arg(e)
+            .arg(operador)
+            .arg(kItens)
+            .arg(kVendas)
+            .arg(caixa1)
+            .arg(caixa2));
     // Eight items a sale; a few products sell far more than the rest (a cube of a uniform draw).
     sql(QStringLiteral(
-            "INSERT INTO pedido_item (CodPedido, CodItem, CodEmpresa, Produto, IdEmbalagem, CodBarras, "
+            "INSERT INTO pedido_item (CodPedido, CodItem, CodEmpresa, Produto, IdEmbalagem, "
+            "CodBarras, "
             "Descricao, Unidade, Quantidade, QuantTela, ValorUnitario, Desconto, Total) "
             "SELECT x.Codigo, x.k, %1, pr.Codigo, NULL, CONCAT('789', LPAD(pr.Codigo, 10, '0')), "
             "pr.Descricao, 'UN', x.q, x.q, pr.PrecoVenda, 0, x.q * pr.PrecoVenda "
             "FROM (SELECT v.Codigo, k.seq AS k, 1 + (v.Codigo + k.seq) MOD 3 AS q, "
-            "@p0 + 1 + FLOOR(POW(CRC32(CONCAT(v.Codigo, '-', k.seq)) / 4294967296, 3) * 100000) AS p "
+            "@p0 + 1 + FLOOR(POW(CRC32(CONCAT(v.Codigo, '-', k.seq)) / 4294967296, 3) * 100000) AS "
+            "p "
             "FROM pedido_venda v JOIN seq_1_to_%2 k WHERE v.CodEmpresa = %1) x "
             "JOIN produto pr ON pr.Codigo = x.p")
-            .arg(e).arg(kItens));
+            .arg(e)
+            .arg(kItens));
     // Totals and payment: cash, debit, credit and Pix in turn.
     sql(QStringLiteral(
             "UPDATE pedido_venda v JOIN (SELECT CodPedido, SUM(Total) AS t FROM pedido_item "
             "GROUP BY CodPedido) x ON x.CodPedido = v.Codigo "
             "SET v.TotalPedido = x.t, v.Dinheiro = IF(v.Codigo MOD 4 = 0, x.t, 0), "
-            "v.Debito = IF(v.Codigo MOD 4 = 1, x.t, 0), v.Credito = IF(v.Codigo MOD 4 = 2, x.t, 0), "
+            "v.Debito = IF(v.Codigo MOD 4 = 1, x.t, 0), v.Credito = IF(v.Codigo MOD 4 = 2, x.t, "
+            "0), "
             "v.Pix = IF(v.Codigo MOD 4 = 3, x.t, 0), v.DataFinalizacao = v.Data "
-            "WHERE v.CodEmpresa = %1").arg(e));
+            "WHERE v.CodEmpresa = %1")
+            .arg(e));
     sql(QStringLiteral("ANALYZE TABLE pedido_venda, pedido_item, produto, caixa_movimento"));
     return inicio;
 }
@@ -110,21 +132,26 @@ QDate gerar(int empresa, int caixa1, int caixa2, int operador) {
 // The sales report's query as one plain statement (the procedure's SELECT).
 const char* kVendasSql =
     "SELECT p.Codigo AS Pedido, i.CodBarras, p.NomeVendedor AS Operador, "
-    "CASE (p.Dinheiro > 0) + (p.Debito > 0) + (p.Credito > 0) + (p.Pix > 0) + (p.Cheque > 0) + (p.Outros > 0) "
-    "WHEN 0 THEN '' WHEN 1 THEN CASE WHEN p.Dinheiro > 0 THEN 'Dinheiro' WHEN p.Debito > 0 THEN 'Debito' "
+    "CASE (p.Dinheiro > 0) + (p.Debito > 0) + (p.Credito > 0) + (p.Pix > 0) + (p.Cheque > 0) + "
+    "(p.Outros > 0) "
+    "WHEN 0 THEN '' WHEN 1 THEN CASE WHEN p.Dinheiro > 0 THEN 'Dinheiro' WHEN p.Debito > 0 THEN "
+    "'Debito' "
     "WHEN p.Credito > 0 THEN 'Credito' WHEN p.Pix > 0 THEN 'Pix' WHEN p.Cheque > 0 THEN 'Cheque' "
-    "ELSE 'Outros' END ELSE 'Diversos' END AS Pagamento, p.CaixaID AS Caixa, i.Descricao AS Produto, "
+    "ELSE 'Outros' END ELSE 'Diversos' END AS Pagamento, p.CaixaID AS Caixa, i.Descricao AS "
+    "Produto, "
     "CAST(i.Quantidade AS DOUBLE) AS Quantidade, CAST(i.Desconto AS DOUBLE) AS Desconto, "
     "CAST(i.ValorUnitario AS DOUBLE) AS ValorUnitario, CAST(i.Total AS DOUBLE) AS Total, "
     "CAST(p.TotalPedido AS DOUBLE) AS TotalPedido, p.Data, c.NomeCaixa "
-    "FROM pedido_venda p JOIN pedido_item i ON i.CodPedido = p.Codigo JOIN caixa c ON c.CaixaID = p.CaixaID "
+    "FROM pedido_venda p JOIN pedido_item i ON i.CodPedido = p.Codigo JOIN caixa c ON c.CaixaID = "
+    "p.CaixaID "
     "WHERE p.CodEmpresa = :e AND p.CaixaID = :cx AND p.Data BETWEEN :ini AND :fim "
     "AND p.Estatus = 'FINALIZADO' ORDER BY p.Codigo, i.CodItem";
 
 // The ABC ranking as one plain statement (the procedure's SELECT).
 const char* kAbcSql =
     "SELECT COALESCE((SELECT b.CodigoBarras FROM embalagem b WHERE b.CodEmpresa = :e1 "
-    "AND b.Produto = r.Produto ORDER BY b.Fator, b.id_embalagem LIMIT 1), pr.CodigoBarras) AS CodigoBarras, "
+    "AND b.Produto = r.Produto ORDER BY b.Fator, b.id_embalagem LIMIT 1), pr.CodigoBarras) AS "
+    "CodigoBarras, "
     "pr.Descricao, CAST(r.TotalQuantidade AS DOUBLE) AS TotalQuantidade, "
     "CAST(r.QuantidadeAcumulada AS DOUBLE) AS QuantidadeAcumulada, "
     "CAST(r.SomaQuantidade AS DOUBLE) AS SomaQuantidade, "
@@ -157,7 +184,8 @@ void plano(Connection& c, const char* nome, const QString& sql,
     std::printf("plan of %-12s", nome);
     for (const auto& row : r.rows)
         std::printf(" %s:%s(%s)", qPrintable(row[col("table")].toString()),
-                    qPrintable(row[col("type")].toString()), qPrintable(row[col("key")].toString()));
+                    qPrintable(row[col("type")].toString()),
+                    qPrintable(row[col("key")].toString()));
     std::printf("\n");
 }
 
@@ -193,7 +221,8 @@ int main(int argc, char** argv) {
     db.adminExec(QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 1073741824"));
 
     QDate inicio;
-    const double tGerar = segundos([&] { inicio = gerar(shop.empresa, shop.caixaId, caixa2, shop.operadorId); });
+    const double tGerar =
+        segundos([&] { inicio = gerar(shop.empresa, shop.caixaId, caixa2, shop.operadorId); });
     std::printf("generated 100000 products, %d sales, %d items over 365 days in %.1f s\n", kVendas,
                 kVendas * kItens, tGerar);
 
@@ -244,7 +273,10 @@ int main(int argc, char** argv) {
 
     constexpr int kRuns = 5;
     std::vector<double> vProc, vPlana, aProc, aPlana;
-    relVendas(); planaVendas(); relAbc(); planaAbc(); // warm-up: buffer pool, statement cache
+    relVendas();
+    planaVendas();
+    relAbc();
+    planaAbc(); // warm-up: buffer pool, statement cache
     for (int i = 0; i < kRuns; ++i) {
         vProc.push_back(segundos(relVendas));
         vPlana.push_back(segundos(planaVendas));
@@ -257,21 +289,24 @@ int main(int argc, char** argv) {
     std::printf("\n");
     plano(admin, "sales", QString::fromLatin1(kVendasSql), bindVendas);
     plano(admin, "ABC", QString::fromLatin1(kAbcSql), bindAbc);
-    plano(admin, "cancelled",
-          QStringLiteral("SELECT p.Codigo FROM pedido_venda p JOIN caixa c ON c.CaixaID = p.CaixaID "
-                         "WHERE p.CodEmpresa = :e AND p.Data BETWEEN :ini AND :fim "
-                         "AND p.Estatus = 'CANCELADO'"),
-          [&](Call& q) {
-              q.setInt(QStringLiteral("e"), shop.empresa);
-              q.setDateTime(QStringLiteral("ini"), mIni).setDateTime(QStringLiteral("fim"), mFim);
-          });
+    plano(
+        admin, "cancelled",
+        QStringLiteral("SELECT p.Codigo FROM pedido_venda p JOIN caixa c ON c.CaixaID = p.CaixaID "
+                       "WHERE p.CodEmpresa = :e AND p.Data BETWEEN :ini AND :fim "
+                       "AND p.Estatus = 'CANCELADO'"),
+        [&](Call& q) {
+            q.setInt(QStringLiteral("e"), shop.empresa);
+            q.setDateTime(QStringLiteral("ini"), mIni).setDateTime(QStringLiteral("fim"), mFim);
+        });
     plano(admin, "closing",
-          QStringLiteral("SELECT m.MovimentoID FROM caixa_movimento m JOIN caixa c ON c.CaixaID = m.CaixaID "
-                         "WHERE m.CodEmpresa = :e AND m.CaixaID = :cx "
-                         "AND m.DataHoraMovimento BETWEEN :ini AND :fim"),
+          QStringLiteral(
+              "SELECT m.MovimentoID FROM caixa_movimento m JOIN caixa c ON c.CaixaID = m.CaixaID "
+              "WHERE m.CodEmpresa = :e AND m.CaixaID = :cx "
+              "AND m.DataHoraMovimento BETWEEN :ini AND :fim"),
           bindVendas);
 
-    const double vp = mediana(vProc), vs = mediana(vPlana), ap = mediana(aProc), as = mediana(aPlana);
+    const double vp = mediana(vProc), vs = mediana(vPlana), ap = mediana(aProc),
+                 as = mediana(aPlana);
     std::printf("\nsales report, one month, one register: %d rows\n", linhasVendas);
     std::printf("  procedure into the result set  %8.1f ms (median of %d)\n", vp * 1e3, kRuns);
     std::printf("  plain SQL                      %8.1f ms\n", vs * 1e3);
@@ -309,7 +344,7 @@ int main(int argc, char** argv) {
             qFatal("PDF failed");
         pags = doc.pageCount();
     });
-    std::printf("sales report to PDF: %d pages, %d rows, %.2f s (target < 10 s), %.1f MB\n", pags, n,
-                tPdf, double(QFileInfo(pdf).size()) / 1e6);
+    std::printf("sales report to PDF: %d pages, %d rows, %.2f s (target < 10 s), %.1f MB\n", pags,
+                n, tPdf, double(QFileInfo(pdf).size()) / 1e6);
     return 0;
 }

@@ -16,7 +16,9 @@ constexpr double kU = ReportDocument::kUnitsPerMm;
 constexpr double kEps = 1e-6;
 constexpr double kPad = 0.8 * kU; // blank at each side of a text
 
-bool isNumberPattern(const QString& f) { return f.contains(u'0') || f.contains(u'#'); }
+bool isNumberPattern(const QString& f) {
+    return f.contains(u'0') || f.contains(u'#');
+}
 
 QString formatNumber(double v, const QString& format) {
     if (format == QLatin1String("%2.2n"))
@@ -32,8 +34,8 @@ QString formatNumber(double v, const QString& format) {
 struct ReportDocument::Piece {
     enum class Kind { Literal, Field, Variable, Date, Time, Page, Pages, Sum };
     Kind kind = Kind::Literal;
-    QString text;    // Literal text, Variable value
-    int index = -1;  // Field column, Sum expression
+    QString text;   // Literal text, Variable value
+    int index = -1; // Field column, Sum expression
 };
 
 struct ReportDocument::Compiled {
@@ -78,81 +80,93 @@ double ReportTable::number(int row, int column) const {
 ReportDocument::ReportDocument(const ReportTemplate& tpl, const ReportTable& rows,
                                const QDateTime& printedAt)
     : m_tpl(tpl), m_rows(rows), m_printedAt(printedAt) {
-    // Parse every item once; SUM expressions get their running sums over all rows.
     for (const ReportBand* b : {&tpl.title, &tpl.pageHeader, &tpl.groupHeader, &tpl.detail,
-                                &tpl.groupFooter, &tpl.summary, &tpl.pageFooter}) {
-        for (const ReportItem& item : b->items) {
-            auto c = std::make_shared<Compiled>();
-            const QString& t = item.text;
-            qsizetype i = 0;
-            while (i < t.size()) {
-                const qsizetype open = t.indexOf(u'[', i);
-                const qsizetype close = open < 0 ? -1 : t.indexOf(u']', open);
-                if (open < 0 || close < 0) {
-                    c->pieces.append({Piece::Kind::Literal, t.mid(i), -1});
-                    break;
-                }
-                if (open > i)
-                    c->pieces.append({Piece::Kind::Literal, t.mid(i, open - i), -1});
-                const QString token = t.mid(open + 1, close - open - 1).trimmed();
-                const QString upper = token.toUpper();
-                Piece p{Piece::Kind::Literal, t.mid(open, close - open + 1), -1};
-                if (upper == QLatin1String("DATE"))
-                    p.kind = Piece::Kind::Date;
-                else if (upper == QLatin1String("TIME"))
-                    p.kind = Piece::Kind::Time;
-                else if (upper == QLatin1String("PAGE#") || upper == QLatin1String("PAGE"))
-                    p.kind = Piece::Kind::Page;
-                else if (upper == QLatin1String("TOTALPAGES#") || upper == QLatin1String("TOTALPAGES"))
-                    p.kind = Piece::Kind::Pages;
-                else if (upper.startsWith(QLatin1String("SUM(")) && upper.endsWith(u')')) {
-                    QList<int> cols;
-                    bool ok = true;
-                    for (const QString& f : token.mid(4, token.size() - 5).split(u'+')) {
-                        const int col = rows.columnIndex(f.trimmed());
-                        ok = ok && col >= 0;
-                        cols.append(col);
-                    }
-                    if (ok) {
-                        const QString key = upper.simplified();
-                        if (!m_sumIndex.contains(key)) {
-                            std::vector<double> prefix(size_t(rows.rowCount()) + 1, 0.0);
-                            for (int r = 0; r < rows.rowCount(); ++r) {
-                                double v = 0;
-                                for (int col : cols)
-                                    v += rows.number(r, col);
-                                prefix[size_t(r) + 1] = prefix[size_t(r)] + v;
-                            }
-                            m_sumIndex.insert(key, int(m_prefix.size()));
-                            m_prefix.push_back(std::move(prefix));
-                        }
-                        p = {Piece::Kind::Sum, {}, m_sumIndex.value(key)};
-                    }
-                } else if (tpl.variables.contains(token)) {
-                    p = {Piece::Kind::Variable, tpl.variables.value(token), -1};
-                } else if (const int col = rows.columnIndex(token); col >= 0) {
-                    p = {Piece::Kind::Field, {}, col};
-                }
-                c->pieces.append(p);
-                i = close + 1;
-            }
-            m_compiled.insert(&item, c);
-        }
-    }
+                                &tpl.groupFooter, &tpl.summary, &tpl.pageFooter})
+        for (const ReportItem& item : b->items)
+            m_compiled.insert(&item, compile(item.text));
     paginate();
+}
+
+// Splits a text into literal runs and tokens, each token resolved once.
+std::shared_ptr<ReportDocument::Compiled> ReportDocument::compile(const QString& t) {
+    auto c = std::make_shared<Compiled>();
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const qsizetype open = t.indexOf(u'[', i);
+        const qsizetype close = open < 0 ? -1 : t.indexOf(u']', open);
+        if (open < 0 || close < 0) {
+            c->pieces.append({Piece::Kind::Literal, t.mid(i), -1});
+            break;
+        }
+        if (open > i)
+            c->pieces.append({Piece::Kind::Literal, t.mid(i, open - i), -1});
+        const QString token = t.mid(open + 1, close - open - 1).trimmed();
+        const QString upper = token.toUpper();
+        Piece p{Piece::Kind::Literal, t.mid(open, close - open + 1), -1}; // unknown: as written
+        if (upper == QLatin1String("DATE")) {
+            p.kind = Piece::Kind::Date;
+        } else if (upper == QLatin1String("TIME")) {
+            p.kind = Piece::Kind::Time;
+        } else if (upper == QLatin1String("PAGE#") || upper == QLatin1String("PAGE")) {
+            p.kind = Piece::Kind::Page;
+        } else if (upper == QLatin1String("TOTALPAGES#") || upper == QLatin1String("TOTALPAGES")) {
+            p.kind = Piece::Kind::Pages;
+        } else if (upper.startsWith(QLatin1String("SUM(")) && upper.endsWith(u')')) {
+            if (const int e = sumExpression(token.mid(4, token.size() - 5)); e >= 0)
+                p = {Piece::Kind::Sum, {}, e};
+        } else if (m_tpl.variables.contains(token)) {
+            p = {Piece::Kind::Variable, m_tpl.variables.value(token), -1};
+        } else if (const int col = m_rows.columnIndex(token); col >= 0) {
+            p = {Piece::Kind::Field, {}, col};
+        }
+        c->pieces.append(p);
+        i = close + 1;
+    }
+    return c;
+}
+
+// A sum of fields ("Debito+Pix") gets the running sums over all rows, once per expression.
+int ReportDocument::sumExpression(const QString& inner) {
+    QList<int> cols;
+    for (const QString& f : inner.split(u'+')) {
+        const int col = m_rows.columnIndex(f.trimmed());
+        if (col < 0)
+            return -1;
+        cols.append(col);
+    }
+    const QString key = inner.toUpper().simplified();
+    if (const auto it = m_sumIndex.constFind(key); it != m_sumIndex.cend())
+        return it.value();
+    std::vector<double> prefix(size_t(m_rows.rowCount()) + 1, 0.0);
+    for (int r = 0; r < m_rows.rowCount(); ++r) {
+        double v = 0;
+        for (int col : cols)
+            v += m_rows.number(r, col);
+        prefix[size_t(r) + 1] = prefix[size_t(r)] + v;
+    }
+    m_sumIndex.insert(key, int(m_prefix.size()));
+    m_prefix.push_back(std::move(prefix));
+    return int(m_prefix.size()) - 1;
 }
 
 ReportDocument::~ReportDocument() = default;
 
 const ReportBand& ReportDocument::band(BandId id) const {
     switch (id) {
-    case BandId::Title: return m_tpl.title;
-    case BandId::PageHeader: return m_tpl.pageHeader;
-    case BandId::GroupHeader: return m_tpl.groupHeader;
-    case BandId::Detail: return m_tpl.detail;
-    case BandId::GroupFooter: return m_tpl.groupFooter;
-    case BandId::Summary: return m_tpl.summary;
-    case BandId::PageFooter: break;
+    case BandId::Title:
+        return m_tpl.title;
+    case BandId::PageHeader:
+        return m_tpl.pageHeader;
+    case BandId::GroupHeader:
+        return m_tpl.groupHeader;
+    case BandId::Detail:
+        return m_tpl.detail;
+    case BandId::GroupFooter:
+        return m_tpl.groupFooter;
+    case BandId::Summary:
+        return m_tpl.summary;
+    case BandId::PageFooter:
+        break;
     }
     return m_tpl.pageFooter;
 }
@@ -270,7 +284,8 @@ QString ReportDocument::expand(const ReportItem& item, const Placement& at, int 
             break;
         case Piece::Kind::Field:
             if (at.row >= 0 && at.row < m_rows.rowCount())
-                out += formatValue(m_rows.value(at.row, p.index), m_rows.kind(p.index), item.format);
+                out +=
+                    formatValue(m_rows.value(at.row, p.index), m_rows.kind(p.index), item.format);
             break;
         case Piece::Kind::Date:
             out += dateToStr(TDateTime::fromQDateTime(m_printedAt));

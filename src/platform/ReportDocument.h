@@ -63,8 +63,8 @@ private:
     struct Compiled;
     struct Placement {
         BandId band;
-        double y = 0; // mm from the paper's top
-        int row = -1; // current row for fields
+        double y = 0;          // mm from the paper's top
+        int row = -1;          // current row for fields
         int from = 0, to = -1; // rows summed by SUM
     };
     struct Page {
@@ -73,7 +73,8 @@ private:
     };
 
     const ReportBand& band(BandId id) const;
-    const Compiled& compiled(const ReportItem& item) const;
+    std::shared_ptr<Compiled> compile(const QString& text);
+    int sumExpression(const QString& inner); // -1 when a field is unknown
     QString expand(const ReportItem& item, const Placement& at, int page) const;
     double sum(int expression, int from, int to) const;
     void paintItem(QPainter& p, const ReportItem& item, const QRectF& rect, const Placement& at,
@@ -86,6 +87,6 @@ private:
     std::vector<Page> m_pages;
     std::vector<std::vector<double>> m_prefix; // running sums of each SUM expression
     QHash<QString, int> m_sumIndex;
-    mutable QHash<const ReportItem*, std::shared_ptr<Compiled>> m_compiled;
+    QHash<const ReportItem*, std::shared_ptr<Compiled>> m_compiled; // each item parsed once
     mutable QHash<int, QFont> m_fonts;
 };

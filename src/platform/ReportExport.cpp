@@ -1,10 +1,10 @@
 #include "platform/ReportExport.h"
 
 #include "platform/CodePage.h"
+#include "platform/Regional.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportTable.h"
 #include "platform/ReportTemplate.h"
-#include "platform/Regional.h"
 #include "platform/TDateTime.h"
 
 #include <QFile>
@@ -36,10 +36,17 @@ QList<Resolved> resolve(const ReportTemplate& tpl, const ReportTable& rows) {
             r.kind = Kind::Text;
             if (r.column >= 0) {
                 switch (rows.kind(r.column)) {
-                case ReportTable::Kind::Integer: r.kind = Kind::Integer; break;
-                case ReportTable::Kind::Number: r.kind = Kind::Number; break;
-                case ReportTable::Kind::DateTime: r.kind = Kind::DateTime; break;
-                case ReportTable::Kind::Text: break;
+                case ReportTable::Kind::Integer:
+                    r.kind = Kind::Integer;
+                    break;
+                case ReportTable::Kind::Number:
+                    r.kind = Kind::Number;
+                    break;
+                case ReportTable::Kind::DateTime:
+                    r.kind = Kind::DateTime;
+                    break;
+                case ReportTable::Kind::Text:
+                    break;
                 }
             }
         }
@@ -48,7 +55,9 @@ QList<Resolved> resolve(const ReportTemplate& tpl, const ReportTable& rows) {
     return out;
 }
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 void fail(QString* error, const QString& text) {
     if (error)
@@ -117,7 +126,9 @@ bool toPdf(ReportDocument& document, const QString& path, QString* error) {
 }
 
 #ifdef TILVAR_HAVE_XLSX
-bool xlsxAvailable() { return true; }
+bool xlsxAvailable() {
+    return true;
+}
 
 bool toXlsx(const ReportTemplate& tpl, const ReportTable& rows, const QString& path,
             QString* error) {
@@ -185,7 +196,9 @@ bool toXlsx(const ReportTemplate& tpl, const ReportTable& rows, const QString& p
                 const QDateTime dt = v.toDateTime();
                 if (!dt.isValid())
                     break;
-                lxw_datetime x{dt.date().year(), dt.date().month(), dt.date().day(),
+                lxw_datetime x{dt.date().year(),
+                               dt.date().month(),
+                               dt.date().day(),
                                col.kind == Kind::Date ? 0 : dt.time().hour(),
                                col.kind == Kind::Date ? 0 : dt.time().minute(),
                                col.kind == Kind::Date ? 0.0 : double(dt.time().second())};
@@ -211,7 +224,9 @@ bool toXlsx(const ReportTemplate& tpl, const ReportTable& rows, const QString& p
     return true;
 }
 #else
-bool xlsxAvailable() { return false; }
+bool xlsxAvailable() {
+    return false;
+}
 
 bool toXlsx(const ReportTemplate&, const ReportTable&, const QString&, QString* error) {
     fail(error, QStringLiteral("Exportação para Excel indisponível nesta instalação."));
@@ -229,8 +244,9 @@ QByteArray toCsvBytes(const ReportTemplate& tpl, const ReportTable& rows) {
     for (int r = 0; r < rows.rowCount(); ++r) {
         line.clear();
         for (const Resolved& c : cols)
-            line << (c.column < 0 ? QString()
-                                  : quoted(csvValue(rows.value(r, c.column), rows, c.column, c.kind)));
+            line << (c.column < 0
+                         ? QString()
+                         : quoted(csvValue(rows.value(r, c.column), rows, c.column, c.kind)));
         out += codepage::encode(line.join(u';'), CodePage::CP1252) + "\r\n";
     }
     return out;

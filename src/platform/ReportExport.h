@@ -23,8 +23,8 @@ bool xlsxAvailable();
 // The same rows as text in Windows-1252: ";" between values, CR LF after each line, the header
 // line first. Numbers with a decimal comma and no thousands separator ("1234,50"), dates
 // dd/mm/yyyy (with hh:nn:ss when the column has time). Line breaks inside a value become blanks;
-// a value holding ";" or a quote is quoted; a text beginning with "=", "+", "-" or "@" gets a leading apostrophe so a
-// spreadsheet does not run it as a formula.
+// a value holding ";" or a quote is quoted; a text beginning with "=", "+", "-" or "@" gets a
+// leading apostrophe so a spreadsheet does not run it as a formula.
 QByteArray toCsvBytes(const ReportTemplate& tpl, const ReportTable& rows);
 bool toCsv(const ReportTemplate& tpl, const ReportTable& rows, const QString& path,
            QString* error = nullptr);

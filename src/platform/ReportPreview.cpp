@@ -73,22 +73,20 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent)
 
     Preview = new QPrintPreviewWidget(&m_printer, this);
     Preview->setObjectName(QStringLiteral("Preview"));
-    connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
-        m_document.render(*p, p->fromPage(), p->toPage());
-    });
+    connect(Preview, &QPrintPreviewWidget::paintRequested, this,
+            [this](QPrinter* p) { m_document.render(*p, p->fromPage(), p->toPage()); });
     connect(Preview, &QPrintPreviewWidget::previewChanged, this, [this] { atualizarPagina(); });
 
     auto* barra = new QToolBar(this);
     barra->setObjectName(QStringLiteral("BarraRelatorio"));
     // The exports and printing with their captions; navigation and zoom as icons with tips.
     auto botao = [&](const QString& nome, const QString& texto, const QIcon& icone,
-                     const QKeySequence& atalho, bool comTexto,
-                     const std::function<void()>& acao) {
+                     const QKeySequence& atalho, bool comTexto, const std::function<void()>& acao) {
         QAction* a = barra->addAction(icone, texto);
-        a->setToolTip(atalho.isEmpty() ? texto
-                                       : texto + QStringLiteral(" (") +
-                                             atalho.toString(QKeySequence::NativeText) +
-                                             QStringLiteral(")"));
+        a->setToolTip(atalho.isEmpty()
+                          ? texto
+                          : texto + QStringLiteral(" (") +
+                                atalho.toString(QKeySequence::NativeText) + QStringLiteral(")"));
         if (!atalho.isEmpty())
             a->setShortcut(atalho);
         connect(a, &QAction::triggered, this, [this, acao] { runGuarded(this, acao); });
@@ -131,11 +129,11 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent)
           [this] { Preview->setCurrentPage(pageCount()); });
     barra->addSeparator();
     botao(QStringLiteral("BtnMenosZoom"), QStringLiteral("Reduzir"),
-          QIcon::fromTheme(QStringLiteral("zoom-out"), iconeLupa(false)),
-          QKeySequence::ZoomOut, false, [this] { Preview->zoomOut(); });
+          QIcon::fromTheme(QStringLiteral("zoom-out"), iconeLupa(false)), QKeySequence::ZoomOut,
+          false, [this] { Preview->zoomOut(); });
     botao(QStringLiteral("BtnMaisZoom"), QStringLiteral("Ampliar"),
-          QIcon::fromTheme(QStringLiteral("zoom-in"), iconeLupa(true)),
-          QKeySequence::ZoomIn, false, [this] { Preview->zoomIn(); });
+          QIcon::fromTheme(QStringLiteral("zoom-in"), iconeLupa(true)), QKeySequence::ZoomIn, false,
+          [this] { Preview->zoomIn(); });
     botao(QStringLiteral("BtnLargura"), QStringLiteral("Largura da página"),
           padrao(QStyle::SP_ToolBarHorizontalExtensionButton), QKeySequence(Qt::CTRL | Qt::Key_1),
           false, [this] { Preview->fitToWidth(); });
@@ -156,10 +154,13 @@ ReportPreview::ReportPreview(ReportDocument& document, QWidget* parent)
     Preview->setFocus();
 }
 
-int ReportPreview::pageCount() const { return Preview->pageCount(); }
+int ReportPreview::pageCount() const {
+    return Preview->pageCount();
+}
 
 void ReportPreview::atualizarPagina() {
-    LblPagina->setText(QStringLiteral("Página %1 de %2").arg(Preview->currentPage()).arg(pageCount()));
+    LblPagina->setText(
+        QStringLiteral("Página %1 de %2").arg(Preview->currentPage()).arg(pageCount()));
 }
 
 bool ReportPreview::exportar(Format format) {
@@ -167,9 +168,8 @@ bool ReportPreview::exportar(Format format) {
         const char* extensao;
         QString titulo, filtro;
     };
-    const Tipo t = format == Format::Pdf
-                       ? Tipo{"pdf", QStringLiteral("Exportar para PDF"),
-                              QStringLiteral("Arquivo PDF (*.pdf)")}
+    const Tipo t = format == Format::Pdf ? Tipo{"pdf", QStringLiteral("Exportar para PDF"),
+                                                QStringLiteral("Arquivo PDF (*.pdf)")}
                    : format == Format::Xlsx
                        ? Tipo{"xlsx", QStringLiteral("Exportar para Excel"),
                               QStringLiteral("Pasta de trabalho do Excel (*.xlsx)")}
@@ -178,8 +178,8 @@ bool ReportPreview::exportar(Format format) {
     const ReportTemplate& tpl = m_document.reportTemplate();
     const QString sugerido =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath((tpl.fileName.isEmpty() ? QStringLiteral("Relatorio") : tpl.fileName) +
-                      u'.' + QLatin1String(t.extensao));
+            .filePath((tpl.fileName.isEmpty() ? QStringLiteral("Relatorio") : tpl.fileName) + u'.' +
+                      QLatin1String(t.extensao));
     QString caminho = dialogs().saveFileName(this, t.titulo, sugerido, t.filtro);
     if (caminho.isEmpty())
         return false;

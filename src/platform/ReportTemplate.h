@@ -19,10 +19,10 @@ class ReportTable;
 // template ([Dtaini]), [DATE], [TIME], [PAGE#] (the page number), [TOTALPAGES#], or
 // [SUM(A+B+...)], the sum of those fields over the band's rows (the group in a group footer, the
 // whole report in the summary, the rows so far in the detail band). Number fields and sums are
-// written with `format` (integer fields always as integers), dates too: "%2.2n" or a number pattern such as "#,##0.00", a date pattern such as
-// "dd/mm/yyyy", or empty for the general form (dates as "dd/mm/yyyy hh:nn:ss", numbers as
-// "12,5"). A token that names nothing stays as written. Text too wide for its rectangle ends in
-// "…" unless `wrap` is set.
+// written with `format` (integer fields always as integers), dates too: "%2.2n" or a number pattern
+// such as "#,##0.00", a date pattern such as "dd/mm/yyyy", or empty for the general form (dates as
+// "dd/mm/yyyy hh:nn:ss", numbers as "12,5"). A token that names nothing stays as written. Text too
+// wide for its rectangle ends in "…" unless `wrap` is set.
 struct ReportItem {
     enum class Kind {
         Text,

@@ -20,18 +20,28 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-int ResultSetReportTable::rowCount() const { return m_rows.rowCount(); }
-int ResultSetReportTable::columnCount() const { return m_rows.columnCount(); }
-QString ResultSetReportTable::columnName(int column) const { return m_rows.columns()[column].name; }
+int ResultSetReportTable::rowCount() const {
+    return m_rows.rowCount();
+}
+int ResultSetReportTable::columnCount() const {
+    return m_rows.columnCount();
+}
+QString ResultSetReportTable::columnName(int column) const {
+    return m_rows.columns()[column].name;
+}
 
 ReportTable::Kind ResultSetReportTable::kind(int column) const {
     switch (m_rows.columns()[column].type) {
-    case FieldType::Integer: return Kind::Integer;
+    case FieldType::Integer:
+        return Kind::Integer;
     case FieldType::Float:
-    case FieldType::Currency: return Kind::Number;
-    case FieldType::DateTime: return Kind::DateTime;
+    case FieldType::Currency:
+        return Kind::Number;
+    case FieldType::DateTime:
+        return Kind::DateTime;
     case FieldType::String:
-    case FieldType::Boolean: break;
+    case FieldType::Boolean:
+        break;
     }
     return Kind::Text;
 }
@@ -41,15 +51,20 @@ QVariant ResultSetReportTable::value(int row, int column) const {
     if (!v.isValid() || v.isNull())
         return {};
     switch (m_rows.columns()[column].type) {
-    case FieldType::Currency: return Currency::fromRaw(v.toLongLong()).toDouble();
-    case FieldType::Float: return v.toDouble();
-    case FieldType::Integer: return v.toLongLong();
+    case FieldType::Currency:
+        return Currency::fromRaw(v.toLongLong()).toDouble();
+    case FieldType::Float:
+        return v.toDouble();
+    case FieldType::Integer:
+        return v.toLongLong();
     case FieldType::DateTime: {
         const TDateTime t(v.toDouble());
         return t.isZero() ? QVariant() : QVariant(t.toQDateTime());
     }
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
-    case FieldType::String: break;
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
+    case FieldType::String:
+        break;
     }
     return v.toString();
 }
@@ -166,14 +181,18 @@ std::optional<std::pair<TDateTime, TDateTime>> TFrmFiltroRelatorio::periodoToler
 
 namespace relatorio {
 
-TDateTime inicioDoDia(TDateTime dia) { return dia.dateOnly(); }
+TDateTime inicioDoDia(TDateTime dia) {
+    return dia.dateOnly();
+}
 
 TDateTime fimDoDia(TDateTime dia) {
     const QDate d = dia.date();
     return TDateTime::encode(d.year(), d.month(), d.day(), 23, 59, 59);
 }
 
-QString dataCurta(TDateTime dia) { return dateToStr(dia); }
+QString dataCurta(TDateTime dia) {
+    return dateToStr(dia);
+}
 
 void visualizar(QWidget* parent, const ReportTemplate& modelo, const ResultSet& linhas) {
     ResultSetReportTable tabela(linhas);

@@ -37,10 +37,10 @@ class TFrmFiltroRelatorio : public QDialog {
     Q_OBJECT
 public:
     struct Opcoes {
-        const char* nome;     // objectName
-        QString titulo;       // caption
-        QString grupo;        // the group's title
-        bool caixa = false;   // with the register list
+        const char* nome;   // objectName
+        QString titulo;     // caption
+        QString grupo;      // the group's title
+        bool caixa = false; // with the register list
         bool minimizar = false;
     };
     TFrmFiltroRelatorio(QWidget* parent, const Opcoes& opcoes);

@@ -13,7 +13,8 @@ ReportTemplate frxRelCancelados(const QString& dtaini, const QString& dtafim) {
     t.variables = {{QStringLiteral("Dtaini"), dtaini}, {QStringLiteral("Dtafim"), dtafim}};
 
     t.title.height = 18;
-    t.title.text({0, 0, 190, 8}, QStringLiteral("Relatório de Cancelados"), centro, true).fontPt = 14;
+    t.title.text({0, 0, 190, 8}, QStringLiteral("Relatório de Cancelados"), centro, true).fontPt =
+        14;
     t.title.text({0, 10, 95, 5}, QStringLiteral("Período: [Dtaini] à [Dtafim]"));
     t.title.text({95, 10, 95, 5}, QStringLiteral("Emissão: [DATE] [TIME]"), dir);
 
@@ -62,7 +63,7 @@ void TFrmRelCancelados::Confirmar() {
     controller.PedidoVendaModel().Datafim = relatorio::fimDoDia(fim);
     if (!controller.RelCancelados())
         return;
-    relatorio::visualizar(
-        this, frxRelCancelados(relatorio::dataCurta(ini), relatorio::dataCurta(fim)),
-        DM->CdsRelCancelados);
+    relatorio::visualizar(this,
+                          frxRelCancelados(relatorio::dataCurta(ini), relatorio::dataCurta(fim)),
+                          DM->CdsRelCancelados);
 }

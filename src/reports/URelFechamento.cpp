@@ -14,8 +14,10 @@ ReportTemplate modeloRelFechamento() {
     t.fileName = QStringLiteral("RelatorioFechamento");
 
     t.title.height = 24;
-    t.title.text({0, 0, 190, 8}, QStringLiteral("Relatório de Fechamento de Caixa"), Qt::AlignCenter,
-                 true).fontPt = 14;
+    t.title
+        .text({0, 0, 190, 8}, QStringLiteral("Relatório de Fechamento de Caixa"), Qt::AlignCenter,
+              true)
+        .fontPt = 14;
     t.title.text({0, 10, 60, 5}, QStringLiteral("Data: [DATE]"));
     t.title.text({60, 10, 60, 5}, QStringLiteral("Hora: [TIME]"));
     t.title.text({0, 16, 120, 6}, QStringLiteral("Caixa: [NomeCaixa]"), esq, true).fontPt = 11;

@@ -114,7 +114,7 @@ void TFrmRelVendas::Confirmar() {
                           QStringLiteral("Pedido de Venda"), Dialogs::Icon::Error);
         return;
     }
-    relatorio::visualizar(
-        this, modeloRelVendas(relatorio::dataCurta(ini), relatorio::dataCurta(fim)),
-        DM->CdsRelVendas);
+    relatorio::visualizar(this,
+                          modeloRelVendas(relatorio::dataCurta(ini), relatorio::dataCurta(fim)),
+                          DM->CdsRelVendas);
 }

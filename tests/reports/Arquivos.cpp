@@ -16,9 +16,8 @@ QByteArray executar(const QString& programa, const QStringList& args) {
 } // namespace
 
 QStringList textoPdf(const QString& caminho) {
-    const QString texto =
-        QString::fromUtf8(executar(QStringLiteral("pdftotext"),
-                                   {QStringLiteral("-layout"), caminho, QStringLiteral("-")}));
+    const QString texto = QString::fromUtf8(executar(
+        QStringLiteral("pdftotext"), {QStringLiteral("-layout"), caminho, QStringLiteral("-")}));
     QStringList linhas;
     for (const QString& l : texto.split(u'\n'))
         if (!l.trimmed().isEmpty())
@@ -63,9 +62,11 @@ Planilha lerXlsx(const QString& caminho) {
                 else if (emFontes && x.name() == u"b")
                     fontesNegrito.last() = true;
                 else if (x.name() == u"numFmt")
-                    formatos.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                    formatos.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                    a.value(QLatin1String("formatCode")).toString());
                 else if (emXfs && x.name() == u"xf")
-                    xfs << Xf{a.value(QLatin1String("fontId")).toInt(), a.value(QLatin1String("numFmtId")).toInt()};
+                    xfs << Xf{a.value(QLatin1String("fontId")).toInt(),
+                              a.value(QLatin1String("numFmtId")).toInt()};
             } else if (t == QXmlStreamReader::EndElement) {
                 if (x.name() == u"fonts")
                     emFontes = false;

@@ -15,7 +15,7 @@ struct Planilha {
         QString valor;       // the shared string, or the number as written
         bool numero = false; // a number (dates are numbers with a date format)
         bool negrito = false;
-        QString formato;     // the number format ("" for general)
+        QString formato; // the number format ("" for general)
     };
     QList<QList<Celula>> linhas; // in row order, cells by column (blank cells empty)
     bool ok = false;

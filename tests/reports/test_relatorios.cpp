@@ -35,7 +35,7 @@
 
 namespace {
 
-const QString kRefri = QStringLiteral("7894900011517"); // box of 12 cans at 2,50
+const QString kRefri = QStringLiteral("7894900011517");    // box of 12 cans at 2,50
 const QString kBiscoito = QStringLiteral("7891000053508"); // 4,00
 const QString kArroz = QStringLiteral("7896006711155");    // 25,00 (cost 20,00)
 
@@ -64,7 +64,9 @@ bool temLinha(const QStringList& linhas, const QString& texto) {
     return false;
 }
 
-QString hoje() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
+QString hoje() {
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 } // namespace
 
@@ -127,7 +129,8 @@ class TestRelatorios : public QObject {
 
     void entradaEstoque(const QString& barras, int quantidade) {
         Call(TestDatabase::instance().adminConnection(),
-             QStringLiteral("CALL Sp_MovimentoKardex(:b, :q, 1, 'E', 'COMPRA', 'GERENTE', :e, :c, 0)"))
+             QStringLiteral(
+                 "CALL Sp_MovimentoKardex(:b, :q, 1, 'E', 'COMPRA', 'GERENTE', :e, :c, 0)"))
             .setString(QStringLiteral("b"), barras)
             .setInt(QStringLiteral("q"), quantidade)
             .setInt(QStringLiteral("e"), StandardShop::instance().empresa)
@@ -194,7 +197,8 @@ private slots:
         shop.loginAsManager(*dm);
         refri = db.createProduct(shop.empresa, QStringLiteral("REFRIGERANTE LATA 350ML"), 2.5, 0,
                                  kRefri, QStringLiteral("CX"), 12);
-        biscoito = db.createProduct(shop.empresa, QStringLiteral("BISCOITO RECHEADO"), 4, 0, kBiscoito);
+        biscoito =
+            db.createProduct(shop.empresa, QStringLiteral("BISCOITO RECHEADO"), 4, 0, kBiscoito);
         arroz = db.createProduct(shop.empresa, QStringLiteral("ARROZ TIPO 1 5KG"), 20, 25, kArroz);
         entradaEstoque(kRefri, 100);
         entradaEstoque(kBiscoito, 100);
@@ -208,9 +212,9 @@ private slots:
 
         // Cash 50,00 for 38,00; debit; Pix; cash and Pix for 55,00.
         pedidos << vender({{refri, kRefri, 12, 2.5}, {biscoito, kBiscoito, 2, 4}}, {50, 0, 0, 12})
-               << vender({{arroz, kArroz, 1, 25}}, {0, 25, 0, 0})
-               << vender({{biscoito, kBiscoito, 1, 4}}, {0, 0, 4, 0})
-               << vender({{refri, kRefri, 12, 2.5}, {arroz, kArroz, 1, 25}}, {20, 0, 35, 0});
+                << vender({{arroz, kArroz, 1, 25}}, {0, 25, 0, 0})
+                << vender({{biscoito, kBiscoito, 1, 4}}, {0, 0, 4, 0})
+                << vender({{refri, kRefri, 12, 2.5}, {arroz, kArroz, 1, 25}}, {20, 0, 35, 0});
         QVERIFY(!pedidos.contains(0));
         // A sale the supervisor cancels.
         cancelada = novaVenda();
@@ -230,7 +234,8 @@ private slots:
         s.SangriaModel().Caixa = shop.caixaId;
         QVERIFY(s.inserir());
 
-        // The closing with the amounts counted: cash 70, debit 25, Pix 39, change 12, withdrawal 40.
+        // The closing with the amounts counted: cash 70, debit 25, Pix 39, change 12,
+        // withdrawal 40.
         TCaixaController fecha;
         TCaixaModel& f = fecha.CaixaModel();
         f.CaixaId = shop.caixaId;
@@ -274,11 +279,15 @@ private slots:
         // Rows: the items of each sale together, in sale order, with the payment text.
         const ResultSet& r = DM->CdsRelVendas;
         QCOMPARE(r.rowCount(), 6);
-        const QList<int> venda{pedidos[0], pedidos[0], pedidos[1], pedidos[2], pedidos[3], pedidos[3]};
-        const QStringList pagamentos{"Dinheiro", "Dinheiro", "Debito", "Pix", "Diversos", "Diversos"};
+        const QList<int> venda{pedidos[0], pedidos[0], pedidos[1],
+                               pedidos[2], pedidos[3], pedidos[3]};
+        const QStringList pagamentos{"Dinheiro", "Dinheiro", "Debito",
+                                     "Pix",      "Diversos", "Diversos"};
         const QList<double> totais{30, 8, 25, 4, 30, 25};
         for (int i = 0; i < r.rowCount(); ++i) {
-            auto campo = [&](const char* n) { return r.fieldAt(i, r.columnIndex(QLatin1String(n))); };
+            auto campo = [&](const char* n) {
+                return r.fieldAt(i, r.columnIndex(QLatin1String(n)));
+            };
             QCOMPARE(campo("Pedido").asInteger(), venda[i]);
             QCOMPARE(campo("Pagamento").asString(), pagamentos[i]);
             QVERIFY(campo("Pagamento").asString().size() <= 8);
@@ -288,12 +297,15 @@ private slots:
         }
 
         const Exportados x = lerExportados(base);
-        QVERIFY2(temLinha(x.pdf, QStringLiteral("RELATÓRIO DE VENDAS")), qPrintable(x.pdf.join('\n')));
+        QVERIFY2(temLinha(x.pdf, QStringLiteral("RELATÓRIO DE VENDAS")),
+                 qPrintable(x.pdf.join('\n')));
         QVERIFY(temLinha(x.pdf, QStringLiteral("Período: %1 à %1").arg(hoje())));
         QVERIFY(temLinha(x.pdf, QStringLiteral("Emissão: %1").arg(hoje())));
         QVERIFY(temLinha(x.pdf, QStringLiteral("Venda: %1 Operador: %2 Caixa: %3 Data da Venda: %4")
-                                     .arg(pedidos[0]).arg(shop.operadorNome, shop.caixaNome, hoje())));
-        QVERIFY(temLinha(x.pdf, kRefri + QStringLiteral(" REFRIGERANTE LATA 350ML 2,50 12 0,00 30,00")));
+                                    .arg(pedidos[0])
+                                    .arg(shop.operadorNome, shop.caixaNome, hoje())));
+        QVERIFY(temLinha(x.pdf,
+                         kRefri + QStringLiteral(" REFRIGERANTE LATA 350ML 2,50 12 0,00 30,00")));
         QVERIFY(temLinha(x.pdf, QStringLiteral("Pagamento: Dinheiro Total 38,00")));
         QVERIFY(temLinha(x.pdf, QStringLiteral("Pagamento: Diversos Total 55,00")));
         QVERIFY(temLinha(x.pdf, QStringLiteral("Total das Vendas 122,00")));
@@ -329,9 +341,9 @@ private slots:
         QCOMPARE(v.size(), 11);
         QCOMPARE(v[0].toInt(), pedidos[0]);
         QVERIFY(v[1].startsWith(hoje().toLatin1() + ' '));
-        QCOMPARE(v.mid(2), (QList<QByteArray>{"CAIXA1", "CAIXA 01", "Dinheiro", kRefri.toLatin1(),
-                                               "REFRIGERANTE LATA 350ML", "2,50", "12", "0,00",
-                                               "30,00"}));
+        QCOMPARE(v.mid(2),
+                 (QList<QByteArray>{"CAIXA1", "CAIXA 01", "Dinheiro", kRefri.toLatin1(),
+                                    "REFRIGERANTE LATA 350ML", "2,50", "12", "0,00", "30,00"}));
 
         // A period without sales: the report's title and a total of 0,00.
         w.Dtaini->setText(QStringLiteral("01/01/2020"));
@@ -351,11 +363,16 @@ private slots:
         QTest::addColumn<bool>("escolherCaixa");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<QString>("titulo");
-        const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
-        QTest::newRow("empty start date") << QString() << hoje() << true << "Data Inválida!" << "Pedido de Venda";
-        QTest::newRow("no such day") << "31/02/2024" << hoje() << true << "Data Inválida!" << "Pedido de Venda";
-        QTest::newRow("end before start") << hoje() << ontem << true << "Período Inválido!" << "Pedido de Venda";
-        QTest::newRow("no register") << hoje() << hoje() << false << "Escolha o Caixa!" << "TILVAR";
+        const QString ontem =
+            QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+        QTest::newRow("empty start date") << QString() << hoje() << true << "Data Inválida!"
+                                          << "Pedido de Venda";
+        QTest::newRow("no such day") << "31/02/2024" << hoje() << true << "Data Inválida!"
+                                     << "Pedido de Venda";
+        QTest::newRow("end before start") << hoje() << ontem << true << "Período Inválido!"
+                                          << "Pedido de Venda";
+        QTest::newRow("no register") << hoje() << hoje() << false << "Escolha o Caixa!"
+                                     << "TILVAR";
     }
 
     void vendasRecusadas() {
@@ -389,11 +406,13 @@ private slots:
         const ResultSet& r = DM->CdsRelCancelados;
         QCOMPARE(r.rowCount(), 1);
         QCOMPARE(r.field(QStringLiteral("Controle")).asInteger(), cancelada);
-        QCOMPARE(r.field(QStringLiteral("MotivoCancelamento")).asString(), QStringLiteral("CLIENTE DESISTIU"));
+        QCOMPARE(r.field(QStringLiteral("MotivoCancelamento")).asString(),
+                 QStringLiteral("CLIENTE DESISTIU"));
 
         QVERIFY(temLinha(x.pdf, QStringLiteral("Relatório de Cancelados")));
         QVERIFY(temLinha(x.pdf, QStringLiteral("N:º Controle Data Operador Caixa Motivo")));
-        QVERIFY2(temLinha(x.pdf, QStringLiteral("%1 %2").arg(cancelada).arg(hoje())), qPrintable(x.pdf.join('\n')));
+        QVERIFY2(temLinha(x.pdf, QStringLiteral("%1 %2").arg(cancelada).arg(hoje())),
+                 qPrintable(x.pdf.join('\n')));
         QVERIFY(temLinha(x.pdf, QStringLiteral("GERENTE CAIXA 01 CLIENTE DESISTIU")));
         QCOMPARE(x.xlsx.linhas.size(), 2);
         QCOMPARE(x.xlsx.linhas[1][4].valor, QStringLiteral("CLIENTE DESISTIU"));
@@ -401,7 +420,8 @@ private slots:
 
         w.Dtaini->setText(QStringLiteral("01/01/2020"));
         w.Dtafim->setText(QStringLiteral("02/01/2020"));
-        const Exportados vazio = confirmarEExportar(w.BtnConfirmar, QStringLiteral("cancelados-vazio"));
+        const Exportados vazio =
+            confirmarEExportar(w.BtnConfirmar, QStringLiteral("cancelados-vazio"));
         QCOMPARE(DM->CdsRelCancelados.rowCount(), 0);
         QCOMPARE(vazio.paginas, 1);
         QVERIFY(temLinha(vazio.pdf, QStringLiteral("Período: 01/01/2020 à 02/01/2020")));
@@ -446,7 +466,8 @@ private slots:
         QCOMPARE(r.fieldAt(0, r.columnIndex(QStringLiteral("Entradas"))).asFloat(), 284.0);
 
         const QString pdf = x.pdf.join(u'\n');
-        QVERIFY2(temLinha(x.pdf, QStringLiteral("Relatório de Fechamento de Caixa")), qPrintable(pdf));
+        QVERIFY2(temLinha(x.pdf, QStringLiteral("Relatório de Fechamento de Caixa")),
+                 qPrintable(pdf));
         QVERIFY(temLinha(x.pdf, QStringLiteral("Caixa: CAIXA 01")));
         QVERIFY(temLinha(x.pdf, QStringLiteral("Pix 39,00")));
         QVERIFY(temLinha(x.pdf, QStringLiteral("Total de Entradas 284,00")));
@@ -461,7 +482,8 @@ private slots:
         QCOMPARE(x.xlsx.linhas[1][10].valor.toDouble(), 284.0);
         QCOMPARE(x.xlsx.linhas[2][2].valor, QString()); // no closing date
         const QList<QByteArray> csv = x.csv.split('\n');
-        QVERIFY(csv[1].contains(";150,00;70,00;39,00;25,00;0,00;0,00;0,00;284,00;40,00;12,00;52,00;232,00\r"));
+        QVERIFY(csv[1].contains(
+            ";150,00;70,00;39,00;25,00;0,00;0,00;0,00;284,00;40,00;12,00;52,00;232,00\r"));
         QVERIFY(csv[2].startsWith("CAIXA 01;" + hoje().toLatin1()));
         QVERIFY(csv[2].contains(";;80,00;")); // empty closing date, then the opening amount
 
@@ -492,11 +514,13 @@ private slots:
         QVERIFY(temLinha(x.pdf, QStringLiteral("Código Barras Descrição Vendas Classe")));
         QVERIFY(temLinha(x.pdf, kRefri + QStringLiteral(" REFRIGERANTE LATA 350ML 24 A")));
         QVERIFY(temLinha(x.pdf, QStringLiteral("A até completar 80 %, B até completar 95 %, C o")));
-        QVERIFY2(temLinha(x.pdf, QStringLiteral("Gráfico de Produtos Mais Vendidos")), qPrintable(x.pdf.join('\n')));
+        QVERIFY2(temLinha(x.pdf, QStringLiteral("Gráfico de Produtos Mais Vendidos")),
+                 qPrintable(x.pdf.join('\n')));
         QVERIFY(temLinha(x.pdf, QStringLiteral("REFRIGERANTE LATA 350ML (82,8 %)")));
         QCOMPARE(x.xlsx.linhas.size(), 4);
         QCOMPARE(x.xlsx.linhas[3][5].valor, QStringLiteral("B"));
-        QVERIFY(x.csv.contains(QByteArray("\r\n") + kRefri.toLatin1() + ";REFRIGERANTE LATA 350ML;24;24;82,"));
+        QVERIFY(x.csv.contains(QByteArray("\r\n") + kRefri.toLatin1() +
+                               ";REFRIGERANTE LATA 350ML;24;24;82,"));
 
         // A period without sales: headers, no rows, an empty chart.
         w.Dtaini->setText(QStringLiteral("01/01/2020"));
@@ -512,11 +536,16 @@ private slots:
     void menuRelatorios_data() {
         QTest::addColumn<QString>("entrada");
         QTest::addColumn<QString>("janela");
-        QTest::newRow("Curva ABC") << "Curva ABC" << "FrmRelAbc";
-        QTest::newRow("Vendas") << "Vendas" << "FrmRelVendas";
-        QTest::newRow("Fechamento") << "Fechamento" << "FrmRelFechamento";
-        QTest::newRow("Cancelados") << "Cancelados" << "FrmRelCancelados";
-        QTest::newRow("Estoque") << "Estoque" << "FrmPreview";
+        QTest::newRow("Curva ABC") << "Curva ABC"
+                                   << "FrmRelAbc";
+        QTest::newRow("Vendas") << "Vendas"
+                                << "FrmRelVendas";
+        QTest::newRow("Fechamento") << "Fechamento"
+                                    << "FrmRelFechamento";
+        QTest::newRow("Cancelados") << "Cancelados"
+                                    << "FrmRelCancelados";
+        QTest::newRow("Estoque") << "Estoque"
+                                 << "FrmPreview";
     }
 
     void menuRelatorios() {
@@ -547,8 +576,10 @@ private slots:
         const Exportados x = lerExportados(base);
         // Arroz 98 x 20,00; biscoito 97 x 4,00; refrigerante 76 x 2,50 (ordered by description).
         QVERIFY(temLinha(x.pdf, QStringLiteral("RELATÓRIO DE ESTOQUE")));
-        QVERIFY(temLinha(x.pdf, QStringLiteral("DESCRIÇÃO ESTOQUE ATUAL VALOR UNITÁRIO SALDO ESTOQUE")));
-        QVERIFY2(temLinha(x.pdf, QStringLiteral("ARROZ TIPO 1 5KG 98 20,00 1.960,00")), qPrintable(x.pdf.join('\n')));
+        QVERIFY(temLinha(x.pdf,
+                         QStringLiteral("DESCRIÇÃO ESTOQUE ATUAL VALOR UNITÁRIO SALDO ESTOQUE")));
+        QVERIFY2(temLinha(x.pdf, QStringLiteral("ARROZ TIPO 1 5KG 98 20,00 1.960,00")),
+                 qPrintable(x.pdf.join('\n')));
         QVERIFY(temLinha(x.pdf, QStringLiteral("BISCOITO RECHEADO 97 4,00 388,00")));
         QVERIFY(temLinha(x.pdf, QStringLiteral("REFRIGERANTE LATA 350ML 76 2,50 190,00")));
         QVERIFY(temLinha(x.pdf, QStringLiteral("TOTAL SALDO 2.538,00")));

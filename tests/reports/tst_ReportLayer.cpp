@@ -13,9 +13,9 @@
 #include "reports/URelFechamento.h"
 #include "reports/URelVendas.h"
 
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QPdfWriter>
 #include <QtTest>
 
 namespace {
@@ -88,19 +88,40 @@ bool temLinhaCom(const QStringList& linhas, const QString& texto) {
 // The widest value a token prints in the templates; empty for the fields cut to "…" by design
 // (names and descriptions).
 QString amostra(const QString& token) {
-    static const QHash<QString, QString> v{
-        {"pedido", "999999"}, {"controle", "999999"}, {"data", "28/12/2026 23:59:59"},
-        {"datahoramovimento", "28/12/2026 23:59:59"}, {"datafechamento", "28/12/2026 23:59:59"},
-        {"date", "28/12/2026"}, {"dtaini", "28/12/2026"}, {"dtafim", "28/12/2026"},
-        {"time", "23:59:59"}, {"page#", "999"}, {"page", "999"}, {"pagamento", "Diversos"},
-        {"codbarras", "7894900011517"}, {"codigobarras", "7894900011517"},
-        {"valorunitario", "99.999,99"}, {"desconto", "99.999,99"}, {"total", "99.999,99"},
-        {"quantidade", "9999"}, {"valorunit", "99.999,99"}, {"estoqueatual", "-99999"},
-        {"saldoestoque", "9.999.999,99"}, {"totalquantidade", "999999"}, {"classe", "A"},
-        {"valorinicial", "999.999,99"}, {"dinheiro", "999.999,99"}, {"pix", "999.999,99"},
-        {"debito", "999.999,99"}, {"credito", "999.999,99"}, {"outros", "999.999,99"},
-        {"entradas", "999.999,99"}, {"sangria", "999.999,99"}, {"troco", "999.999,99"},
-        {"saidas", "999.999,99"}, {"fechamento", "999.999,99"}};
+    static const QHash<QString, QString> v{{"pedido", "999999"},
+                                           {"controle", "999999"},
+                                           {"data", "28/12/2026 23:59:59"},
+                                           {"datahoramovimento", "28/12/2026 23:59:59"},
+                                           {"datafechamento", "28/12/2026 23:59:59"},
+                                           {"date", "28/12/2026"},
+                                           {"dtaini", "28/12/2026"},
+                                           {"dtafim", "28/12/2026"},
+                                           {"time", "23:59:59"},
+                                           {"page#", "999"},
+                                           {"page", "999"},
+                                           {"pagamento", "Diversos"},
+                                           {"codbarras", "7894900011517"},
+                                           {"codigobarras", "7894900011517"},
+                                           {"valorunitario", "99.999,99"},
+                                           {"desconto", "99.999,99"},
+                                           {"total", "99.999,99"},
+                                           {"quantidade", "9999"},
+                                           {"valorunit", "99.999,99"},
+                                           {"estoqueatual", "-99999"},
+                                           {"saldoestoque", "9.999.999,99"},
+                                           {"totalquantidade", "999999"},
+                                           {"classe", "A"},
+                                           {"valorinicial", "999.999,99"},
+                                           {"dinheiro", "999.999,99"},
+                                           {"pix", "999.999,99"},
+                                           {"debito", "999.999,99"},
+                                           {"credito", "999.999,99"},
+                                           {"outros", "999.999,99"},
+                                           {"entradas", "999.999,99"},
+                                           {"sangria", "999.999,99"},
+                                           {"troco", "999.999,99"},
+                                           {"saidas", "999.999,99"},
+                                           {"fechamento", "999.999,99"}};
     if (token.startsWith(QStringLiteral("SUM(")))
         return QStringLiteral("9.999.999,99");
     return v.value(token.toLower());
@@ -155,7 +176,9 @@ private slots:
         QCOMPARE(n, grupos * itens);
         if (juntos && itens * 5 < 240)
             for (int g = 1; g <= grupos; ++g)
-                QCOMPARE(p[g - 1].filter(QRegularExpression(QStringLiteral("^ITEM %1-").arg(g))).size(), itens);
+                QCOMPARE(
+                    p[g - 1].filter(QRegularExpression(QStringLiteral("^ITEM %1-").arg(g))).size(),
+                    itens);
         // The summary once, at the end, with the grand total.
         const double soma = grupos * (itens * (itens + 1) / 2.0 + 0.5 * itens);
         QCOMPARE(todas.filter(QStringLiteral("GERAL ")),
@@ -185,21 +208,22 @@ private slots:
                              {"Nome", Kind::Text},
                              {"Valor", Kind::Number},
                              {"Quando", Kind::DateTime}});
-        t.addRow({7, QStringLiteral("AÇÚCAR; \"UNIÃO\""), 1234.5, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))});
+        t.addRow({7, QStringLiteral("AÇÚCAR; \"UNIÃO\""), 1234.5,
+                  QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))});
         t.addRow({8, QStringLiteral("=1+1"), QVariant(), QVariant()});
         t.addRow({QVariant(), QStringLiteral("LINHA\nDUPLA"), -0.004, QDateTime()});
         ReportTemplate m;
         m.name = QStringLiteral("Exportação: teste/1");
         using K = ExportColumn::Kind;
-        m.exportColumns = {{"Código", "Cod", K::Auto},
-                           {"Nome", "Nome", K::Auto},
-                           {"Valor", "Valor", K::Money},
-                           {"Dia", "Quando", K::Date},
-                           {"Quando", "Quando", K::Auto},
-                           {"Nada", "NaoExiste", K::Auto}};
+        m.exportColumns = {{"Código", "Cod", K::Auto},    {"Nome", "Nome", K::Auto},
+                           {"Valor", "Valor", K::Money},  {"Dia", "Quando", K::Date},
+                           {"Quando", "Quando", K::Auto}, {"Nada", "NaoExiste", K::Auto}};
         const QByteArray csv = reportexport::toCsvBytes(m, t);
-        QCOMPARE(csv, QByteArray("C\xF3" "digo;Nome;Valor;Dia;Quando;Nada\r\n"
-                                 "7;\"A\xC7\xDA" "CAR; \"\"UNI\xC3" "O\"\"\";1234,50;02/01/2026;02/01/2026 03:04:05;\r\n"
+        QCOMPARE(csv, QByteArray("C\xF3"
+                                 "digo;Nome;Valor;Dia;Quando;Nada\r\n"
+                                 "7;\"A\xC7\xDA"
+                                 "CAR; \"\"UNI\xC3"
+                                 "O\"\"\";1234,50;02/01/2026;02/01/2026 03:04:05;\r\n"
                                  "8;'=1+1;;;;\r\n"
                                  ";LINHA DUPLA;0,00;;;\r\n"));
 
@@ -235,7 +259,8 @@ private slots:
         QVERIFY(!reportexport::toXlsx(m, t, ruim + ".xlsx", &e2));
         QVERIFY(!reportexport::toCsv(m, t, ruim + ".csv", &e3));
         for (const QString& e : {e1, e2, e3})
-            QVERIFY2(e.startsWith(QStringLiteral("Não foi possível gravar o arquivo")), qPrintable(e));
+            QVERIFY2(e.startsWith(QStringLiteral("Não foi possível gravar o arquivo")),
+                     qPrintable(e));
     }
 
     // A year of a large shop: a hundred thousand products ranked; the chart still comes out,
@@ -248,13 +273,15 @@ private slots:
         for (int i = 1; i <= 100000; ++i)
             t.addRow({QStringLiteral("789%1").arg(i, 10, 10, QChar(u'0')),
                       QStringLiteral("PRODUTO %1").arg(i), double(100000 / i + 1), "C"});
-        const ReportTemplate m = FrxCurvaABC(QStringLiteral("01/01/2026"), QStringLiteral("31/12/2026"));
+        const ReportTemplate m =
+            FrxCurvaABC(QStringLiteral("01/01/2026"), QStringLiteral("31/12/2026"));
         ReportDocument doc(m, t);
         QPdfWriter w(dir.filePath(QStringLiteral("grande.pdf")));
         w.setPageMargins({0, 0, 0, 0});
         QVERIFY(doc.render(w, doc.pageCount(), doc.pageCount())); // the page with the chart
         const QStringList l = textoPdf(dir.filePath(QStringLiteral("grande.pdf")));
-        QVERIFY2(l.contains(QStringLiteral("Gráfico de Produtos Mais Vendidos")), qPrintable(l.join(u'\n')));
+        QVERIFY2(l.contains(QStringLiteral("Gráfico de Produtos Mais Vendidos")),
+                 qPrintable(l.join(u'\n')));
         QVERIFY(temLinhaCom(l, QStringLiteral("Demais 99501 produtos (")));
         QVERIFY(temLinhaCom(l, QStringLiteral("PRODUTO 1 (")));
     }
