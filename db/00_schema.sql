@@ -453,5 +453,11 @@ CREATE TABLE IF NOT EXISTS contas_receber (
     CONSTRAINT fk_receber_empresa FOREIGN KEY (CodEmpresa) REFERENCES empresa (CodigoEmpresa)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Reports over a period: the sales of a status by an index range over the company, the status
+-- and the date; the items of a sale read from an index with what the ABC curve sums, instead of
+-- the full rows.
+ALTER TABLE pedido_venda ADD INDEX IF NOT EXISTS ix_pedido_estatus_data (CodEmpresa, Estatus, Data);
+ALTER TABLE pedido_item ADD INDEX IF NOT EXISTS ix_item_pedido_produto (CodPedido, Produto, Quantidade);
+
 INSERT INTO configuracao (Chave, Valor) VALUES ('VersaoEsquema', '1')
     ON DUPLICATE KEY UPDATE Valor = VALUES(Valor);

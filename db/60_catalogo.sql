@@ -469,14 +469,21 @@ END //
 
 -- ABC curve of the finalised sales of the period, by quantity sold in base units, largest first.
 -- A product is class A while the share of the products ranked above it is under 80 %, B under
--- 95 %, otherwise C (so the best seller is always A).
+-- 95 %, otherwise C: each class runs until its limit is reached, the product that reaches it
+-- included (so the best seller is always A). The sales are read by an index range over the
+-- company, the status and the period, their items from an index holding what is summed; the
+-- description and the barcode (the product's smallest packaging) come once per product after
+-- the grouping.
 DROP PROCEDURE IF EXISTS Sp_RelCurvaABC //
 CREATE PROCEDURE Sp_RelCurvaABC(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100),
                                 IN p_Dtaini DATETIME, IN p_Dtafim DATETIME)
     READS SQL DATA
 BEGIN
     CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
-    SELECT r.CodigoBarras, r.Descricao,
+    SELECT COALESCE((SELECT b.CodigoBarras FROM embalagem b
+                      WHERE b.CodEmpresa = p_CodEmpresa AND b.Produto = r.Produto
+                      ORDER BY b.Fator, b.id_embalagem LIMIT 1), pr.CodigoBarras) AS CodigoBarras,
+           pr.Descricao,
            CAST(r.TotalQuantidade AS DOUBLE) AS TotalQuantidade,
            CAST(r.QuantidadeAcumulada AS DOUBLE) AS QuantidadeAcumulada,
            CAST(r.SomaQuantidade AS DOUBLE) AS SomaQuantidade,
@@ -484,22 +491,21 @@ BEGIN
            CASE WHEN 100 * (r.QuantidadeAcumulada - r.TotalQuantidade) / r.SomaQuantidade < 80 THEN 'A'
                 WHEN 100 * (r.QuantidadeAcumulada - r.TotalQuantidade) / r.SomaQuantidade < 95 THEN 'B'
                 ELSE 'C' END AS Classe
-      FROM (SELECT t.Produto, t.CodigoBarras, t.Descricao, t.TotalQuantidade,
+      FROM (SELECT t.Produto, t.TotalQuantidade,
                    SUM(t.TotalQuantidade) OVER (ORDER BY t.TotalQuantidade DESC, t.Produto
                                                 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)
                        AS QuantidadeAcumulada,
                    SUM(t.TotalQuantidade) OVER () AS SomaQuantidade
-              FROM (SELECT i.Produto, MIN(i.CodBarras) AS CodigoBarras, MIN(pr.Descricao) AS Descricao,
-                           SUM(i.Quantidade) AS TotalQuantidade
+              FROM (SELECT i.Produto, SUM(i.Quantidade) AS TotalQuantidade
                       FROM pedido_venda p
                       JOIN pedido_item i ON i.CodPedido = p.Codigo
-                      JOIN produto pr ON pr.CodEmpresa = i.CodEmpresa AND pr.Codigo = i.Produto
                      WHERE p.CodEmpresa = p_CodEmpresa
+                       AND p.Estatus = 'FINALIZADO'
                        AND p.Data BETWEEN COALESCE(p_Dtaini, '1000-01-01')
                                       AND COALESCE(p_Dtafim, '9999-12-31 23:59:59')
-                       AND p.Estatus = 'FINALIZADO'
                      GROUP BY i.Produto
                     HAVING SUM(i.Quantidade) > 0) t) r
+      JOIN produto pr ON pr.CodEmpresa = p_CodEmpresa AND pr.Codigo = r.Produto
      ORDER BY r.TotalQuantidade DESC, r.Produto;
 END //
 

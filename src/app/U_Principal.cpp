@@ -15,6 +15,11 @@
 #include "finance/UContasReceber.h"
 #include "platform/Dialogs.h"
 #include "pos/UPedido.h"
+#include "reports/URelAbc.h"
+#include "reports/URelCancelados.h"
+#include "reports/URelEstoque.h"
+#include "reports/URelFechamento.h"
+#include "reports/URelVendas.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Icones.h"
 #include "platform/Version.h"
@@ -266,11 +271,36 @@ void TFrmPrincipal::PedidoVendas()
     }
     abrirJanela(this, FrmPedido);
 }
-void TFrmPrincipal::RelCurvaABC() { if (!Permissao()) return; }
-void TFrmPrincipal::RelVendas() { if (!Permissao()) return; }
-void TFrmPrincipal::RelFechamento() { if (!Permissao()) return; }
-void TFrmPrincipal::RelEstoque() { if (!Permissao()) return; }
-void TFrmPrincipal::RelCancelados() { if (!Permissao()) return; }
+void TFrmPrincipal::RelCurvaABC()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmRelAbc);
+}
+void TFrmPrincipal::RelVendas()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmRelVendas);
+}
+void TFrmPrincipal::RelFechamento()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmRelFechamento);
+}
+void TFrmPrincipal::RelEstoque()
+{
+    if (!Permissao())
+        return;
+    ::RelEstoque(this);
+}
+void TFrmPrincipal::RelCancelados()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmRelCancelados);
+}
 void TFrmPrincipal::CaixaCadastro()
 {
     if (!Permissao())

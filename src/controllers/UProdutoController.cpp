@@ -50,3 +50,10 @@ bool TProdutoController::LimparContagem() {
     stampTenant(*m_model);
     return m_model->LimparContagem();
 }
+
+// ---- Reports ----
+
+bool TProdutoController::RelCurvaABC() {
+    stampTenant(*m_model);
+    return m_model->RelCurvaABC();
+}

@@ -27,6 +27,9 @@ public:
     bool ContagemEstoque();
     bool LimparContagem();
 
+    // Reports.
+    bool RelCurvaABC();
+
 private:
     std::unique_ptr<TProdutoModel> m_model;
 };

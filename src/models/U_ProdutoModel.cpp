@@ -278,3 +278,16 @@ bool TProdutoModel::LimparContagem() {
             .exec();
     });
 }
+
+// ---- Reports ----
+
+bool TProdutoModel::RelCurvaABC() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call Sp_RelCurvaABC (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)"),
+            CodEmpresa, CodCnpj);
+        q.setDateTime(QStringLiteral("Dtaini"), Dataini);
+        q.setDateTime(QStringLiteral("Dtafim"), Datafim);
+        q.openInto(DM->CdsRelCurvaABC);
+    });
+}

@@ -107,4 +107,8 @@ public:
     bool ContagemEstoque();
     // Resets the company's count.
     bool LimparContagem();
+
+    // Reports: the ABC ranking of the finalised sales between Dataini and Datafim into
+    // DM->CdsRelCurvaABC.
+    bool RelCurvaABC();
 };
