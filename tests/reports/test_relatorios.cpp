@@ -127,8 +127,9 @@ class TestRelatorios : public QObject {
         return f.Alterar() && b.BaixaEstoque() ? pedido : 0;
     }
 
+    // Goods entry on the manager's own workstation connection.
     void entradaEstoque(const QString& barras, int quantidade) {
-        Call(TestDatabase::instance().adminConnection(),
+        Call(DM->Conn,
              QStringLiteral(
                  "CALL Sp_MovimentoKardex(:b, :q, 1, 'E', 'COMPRA', 'GERENTE', :e, :c, 0)"))
             .setString(QStringLiteral("b"), barras)
