@@ -29,6 +29,23 @@ CREATE TABLE IF NOT EXISTS conta_empresa (
     KEY ix_conta_empresa (CodEmpresa)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Who acts on each connection: written by a successful login on it. A row belongs to one
+-- connection of one server node (host:port) since that node's start; a row left by an earlier
+-- start of the node, whose connection numbers begin again, counts for nothing. A manager's login
+-- also grants one consent (Consentimento) for the next cancellation or withdrawal on that
+-- connection.
+CREATE TABLE IF NOT EXISTS sessao (
+    No VARCHAR(100) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+    Conexao BIGINT UNSIGNED NOT NULL,
+    Arranque BIGINT NOT NULL,
+    CodEmpresa INT NOT NULL,
+    Usuario INT NOT NULL,
+    Gerente TINYINT(1) NOT NULL,
+    Consentimento DATETIME NULL,
+    Momento DATETIME NOT NULL,
+    PRIMARY KEY (No, Conexao)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 -- Companies (tenants). Cnpj holds the 14 digits only.
 CREATE TABLE IF NOT EXISTS empresa (
     CodigoEmpresa INT NOT NULL,

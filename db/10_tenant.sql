@@ -35,6 +35,95 @@ BEGIN
     END IF;
 END //
 
+-- This connection's place in the session table: the server node and the moment it started
+-- (Unix seconds; computed from its uptime, so it may differ by a second between calls).
+CREATE OR REPLACE FUNCTION fn_No()
+    RETURNS VARCHAR(100) CHARACTER SET ascii
+    NO SQL
+BEGIN
+    RETURN CONCAT(@@hostname, ':', @@port);
+END //
+
+CREATE OR REPLACE FUNCTION fn_Arranque()
+    RETURNS BIGINT
+    READS SQL DATA
+BEGIN
+    RETURN UNIX_TIMESTAMP() - (SELECT CAST(g.VARIABLE_VALUE AS SIGNED)
+                                 FROM information_schema.GLOBAL_STATUS g
+                                WHERE g.VARIABLE_NAME = 'UPTIME');
+END //
+
+-- Records who logged in on this connection (after a successful login). A manager's login grants
+-- one consent; a later login of anyone else keeps it (the till logs its operator in again right
+-- after the supervisor), one from an earlier start of the node does not count.
+DROP PROCEDURE IF EXISTS adm_RegistrarSessao //
+CREATE PROCEDURE adm_RegistrarSessao(IN p_CodEmpresa INT, IN p_Usuario INT, IN p_Gerente TINYINT)
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_arranque BIGINT DEFAULT fn_Arranque();
+    INSERT INTO sessao (No, Conexao, Arranque, CodEmpresa, Usuario, Gerente, Consentimento, Momento)
+    VALUES (fn_No(), CONNECTION_ID(), v_arranque, p_CodEmpresa, p_Usuario, p_Gerente,
+            IF(p_Gerente, NOW(), NULL), NOW())
+    ON DUPLICATE KEY UPDATE
+        Consentimento = IF(p_Gerente, NOW(),
+                           IF(ABS(Arranque - v_arranque) <= 2 AND CodEmpresa = p_CodEmpresa,
+                              Consentimento, NULL)),
+        Arranque = v_arranque, CodEmpresa = p_CodEmpresa, Usuario = p_Usuario,
+        Gerente = p_Gerente, Momento = NOW();
+END //
+
+-- Refuses unless the tenant keys are right (VerificaEmpresa) and a user of that company logged in
+-- on this connection; with p_Gerente, a manager.
+DROP PROCEDURE IF EXISTS adm_VerificaSessao //
+CREATE PROCEDURE adm_VerificaSessao(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100), IN p_Gerente TINYINT)
+    READS SQL DATA
+BEGIN
+    DECLARE v_gerente TINYINT DEFAULT NULL;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SELECT s.Gerente INTO v_gerente
+      FROM sessao s
+     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID() AND s.CodEmpresa = p_CodEmpresa
+       AND ABS(s.Arranque - fn_Arranque()) <= 2;
+    IF v_gerente IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Sessão não iniciada: entre com usuário e senha.';
+    END IF;
+    IF p_Gerente AND NOT v_gerente THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operação permitida somente ao gerente.';
+    END IF;
+END //
+
+-- The checks of a company's procedures: a logged-in user (VerificaSessao) or a manager
+-- (VerificaGerente). Both include the tenant check.
+DROP PROCEDURE IF EXISTS VerificaSessao //
+CREATE PROCEDURE VerificaSessao(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 0);
+END //
+
+DROP PROCEDURE IF EXISTS VerificaGerente //
+CREATE PROCEDURE VerificaGerente(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 1);
+END //
+
+-- A cancellation or a withdrawal: a logged-in user and a supervisor's consent given on this
+-- connection within the last five minutes, which this use consumes.
+DROP PROCEDURE IF EXISTS VerificaConsentimento //
+CREATE PROCEDURE VerificaConsentimento(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 0);
+    UPDATE sessao s
+       SET s.Consentimento = NULL
+     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID()
+       AND s.Consentimento >= NOW() - INTERVAL 5 MINUTE;
+    IF ROW_COUNT() = 0 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operação não autorizada pelo supervisor.';
+    END IF;
+END //
+
 -- The selling price itself is the generated column produto.PrecoVenda (00_schema.sql).
 DROP FUNCTION IF EXISTS fn_PrecoVenda //
 

@@ -26,22 +26,32 @@ BEGIN
 END //
 
 -- Login lookup: the user's row only when the name matches exactly (case and spaces count) and
--- the password's hash equals the stored one; otherwise no row.
+-- the password's hash equals the stored one; otherwise no row. A successful login makes that user
+-- the one who acts on this connection (and a manager's gives one consent); a failed one changes
+-- nothing.
 DROP PROCEDURE IF EXISTS Sp_ConsultaLogin //
 CREATE PROCEDURE Sp_ConsultaLogin(IN p_Nome VARCHAR(100), IN p_Senha VARCHAR(255),
                                   IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
-    READS SQL DATA
+    MODIFIES SQL DATA
 BEGIN
     DECLARE v_hash CHAR(64) CHARACTER SET ascii;
+    DECLARE v_usuario INT;
+    DECLARE v_gerente TINYINT;
     CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
     SET v_hash = fn_HashSenha(p_Senha);
+    SELECT MAX(u.Codigo), MAX(u.Gerente) INTO v_usuario, v_gerente
+      FROM usuario u
+     WHERE u.CodEmpresa = p_CodEmpresa
+       AND u.Nome = p_Nome COLLATE utf8mb4_nopad_bin
+       AND u.Senha = v_hash;
+    IF v_usuario IS NOT NULL THEN
+        CALL adm_RegistrarSessao(p_CodEmpresa, v_usuario, v_gerente);
+    END IF;
     SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa, u.Caixa,
            COALESCE(c.NomeCaixa, '') AS NomeCaixa
       FROM usuario u
       LEFT JOIN caixa c ON c.CaixaID = u.Caixa
-     WHERE u.CodEmpresa = p_CodEmpresa
-       AND u.Nome = p_Nome COLLATE utf8mb4_nopad_bin
-       AND u.Senha = v_hash;
+     WHERE u.Codigo = v_usuario;
 END //
 
 -- Every user of the company, with the columns of the login lookup. No password hash leaves the
@@ -50,7 +60,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultarUsuario //
 CREATE PROCEDURE SP_ConsultarUsuario(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT u.Codigo, u.Nome, CAST('' AS CHAR(64) CHARACTER SET ascii) AS Senha, u.Gerente,
            u.TCaixa, u.Caixa,
            COALESCE(c.NomeCaixa, '') AS NomeCaixa
@@ -68,7 +78,7 @@ CREATE PROCEDURE SP_InserirUsuario(IN p_Nome VARCHAR(100), IN p_Senha VARCHAR(25
                                    IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF p_Nome IS NULL OR TRIM(p_Nome) = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do usuário.';
     END IF;
@@ -103,7 +113,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF p_Nome IS NULL OR TRIM(p_Nome) = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do usuário.';
     END IF;
@@ -158,7 +168,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;

@@ -42,7 +42,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF NOT EXISTS (SELECT 1 FROM caixa c WHERE c.CaixaID = p_Caixa AND c.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado nesta empresa.';
     END IF;
@@ -77,7 +77,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultaPedidos //
 CREATE PROCEDURE SP_ConsultaPedidos(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT p.Codigo, p.Data, p.Vendedor, p.CaixaID AS Caixa, p.Cliente, p.TotalPedido
       FROM pedido_venda p
      WHERE p.CodEmpresa = p_CodEmpresa
@@ -110,7 +110,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF p_Quantidade IS NULL OR p_QuantTela IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade do item não informada.';
     END IF;
@@ -154,7 +154,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultarItemPedidoVenda //
 CREATE PROCEDURE SP_ConsultarItemPedidoVenda(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT i.CodBarras AS Codigo, i.CodItem, i.Descricao AS Produto, i.QuantTela, i.Unidade,
            i.Desconto, i.ValorUnitario, i.Total, i.Quantidade, i.Produto AS CodProduto
       FROM pedido_item i
@@ -175,7 +175,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;
@@ -207,7 +207,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;
@@ -260,7 +260,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;
@@ -301,7 +301,7 @@ DROP PROCEDURE IF EXISTS SP_LimparItem //
 CREATE PROCEDURE SP_LimparItem(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT i.CodBarras AS Codigo, i.CodItem, i.Descricao AS Produto, i.QuantTela, i.Unidade,
            i.Desconto, i.ValorUnitario, i.Total, i.Quantidade, i.Produto AS CodProduto
       FROM pedido_item i
@@ -323,7 +323,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     IF COALESCE(p_Vendedor, 0) <> 0 THEN
         SELECT u.Nome INTO v_nome
           FROM usuario u
@@ -367,7 +367,7 @@ CREATE PROCEDURE SP_ConsultaProdutoVenda(IN p_Codbarras VARCHAR(100), IN p_CodEm
                                          IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT p.Codigo,
            fn_PrecoUnitario(p.PrecoVenda, b.Desconto) AS Valor,
            p.caminhoImagem, p.Descricao, b.Fator AS fator_conversao,
@@ -388,7 +388,7 @@ CREATE PROCEDURE SP_RelatorioVendas(IN p_Dtaini DATETIME, IN p_Dtafim DATETIME,
 BEGIN
     DECLARE v_cx_de INT DEFAULT IF(COALESCE(p_Caixa, 0) = 0, -2147483648, p_Caixa);
     DECLARE v_cx_ate INT DEFAULT IF(COALESCE(p_Caixa, 0) = 0, 2147483647, p_Caixa);
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT p.Codigo AS Pedido,
            i.CodBarras,
            p.NomeVendedor AS Operador,
@@ -428,7 +428,7 @@ CREATE PROCEDURE SP_RelCancelados(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100)
                                   IN p_Dtaini DATETIME, IN p_Dtafim DATETIME)
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT p.Codigo AS Controle,
            p.Data,
            COALESCE(NULLIF(p.NomeCancelamento, ''), p.NomeVendedor) AS Operador,

@@ -12,7 +12,7 @@ CREATE PROCEDURE SP_InserirCaixa(IN p_Nome VARCHAR(100), IN p_Local VARCHAR(100)
                                  IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF p_Nome IS NULL OR TRIM(p_Nome) = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do caixa.';
     END IF;
@@ -28,7 +28,7 @@ CREATE PROCEDURE SP_AlterarCaixa(IN p_Nome VARCHAR(100), IN p_Local VARCHAR(100)
                                  IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF p_Nome IS NULL OR TRIM(p_Nome) = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do caixa.';
     END IF;
@@ -50,7 +50,7 @@ DROP PROCEDURE IF EXISTS SP_DeletarCaixa //
 CREATE PROCEDURE SP_DeletarCaixa(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF NOT EXISTS (SELECT 1 FROM caixa c WHERE c.CaixaID = p_Codigo AND c.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado nesta empresa.';
     END IF;
@@ -65,7 +65,7 @@ DROP PROCEDURE IF EXISTS Sp_ConsultarCaixa //
 CREATE PROCEDURE Sp_ConsultarCaixa(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100), IN p_Fechamento TINYINT)
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF COALESCE(p_Fechamento, 0) <> 0 THEN
         SELECT c.CaixaID, c.NomeCaixa, c.Localizacao
           FROM caixa c
@@ -85,7 +85,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultaCaixaCompleto //
 CREATE PROCEDURE SP_ConsultaCaixaCompleto(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT c.CaixaID, c.NomeCaixa, c.Localizacao,
            IF(m.MovimentoID IS NULL, 'FECHADO', 'ABERTO') AS Situacao
       FROM caixa c
@@ -99,7 +99,7 @@ DROP PROCEDURE IF EXISTS SP_EstatusCaixa //
 CREATE PROCEDURE SP_EstatusCaixa(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT c.CaixaID, c.NomeCaixa, m.MovimentoID, m.ValorInicial, m.DataHoraMovimento, m.CodFunc
       FROM caixa c
       JOIN caixa_movimento m ON m.CaixaID = c.CaixaID AND m.Aberto = 1
@@ -112,7 +112,7 @@ DROP PROCEDURE IF EXISTS Sp_ValorInicial //
 CREATE PROCEDURE Sp_ValorInicial(IN p_IdCaixa INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT m.ValorInicial, m.MovimentoID, m.DataHoraMovimento
       FROM caixa_movimento m
      WHERE m.CaixaID = p_IdCaixa AND m.Aberto = 1 AND m.CodEmpresa = p_CodEmpresa;
@@ -135,7 +135,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF p_ValorInicial IS NULL OR p_ValorInicial < 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor inicial inválido.';
     END IF;
@@ -206,7 +206,7 @@ BEGIN
     DECLARE v_movimento INT DEFAULT NULL;
     DECLARE v_inicial DOUBLE DEFAULT 0;
     DECLARE v_dinheiro, v_debito, v_credito, v_cheque, v_pix, v_outros, v_troco, v_sangria DOUBLE;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT m.MovimentoID, m.ValorInicial INTO v_movimento, v_inicial
       FROM caixa_movimento m
      WHERE m.CaixaID = p_IdCaixa AND m.Aberto = 1 AND m.CodEmpresa = p_CodEmpresa;
@@ -238,7 +238,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;
@@ -287,7 +287,7 @@ CREATE PROCEDURE SP_RelatorioFechamento(IN p_dtaini DATETIME, IN p_dtafim DATETI
 BEGIN
     DECLARE v_cx_de INT DEFAULT IF(COALESCE(p_Caixa, 0) = 0, -2147483648, p_Caixa);
     DECLARE v_cx_ate INT DEFAULT IF(COALESCE(p_Caixa, 0) = 0, 2147483647, p_Caixa);
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT m.CaixaID, m.Cheque, m.CodFunc, m.Credito, m.DataFechamento, m.DataHoraMovimento,
            m.Debito, m.Dinheiro, m.Pix, m.Sangria, m.MovimentoID, m.Outros, m.Saida,
            m.TipoMovimento, m.Troco, m.ValorFinal, m.ValorInicial,
@@ -320,7 +320,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     IF p_Valor IS NULL OR p_Valor <= 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor da sangria deve ser maior que zero.';
     END IF;

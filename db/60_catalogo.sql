@@ -12,7 +12,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultarProduto //
 CREATE PROCEDURE SP_ConsultarProduto(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT p.Codigo, p.Descricao, p.PrecoVenda,
            p.Custo, p.Margem, p.Situacao, p.caminhoImagem, p.EstoqueAtual AS Quantidade,
            p.CodigoBarras, p.unidade, p.DataUltCompra, p.DataCadastro, p.DataAtualizacao,
@@ -63,7 +63,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     IF p_Descricao IS NULL OR TRIM(p_Descricao) = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe a descrição do produto.';
     END IF;
@@ -142,7 +142,7 @@ CREATE PROCEDURE SP_AlterarProduto(
     IN p_CodEmpresa INT, IN p_CnpjEmp VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     IF NOT EXISTS (SELECT 1 FROM produto p WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto não encontrado nesta empresa.';
     END IF;
@@ -217,7 +217,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultarProdutoEmbalagem //
 CREATE PROCEDURE SP_ConsultarProdutoEmbalagem(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT x.id_embalagem, x.CodigoBarras, x.Embalagem, x.Fator, x.Desconto,
            CAST(ROUND(x.ValorUnitario * x.Fator, 2) AS DECIMAL(19,4)) AS Valor,
            x.ValorUnitario, x.Codigo, x.Descricao
@@ -235,7 +235,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultarEmbPdv //
 CREATE PROCEDURE SP_ConsultarEmbPdv(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT x.CodigoBarras, x.Descricao, x.Embalagem, x.Codigo,
            CAST(ROUND(x.ValorUnitario * x.Fator, 2) AS DECIMAL(19,4)) AS Valor,
            x.Fator, x.ValorUnitario, x.id_embalagem
@@ -255,7 +255,7 @@ CREATE PROCEDURE SP_InserirProdutoEmbalagem(IN p_Codigo INT, IN p_Embalagem VARC
                                             IN p_CnpjEmp VARCHAR(100), IN p_Desconto DECIMAL(19,4))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     IF NOT EXISTS (SELECT 1 FROM produto p WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto não encontrado nesta empresa.';
     END IF;
@@ -285,7 +285,7 @@ CREATE PROCEDURE SP_AlterarProdutoEmbalagem(IN p_Codigo INT, IN p_Embalagem VARC
                                             IN p_CnpjEmp VARCHAR(100), IN p_Desconto DECIMAL(19,4))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     IF NOT EXISTS (SELECT 1 FROM embalagem b WHERE b.id_embalagem = p_Codigo AND b.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Embalagem não encontrada nesta empresa.';
     END IF;
@@ -317,7 +317,7 @@ DROP PROCEDURE IF EXISTS SP_DeletarProdutoEmbalagem //
 CREATE PROCEDURE SP_DeletarProdutoEmbalagem(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CnpjEmp VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     DELETE b FROM embalagem b WHERE b.id_embalagem = p_Codigo AND b.CodEmpresa = p_CodEmpresa;
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Embalagem não encontrada nesta empresa.';
@@ -346,7 +346,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF COALESCE(p_Tipo, '') NOT IN ('E', 'DC', 'DV') THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Tipo de movimento inválido.';
     END IF;
@@ -394,7 +394,7 @@ DROP PROCEDURE IF EXISTS SP_EstoqueAtual //
 CREATE PROCEDURE SP_EstoqueAtual(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT x.Codigo, x.Descricao, x.EstoqueAtual, x.Contagem,
            CAST(IF(x.Contado, x.Contagem - x.EstoqueAtual, 0) AS INT) AS Diferenca,
            x.ValorUnit,
@@ -420,7 +420,7 @@ CREATE PROCEDURE SP_PesquisaProdutoContagem(IN p_CodBarras VARCHAR(100), IN p_Co
                                             IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT p.Codigo, b.Fator AS Quantidade, p.Descricao, b.id_embalagem
       FROM embalagem b
       JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
@@ -438,7 +438,7 @@ CREATE PROCEDURE SP_InserirContagem(IN p_Contagem INT, IN p_Diferenca INT, IN p_
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_produto INT DEFAULT NULL;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT b.Produto INTO v_produto
       FROM embalagem b
      WHERE b.CodEmpresa = p_CodEmpresa AND b.CodigoBarras = p_CodBarras COLLATE utf8mb4_nopad_bin;
@@ -463,7 +463,7 @@ DROP PROCEDURE IF EXISTS Sp_LimparContagem //
 CREATE PROCEDURE Sp_LimparContagem(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     DELETE c FROM estoque_contagem c WHERE c.CodEmpresa = p_CodEmpresa;
 END //
 
@@ -479,7 +479,7 @@ CREATE PROCEDURE Sp_RelCurvaABC(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100),
                                 IN p_Dtaini DATETIME, IN p_Dtafim DATETIME)
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT COALESCE((SELECT b.CodigoBarras FROM embalagem b
                       WHERE b.CodEmpresa = p_CodEmpresa AND b.Produto = r.Produto
                       ORDER BY b.Fator, b.id_embalagem LIMIT 1), pr.CodigoBarras) AS CodigoBarras,

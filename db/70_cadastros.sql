@@ -11,7 +11,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultaVendedor //
 CREATE PROCEDURE SP_ConsultaVendedor(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT v.Codigo, v.Nome AS Operador, COALESCE(u.Nome, '') AS Login, v.Nome, v.CodLogin,
            COALESCE(c.NomeCaixa, '') AS NomeCaixa,
            v.Cargo, v.Fone, v.Cadastro, v.Nascimento, v.CPF, v.RG, v.Sexo, v.Celular, v.Email,
@@ -40,7 +40,7 @@ CREATE PROCEDURE SP_InserirVendedor(
     IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF p_Nome IS NULL OR TRIM(p_Nome) = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do funcionário.';
     END IF;
@@ -78,7 +78,7 @@ CREATE PROCEDURE SP_AlterarVendedor(
     IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF NOT EXISTS (SELECT 1 FROM vendedor v WHERE v.Codigo = p_Codigo AND v.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Funcionário não encontrado nesta empresa.';
     END IF;
@@ -125,7 +125,7 @@ DROP PROCEDURE IF EXISTS SP_DeletarVendedor //
 CREATE PROCEDURE SP_DeletarVendedor(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     DELETE v FROM vendedor v WHERE v.Codigo = p_Codigo AND v.CodEmpresa = p_CodEmpresa;
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Funcionário não encontrado nesta empresa.';
@@ -137,7 +137,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultaFornecedores //
 CREATE PROCEDURE SP_ConsultaFornecedores(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT f.Codigo, f.Razao, f.NomeFantazia, f.CEP, f.Endereco, f.Numero, f.Bairro, f.Cidade,
            f.Estado, f.Complemento, f.Cnpj, f.InscricaoEstadual, f.Pais, f.RegimeTributario,
            f.Email, f.Telefone, f.DataCadastro
@@ -158,7 +158,7 @@ CREATE PROCEDURE SP_InserirFornecedor(
     IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF p_Cnpj IS NULL OR TRIM(p_Cnpj) = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Necessário informar o CNPJ.';
     END IF;
@@ -191,7 +191,7 @@ CREATE PROCEDURE SP_AlterarFornecedor(
     IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     IF NOT EXISTS (SELECT 1 FROM fornecedor f WHERE f.Codigo = p_Codigo AND f.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Fornecedor não encontrado nesta empresa.';
     END IF;

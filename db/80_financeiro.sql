@@ -11,7 +11,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultaContasPagar //
 CREATE PROCEDURE SP_ConsultaContasPagar(IN p_CodEmpresa INT, IN p_CnpjEmp VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     SELECT cp.Codigo, cp.Descricao, cp.Emissao, cp.Vencimento, cp.Parcela, cp.ValoraPagar,
            cp.ValorPago, cp.Banco, cp.DataPagamento, cp.Fatura, cp.Prazo,
            COALESCE(cp.CodiFor, 0) AS CodiFor, COALESCE(cp.CodFunc, 0) AS CodFunc, cp.Numcheque,
@@ -32,7 +32,7 @@ CREATE PROCEDURE SP_InserirContasPagar(
     IN p_Fatura VARCHAR(150), IN p_DataPagamento DATETIME, IN p_Numcheque VARCHAR(50), IN p_Prazo INT)
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     IF COALESCE(p_ValorPago, 0) < 0 OR COALESCE(p_ValoraPagar, 0) < 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valores não podem ser negativos.';
     END IF;
@@ -61,7 +61,7 @@ CREATE PROCEDURE SP_AlterarContasPagar(
     IN p_CodEmpresa INT, IN p_CnpjEmp VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     IF NOT EXISTS (SELECT 1 FROM contas_pagar cp WHERE cp.Codigo = p_Codigo AND cp.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Conta não encontrada nesta empresa.';
     END IF;
@@ -97,7 +97,7 @@ DROP PROCEDURE IF EXISTS SP_DeletarContasPagar //
 CREATE PROCEDURE SP_DeletarContasPagar(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CnpjEmp VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     DELETE cp FROM contas_pagar cp WHERE cp.Codigo = p_Codigo AND cp.CodEmpresa = p_CodEmpresa;
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Conta não encontrada nesta empresa.';
@@ -108,7 +108,7 @@ DROP PROCEDURE IF EXISTS SP_ConsultaContasReceber //
 CREATE PROCEDURE SP_ConsultaContasReceber(IN p_CodEmpresa INT, IN p_CnpjEmp VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     SELECT cr.Codigo, cr.Descricao, cr.Emissao, cr.Vencimento, cr.Valorareceber, cr.ValorRecebido,
            cr.Banco, cr.DataRecebimento, cr.Fatura, cr.CodCli, cr.Numcheque, cr.TipoPagamento,
            cr.DataTransacao, cr.NF
@@ -128,7 +128,7 @@ CREATE PROCEDURE SP_InserirContasReceber(
     IN p_CodEmpresa INT, IN p_CnpjEmp VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     IF COALESCE(p_ValorRecebido, 0) < 0 OR COALESCE(p_Valorareceber, 0) < 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valores não podem ser negativos.';
     END IF;
@@ -151,7 +151,7 @@ CREATE PROCEDURE SP_AlterarContasReceber(
     IN p_CodEmpresa INT, IN p_CnpjEmp VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     IF NOT EXISTS (SELECT 1 FROM contas_receber cr WHERE cr.Codigo = p_Codigo AND cr.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Conta não encontrada nesta empresa.';
     END IF;
@@ -179,7 +179,7 @@ DROP PROCEDURE IF EXISTS SP_DeletarContasReceber //
 CREATE PROCEDURE SP_DeletarContasReceber(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CnpjEmp VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    CALL VerificaEmpresa(p_CodEmpresa, p_CnpjEmp);
+    CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
     DELETE cr FROM contas_receber cr WHERE cr.Codigo = p_Codigo AND cr.CodEmpresa = p_CodEmpresa;
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Conta não encontrada nesta empresa.';

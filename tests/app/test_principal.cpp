@@ -177,11 +177,14 @@ void TestPrincipal::registerGuards()
     }
 
     // Open register: the sale entry and the closing window open.
+    // (opened by the manager, as Caixa > Abertura does)
+    shop.loginAsManager(*dm);
     TCaixaController abrir;
     abrir.CaixaModel().CaixaId = shop.caixaId;
     abrir.CaixaModel().CodFunc = shop.operadorId;
     abrir.CaixaModel().ValorInicial = 150;
     QVERIFY(abrir.AbrirCaixa());
+    shop.loginAsCashier(*dm);
     dlg.clear();
     {
         ModalWatcher watch;

@@ -100,13 +100,16 @@ class TestAberturaCaixa : public QObject {
     std::unique_ptr<TDM> dm;
     int pdv10 = 0, pdv11 = 0;
     int vAna = 0, vMarcos = 0, vMaria = 0;
+    // Only a manager opens a register; this one also works the register CAIXA 01.
+    int gerenteDeCaixa = 0;
+    const QString nomeGerenteDeCaixa = QStringLiteral("SUPERVISORA");
 
     StandardShop& loja() { return StandardShop::instance(); }
     void entrar(bool gerente) {
         if (gerente)
             loja().loginAsManager(*dm);
         else
-            loja().loginAsCashier(*dm);
+            loja().loginAs(*dm, nomeGerenteDeCaixa, QStringLiteral("superv123"));
     }
 
 private slots:
@@ -116,6 +119,8 @@ private slots:
         // "PDV 1" is no register: typing it finds the first name that begins with it.
         pdv10 = db.createRegister(loja().empresa, QStringLiteral("PDV 10"));
         pdv11 = db.createRegister(loja().empresa, QStringLiteral("PDV 11"));
+        gerenteDeCaixa = db.createUser(loja().empresa, nomeGerenteDeCaixa, QStringLiteral("superv123"),
+                                       true, loja().caixaId);
         vAna = db.createSalesperson(loja().empresa, QStringLiteral("ANA PAULA"));
         vMarcos =
             db.createSalesperson(loja().empresa, QStringLiteral("MARCOS LIMA"), loja().gerenteId);
@@ -133,7 +138,7 @@ private slots:
         QTest::addColumn<QString>("aberto");  // register the server opened
         QTest::addColumn<double>("esperado"); // starting amount the client reads back
 
-        QTest::newRow("cashier's own register, decimal comma") << false << ""
+        QTest::newRow("the user's own register, decimal comma") << false << ""
                                                                << ""
                                                                << "150,50"
                                                                << "CAIXA 01" << 150.5;
@@ -157,12 +162,12 @@ private slots:
         if (!registro.isEmpty())
             TestDatabase::instance().createRegister(loja().empresa, registro);
         entrar(gerente);
-        const int usuario = gerente ? loja().gerenteId : loja().operadorId;
+        const int usuario = gerente ? loja().gerenteId : gerenteDeCaixa;
 
         ScriptedDialogs dlg;
         Abertura a;
         QCOMPARE(a.w.windowTitle(), QStringLiteral("Abertura de Caixa"));
-        QCOMPARE(a.w.EdtOperador->text(), gerente ? loja().gerenteNome : loja().operadorNome);
+        QCOMPARE(a.w.EdtOperador->text(), gerente ? loja().gerenteNome : nomeGerenteDeCaixa);
         QCOMPARE(a.w.edtCaixa->text(), gerente ? QString() : loja().caixaNome);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(a.w.EdtValorInicial));
         if (!caixa.isEmpty())

@@ -84,7 +84,7 @@ private slots:
 
         StandardShop& loja = StandardShop::instance();
         dm = loja.makeDataModule();
-        loja.loginAsCashier(*dm);
+        loja.loginAsManager(*dm); // the manager keeps the catalogue; the cashier checks prices
         TestDatabase& db = TestDatabase::instance();
         sextavado =
             db.createProduct(loja.empresa, QStringLiteral("PARAFUSO SEXTAVADO"), 1234.5, 0,
@@ -104,6 +104,7 @@ private slots:
             .setString(QStringLiteral("CnpjEmp"), dm->cnpj())
             .setCurrency(QStringLiteral("Desconto"), Currency())
             .exec();
+        loja.loginAsCashier(*dm);
     }
 
     void init() {

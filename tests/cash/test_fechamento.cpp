@@ -58,11 +58,14 @@ class TestFechamento : public QObject {
     bool abrir(double valorInicial)
     {
         const StandardShop& shop = StandardShop::instance();
+        shop.loginAsManager(*DM); // the manager opens the register, the cashier sells
         TCaixaController c;
         c.CaixaModel().CaixaId = shop.caixaId;
         c.CaixaModel().CodFunc = shop.operadorId;
         c.CaixaModel().ValorInicial = valorInicial;
-        return c.AbrirCaixa();
+        const bool ok = c.AbrirCaixa();
+        shop.loginAsCashier(*DM);
+        return ok;
     }
 
     bool vender(const Pagamento& p)
@@ -132,6 +135,7 @@ private slots:
     void nadaEscolhido()
     {
         ScriptedDialogs dlg;
+        StandardShop::instance().loginAsManager(*DM); // closing is the manager's
         TFrmFechamentoCaixa w;
         mostrar(w);
         QCOMPARE(w.EdtCaixa->text(), QStringLiteral("0"));
@@ -148,6 +152,7 @@ private slots:
         const StandardShop& shop = StandardShop::instance();
         QFile::remove(captura);
         ScriptedDialogs dlg;
+        StandardShop::instance().loginAsManager(*DM); // closing is the manager's
         TFrmFechamentoCaixa w;
         TFrmFechamentoCaixa::NCaixa = shop.caixaId;
         w.EdtCaixa->setText(shop.caixaNome);
@@ -180,6 +185,7 @@ private slots:
         const StandardShop& shop = StandardShop::instance();
         ScriptedDialogs dlg;
         dlg.queueAsk(Button::Yes);
+        StandardShop::instance().loginAsManager(*DM); // closing is the manager's
         TFrmFechamentoCaixa w;
         FrmFechamentoCaixa = &w;
         mostrar(w);
@@ -282,6 +288,7 @@ private slots:
         QVERIFY(abrir(50));
         ScriptedDialogs dlg;
         dlg.queueAsk(Button::Yes);
+        StandardShop::instance().loginAsManager(*DM); // closing is the manager's
         TFrmFechamentoCaixa w;
         mostrar(w);
         TFrmFechamentoCaixa::NCaixa = shop.caixaId;
@@ -306,6 +313,7 @@ private slots:
         const StandardShop& shop = StandardShop::instance();
         ScriptedDialogs dlg;
         dlg.queueAsk(Button::Yes);
+        StandardShop::instance().loginAsManager(*DM); // closing is the manager's
         TFrmFechamentoCaixa w;
         TFrmFechamentoCaixa::NCaixa = shop.caixaId;
         w.EdtCaixa->setText(shop.caixaNome);

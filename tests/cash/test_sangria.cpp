@@ -59,6 +59,14 @@ class TestSangria : public QObject {
     QTemporaryDir dir;
     QString captura;
 
+    // The till's supervisor step: the manager's login on this connection, then the cashier's
+    // again; the server then allows one withdrawal.
+    void consentir()
+    {
+        StandardShop::instance().loginAsManager(*dm);
+        StandardShop::instance().loginAsCashier(*dm);
+    }
+
     // Shows the window, presses "Novo" and fills the entry as a user would.
     void preencher(TFrmSangria& w, const QString& operador, const QString& motivo, const QString& valor)
     {
@@ -80,12 +88,13 @@ private slots:
     {
         const StandardShop& shop = StandardShop::instance();
         dm = shop.makeDataModule();
-        shop.loginAsCashier(*dm);
+        shop.loginAsManager(*dm); // the manager opens the register
         TCaixaController abre;
         abre.CaixaModel().CaixaId = shop.caixaId;
         abre.CaixaModel().CodFunc = shop.operadorId;
         abre.CaixaModel().ValorInicial = 150;
         QVERIFY(abre.AbrirCaixa());
+        shop.loginAsCashier(*dm);
         captura = dir.filePath(QStringLiteral("sangria.bin"));
         appConfig().impressora.porta = QStringLiteral("file:") + captura;
         appConfig().impressora.tempoLimite = 2;
@@ -142,6 +151,7 @@ private slots:
     }
     void sangria()
     {
+        consentir();
         QFETCH(QString, valor);
         QFETCH(bool, cupom);
         QFETCH(QString, mostrado);
@@ -275,6 +285,7 @@ private slots:
     // reported and the window finishes as after any save.
     void impressoraAusenteNaoDesfaz()
     {
+        consentir();
         const StandardShop& shop = StandardShop::instance();
         const QString porta = appConfig().impressora.porta;
         appConfig().impressora.porta = dir.filePath(QStringLiteral("sem/impressora/lp0"));
@@ -301,9 +312,11 @@ private slots:
     void caixaFechadoRecusa()
     {
         const StandardShop& shop = StandardShop::instance();
+        shop.loginAsManager(*dm);
         TCaixaController fecha;
         fecha.CaixaModel().CaixaId = shop.caixaId;
         QVERIFY(fecha.FecharCaixa());
+        shop.loginAsCashier(*dm); // the manager's login above also consented
         ScriptedDialogs dlg;
         dlg.queueAsk(Button::Yes);
         const int antes = int(gravadas().size());

@@ -83,7 +83,10 @@ private slots:
         Connection app(conta ? db->companyApp(conta) : db->app());
         try {
             app.open();
-            Call call(app, QStringLiteral("call SP_EstatusCaixa(:CodEmpresa,:CodCnpj)"));
+            // The login lookup: the tenant check alone, before any session exists.
+            Call call(app, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
+            call.setString(QStringLiteral("Nome"), QStringLiteral("NINGUEM"))
+                .setString(QStringLiteral("Senha"), QStringLiteral("x"));
             call.setInt(QStringLiteral("CodEmpresa"), codigo).setString(QStringLiteral("CodCnpj"), cnpj);
             call.open();
             QVERIFY(accepted);

@@ -1,13 +1,18 @@
 // Every procedure of the program, as the server lists them, serves only the company of the
 // calling account: another company's keys, or an account that serves no company, are refused and
-// change nothing.
+// change nothing. And a connection acts only as the user who logged in on it: no login, no
+// company data; a cashier, none of the manager's procedures; a cancellation or a withdrawal, one
+// supervisor's consent each.
 #include "data/Call.h"
 #include "data/ContaEmpresa.h"
 #include "data/DbError.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -57,16 +62,23 @@ class TestTenancy : public QObject {
     int outra = 2;
     QString cnpjOutra = QStringLiteral("11.444.777/0001-61");
 
-    // Calls every procedure on `conexao` with the keys given; each must be refused.
-    void todosRecusados(const ConnectionSettings& conta, int codigo, const QString& cnpj) {
-        Connection c(conta);
-        c.open();
+    // Calls every procedure (but those in `livres`, and only those matching `filtro` when given) on
+    // `c` with the keys given; each must be refused, with `motivo` when given, and nothing may
+    // change.
+    void todosRecusados(Connection& c, int codigo, const QString& cnpj,
+                        const QStringList& livres = {}, const QString& motivo = {},
+                        const QString& filtro = {}) {
         Connection& admin = db->adminConnection();
         const QList<Procedimento> lista = procedimentos(admin, db->database());
         QVERIFY(lista.size() > 40);
         const QString antes = estado(admin, db->database());
         QStringList aceitos;
+        int chamados = 0;
         for (const Procedimento& p : lista) {
+            if (livres.contains(p.nome) ||
+                (!filtro.isEmpty() && !p.nome.contains(QRegularExpression(filtro))))
+                continue;
+            ++chamados;
             QStringList marcas;
             for (int i = 0; i < p.parametros.size(); ++i)
                 marcas.append(QStringLiteral(":a%1").arg(i));
@@ -87,12 +99,52 @@ class TestTenancy : public QObject {
                 if (!(p.nome == u"SP_ConsultaEmpresa" && r.rows.isEmpty()))
                     aceitos.append(p.nome);
             } catch (const DbError& e) {
-                if (e.sqlState() != QStringLiteral("45000"))
+                if (e.sqlState() != QStringLiteral("45000") ||
+                    (!motivo.isEmpty() && e.message() != motivo))
                     aceitos.append(p.nome + QStringLiteral(" (") + e.message() + u')');
             }
         }
+        QVERIFY(chamados > 0);
         QVERIFY2(aceitos.isEmpty(), qPrintable(aceitos.join(u'\n')));
         QCOMPARE(estado(admin, db->database()), antes);
+    }
+    void todosRecusados(const ConnectionSettings& conta, int codigo, const QString& cnpj)
+    {
+        Connection c(conta);
+        c.open();
+        todosRecusados(c, codigo, cnpj);
+    }
+
+    // A connection of the shop's own account with `nome` logged in ("" = nobody).
+    std::unique_ptr<Connection> estacao(const QString& nome = {}, const QString& senha = {})
+    {
+        const StandardShop& shop = StandardShop::instance();
+        auto c = std::make_unique<Connection>(db->companyApp(shop.empresa));
+        c->open();
+        if (!nome.isEmpty())
+            shop.loginOn(*c, nome, senha);
+        return c;
+    }
+
+    // A withdrawal of 1,00 on the shop's register; the server's refusal as text ("" = stored).
+    static QString sangria(Connection& c)
+    {
+        const StandardShop& shop = StandardShop::instance();
+        try {
+            Call(c, QStringLiteral("Call Sp_InserirSangria (:Data,:Valor,:Motivo,:Operador,:Caixa,"
+                                   ":CodEmpresa,:CodCnpj)"))
+                .setDateTime(QStringLiteral("Data"), TDateTime::now())
+                .setDouble(QStringLiteral("Valor"), 1)
+                .setString(QStringLiteral("Motivo"), QStringLiteral("TESTE"))
+                .setInt(QStringLiteral("Operador"), shop.operadorId)
+                .setInt(QStringLiteral("Caixa"), shop.caixaId)
+                .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+                .setString(QStringLiteral("CodCnpj"), shop.cnpj)
+                .exec();
+            return {};
+        } catch (const DbError& e) {
+            return e.message();
+        }
     }
 
 private slots:
@@ -127,6 +179,77 @@ private slots:
         s.password = QStringLiteral("solta123");
         const StandardShop& shop = StandardShop::instance();
         todosRecusados(s, shop.empresa, shop.cnpj);
+    }
+
+    void semLoginNadaDaEmpresa()
+    {
+        const StandardShop& shop = StandardShop::instance();
+        auto c = estacao();
+        todosRecusados(*c, shop.empresa, shop.cnpj,
+                       {QStringLiteral("SP_ConsultaEmpresa"), QStringLiteral("Sp_ConsultaLogin"),
+                        QStringLiteral("VerificaEmpresa")},
+                       QStringLiteral("Sessão não iniciada: entre com usuário e senha."));
+    }
+
+    void caixaNaoFazOQueEDoGerente()
+    {
+        const StandardShop& shop = StandardShop::instance();
+        Call q(db->adminConnection(),
+               QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                              "ROUTINE_SCHEMA = :base AND ROUTINE_DEFINITION LIKE '%VerificaGerente(%'"));
+        q.setString(QStringLiteral("base"), db->database());
+        QStringList doGerente;
+        for (const auto& row : q.open().rows)
+            doGerente.append(row.value(0).toString());
+        for (const char* p : {"SP_InserirUsuario", "SP_AlterarUsuario", "SP_DeletarUsuario",
+                              "SP_ConsultarUsuario", "SP_AbrirCaixa", "SP_FechamentoCaixa",
+                              "SP_InserirProduto", "SP_AlterarProduto", "SP_InserirProdutoEmbalagem",
+                              "SP_InserirFornecedor", "Sp_MovimentoKardex", "Sp_LimparContagem",
+                              "SP_InserirContasPagar", "SP_InserirContasReceber", "SP_InserirCaixa",
+                              "SP_DeletarCaixa", "SP_InserirVendedor", "SP_RelatorioVendas",
+                              "Sp_RelCurvaABC", "SP_RelatorioFechamento"})
+            QVERIFY2(doGerente.contains(QLatin1String(p)), p);
+        auto c = estacao(shop.operadorNome, shop.operadorSenha);
+        todosRecusados(*c, shop.empresa, shop.cnpj, {}, QStringLiteral("Operação permitida somente ao gerente."),
+                       QStringLiteral("^(%1)$").arg(doGerente.join(u'|')));
+        // A failed login keeps the session as it was: the manager stays the manager.
+        auto g = estacao(shop.gerenteNome, shop.gerenteSenha);
+        shop.loginOn(*g, shop.gerenteNome, QStringLiteral("errada"));
+        Call lista(*g, QStringLiteral("Call SP_ConsultarUsuario (:CodEmpresa,:CodCnpj)"));
+        lista.setInt(QStringLiteral("CodEmpresa"), shop.empresa).setString(QStringLiteral("CodCnpj"), shop.cnpj);
+        ResultSet usuarios;
+        lista.openInto(usuarios);
+        QVERIFY(usuarios.rowCount() >= 2);
+        // No password hash leaves the server in a list.
+        for (int r = 0; r < usuarios.rowCount(); ++r)
+            QCOMPARE(usuarios.fieldAt(r, usuarios.columnIndex(QStringLiteral("Senha"))).asString(), QString());
+    }
+
+    // A cancellation or a withdrawal needs the supervisor's login on the same connection, once.
+    void consentimentoDoSupervisor()
+    {
+        const StandardShop& shop = StandardShop::instance();
+        auto c = estacao(shop.gerenteNome, shop.gerenteSenha);
+        Call(*c, QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "))
+            .setInt(QStringLiteral("Codigo"), shop.caixaId)
+            .setInt(QStringLiteral("CodFunc"), shop.operadorId)
+            .setDouble(QStringLiteral("ValorInicial"), 100)
+            .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+            .setString(QStringLiteral("CodCnpj"), shop.cnpj)
+            .exec();
+        QCOMPARE(sangria(*c), QString()); // the manager's own login consented once
+        QCOMPARE(sangria(*c), QStringLiteral("Operação não autorizada pelo supervisor."));
+
+        auto caixa = estacao(shop.operadorNome, shop.operadorSenha);
+        QCOMPARE(sangria(*caixa), QStringLiteral("Operação não autorizada pelo supervisor."));
+        // The till's supervisor step: the manager, then the operator again.
+        shop.loginOn(*caixa, shop.gerenteNome, shop.gerenteSenha);
+        shop.loginOn(*caixa, shop.operadorNome, shop.operadorSenha);
+        QCOMPARE(sangria(*caixa), QString());
+        QCOMPARE(sangria(*caixa), QStringLiteral("Operação não autorizada pelo supervisor."));
+        // A consent given on another connection does not count here.
+        shop.loginOn(*c, shop.gerenteNome, shop.gerenteSenha);
+        QCOMPARE(sangria(*caixa), QStringLiteral("Operação não autorizada pelo supervisor."));
     }
 };
 

@@ -13,7 +13,8 @@ class TestProdutoVendedor : public QObject {
     int vinculado = 0, avulso = 0;
 
     // The session company record for another company of the same database.
-    // The session of a company's workstation: its own account and its company record.
+    // The session of a company's workstation: its own account, its company record and its
+    // manager logged in.
     void sessaoDaEmpresa(int codigo, const QString& cnpj) {
         if (dm->Conn.settings().user != TestDatabase::instance().companyApp(codigo).user) {
             dm->Conn.setSettings(TestDatabase::instance().companyApp(codigo));
@@ -24,6 +25,11 @@ class TestProdutoVendedor : public QObject {
             .setString(QStringLiteral("Cnpj"), cnpj)
             .setString(QStringLiteral("Estatus"), QStringLiteral("ATIVO"))
             .openInto(dm->CdsEmpresa);
+        const StandardShop& loja = StandardShop::instance();
+        if (codigo == loja.empresa)
+            loja.loginAsManager(*dm);
+        else
+            loja.loginAs(*dm, QStringLiteral("GERENTE2"), QStringLiteral("gerente2"));
     }
 
 private slots:
@@ -37,6 +43,7 @@ private slots:
         db.createProduct(loja.empresa, QStringLiteral("BANANA"), 1, 0, QStringLiteral("200"));
         db.createCompany(2, QStringLiteral("11.444.777/0001-61"),
                          QStringLiteral("LOJA VAZIA LTDA"));
+        db.createUser(2, QStringLiteral("GERENTE2"), QStringLiteral("gerente2"), true, 0);
         vinculado = db.createSalesperson(loja.empresa, QStringLiteral("OPERADOR VINCULADO"),
                                          loja.operadorId);
         avulso = db.createSalesperson(loja.empresa, QStringLiteral("VENDEDOR AVULSO"));

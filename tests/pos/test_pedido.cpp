@@ -179,14 +179,15 @@ private slots:
         const StandardShop& shop = StandardShop::instance();
         dm = shop.makeDataModule();
         conexao = DM->Conn.settings();
-        shop.loginAsCashier(*dm);
-        usuariologado = shop.operadorNome;
-        senhalogada = shop.operadorSenha;
+        shop.loginAsManager(*dm); // the manager opens the register
         TCaixaController abre;
         abre.CaixaModel().CaixaId = shop.caixaId;
         abre.CaixaModel().CodFunc = shop.operadorId;
         abre.CaixaModel().ValorInicial = 100;
         QVERIFY(abre.AbrirCaixa());
+        shop.loginAsCashier(*dm);
+        usuariologado = shop.operadorNome;
+        senhalogada = shop.operadorSenha;
 
         TestDatabase& db = TestDatabase::instance();
         db.createProduct(shop.empresa, QStringLiteral("REFRIGERANTE LATA 350ML"), 2.5, 0, kCaixa12,
@@ -763,6 +764,7 @@ private slots:
         {
             Connection c(db.companyApp(shop.empresa));
             c.open();
+            shop.loginOn(c, shop.gerenteNome, shop.gerenteSenha);
             Call(c, QStringLiteral(
                         "Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "))
                 .setInt(QStringLiteral("Codigo"), caixaB)
@@ -780,6 +782,7 @@ private slots:
             try {
                 Connection c(db.companyApp(shop.empresa));
                 c.open();
+                shop.loginOn(c, QStringLiteral("CAIXA2"), QStringLiteral("caixa234"));
                 while (!parar) {
                     Call(c,
                          QStringLiteral(

@@ -221,12 +221,14 @@ private slots:
         cancelada = novaVenda();
         double t = 0;
         QVERIFY(itens(cancelada, {{biscoito, kBiscoito, 1, 4}}, &t));
+        shop.loginAsManager(*dm); // the supervisor's login consents to one cancellation
         TPedidoVendaController c;
         c.PedidoVendaModel().CodPedido = cancelada;
         c.PedidoVendaModel().Vendedor = shop.gerenteId;
         c.PedidoVendaModel().MotivoCancelamento = QStringLiteral("CLIENTE DESISTIU");
         QVERIFY(c.Excluir());
 
+        shop.loginAsManager(*dm); // and to one withdrawal
         TSangriaController s;
         s.SangriaModel().DataHora = TDateTime::now();
         s.SangriaModel().Valor = 40;

@@ -53,6 +53,16 @@ void StandardShop::loadCompany(TDM& dm) const
         .openInto(dm.CdsEmpresa);
 }
 
+void StandardShop::loginOn(Connection& c, const QString& nome, const QString& senha) const
+{
+    Call(c, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"))
+        .setString(QStringLiteral("Nome"), nome)
+        .setString(QStringLiteral("Senha"), senha)
+        .setInt(QStringLiteral("CodEmpresa"), empresa)
+        .setString(QStringLiteral("CodCnpj"), cnpj)
+        .open();
+}
+
 void StandardShop::loginAs(TDM& dm, const QString& nome, const QString& senha) const
 {
     Call(dm.Conn, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"))

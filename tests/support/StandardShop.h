@@ -40,6 +40,9 @@ struct StandardShop {
     // is found, usuariologado/senhalogada keep the name and password as a login does.
     void loginAs(TDM& dm, const QString& nome, const QString& senha) const;
     void loginAsManager(TDM& dm) const { loginAs(dm, gerenteNome, gerenteSenha); }
+    // A login on a connection of its own (another till): the server then lets that connection
+    // act as the user.
+    void loginOn(Connection& c, const QString& nome, const QString& senha) const;
     void loginAsCashier(TDM& dm) const { loginAs(dm, operadorNome, operadorSenha); }
 
 private:
