@@ -1,6 +1,7 @@
 #include "app/CicloCadastro.h"
 
 #include "data/ResultSet.h"
+#include "platform/Campos.h"
 #include "platform/DateEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorHandler.h"
@@ -81,11 +82,7 @@ void CicloCadastro::setBotoes(QAbstractButton* novo, QAbstractButton* alterar,
 
 ResultSetModel* CicloCadastro::setGrade(QTableView* grade,
                                         const QList<ResultSetModel::ColumnSpec>& colunas) {
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gradeSomenteLeitura(grade);
     auto* modelo = new ResultSetModel(&m_lista, grade);
     modelo->setColumns(colunas);
     modelo->bindView(grade);

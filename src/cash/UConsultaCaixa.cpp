@@ -33,12 +33,7 @@ TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget* parent) : QDialog(parent) {
     GridCaixa = new QTableView(this);
     GridCaixa->setObjectName(QStringLiteral("GridCaixa"));
     GridCaixa->setAccessibleName(QStringLiteral("Caixas"));
-    GridCaixa->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridCaixa->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridCaixa->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridCaixa->verticalHeader()->hide();
-    // Every column of the result, sharing the grid's width.
-    GridCaixa->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gradeSomenteLeitura(GridCaixa); // every column of the result, sharing the grid's width
     m_modelo = new ResultSetModel(&DM->CdsCaixa, this);
     m_modelo->bindView(GridCaixa);
 

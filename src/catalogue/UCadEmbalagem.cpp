@@ -90,11 +90,7 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget* parent) : QDialog(parent) {
     GridProduto = new QTableView(this);
     GridProduto->setObjectName(QStringLiteral("GridProduto"));
     GridProduto->setAccessibleName(QStringLiteral("Produtos"));
-    GridProduto->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridProduto->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridProduto->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridProduto->verticalHeader()->hide();
-    GridProduto->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gradeSomenteLeitura(GridProduto);
     auto* produtos = new ResultSetModel(&DM->CdsProduto, GridProduto);
     produtos->setColumns({{QStringLiteral("Descricao"), QStringLiteral("Descrição")},
                           {QStringLiteral("PrecoVenda"), QStringLiteral("Preço de Venda"),

@@ -38,10 +38,7 @@ TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent) {
     GridClientes = new QTableView(this);
     GridClientes->setObjectName(QStringLiteral("GridClientes"));
     GridClientes->setAccessibleName(QStringLiteral("Produtos"));
-    GridClientes->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridClientes->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridClientes->verticalHeader()->hide();
+    gradeSomenteLeitura(GridClientes);
     GridClientes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     GridClientes->horizontalHeader()->setStretchLastSection(true);
     m_modelo = new ResultSetModel(&DM->CdsConsultaEmbPdv, this);

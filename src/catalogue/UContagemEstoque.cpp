@@ -66,10 +66,8 @@ TFrmContagemEstoque::TFrmContagemEstoque(QWidget* parent) : QDialog(parent) {
     GridContagem = new QTableView(this);
     GridContagem->setObjectName(QStringLiteral("GridContagem"));
     GridContagem->setAccessibleName(QStringLiteral("Contagem"));
-    GridContagem->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridContagem->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridContagem->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridContagem->verticalHeader()->hide();
+    gradeSomenteLeitura(GridContagem);
+    GridContagem->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_modelo = new ResultSetModel(&DM->CdsContagemEstoque, this);
     using F = ResultSetModel::Format;
     m_modelo->setColumns(

@@ -1,6 +1,8 @@
 #include "platform/Campos.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTableView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -62,4 +64,13 @@ void campoMaiusculo(QLineEdit* campo)
 void ligarPesquisa(QLineEdit* busca, QAbstractItemView* lista, std::function<void()> escolher)
 {
     new Pesquisa(busca, lista, std::move(escolher));
+}
+
+void gradeSomenteLeitura(QTableView* grade)
+{
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->verticalHeader()->hide();
+    grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }

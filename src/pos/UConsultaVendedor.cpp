@@ -36,10 +36,8 @@ TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent) {
     GridVendedor = new QTableView(this);
     GridVendedor->setObjectName(QStringLiteral("GridVendedor"));
     GridVendedor->setAccessibleName(QStringLiteral("Operadores"));
-    GridVendedor->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridVendedor->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridVendedor->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridVendedor->verticalHeader()->hide();
+    gradeSomenteLeitura(GridVendedor);
+    GridVendedor->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     GridVendedor->horizontalHeader()->setStretchLastSection(true);
     m_modelo = new ResultSetModel(&DM->CdsVendedor, this);
     m_modelo->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código")},

@@ -52,11 +52,7 @@ TFrmConsultaFornecedores::TFrmConsultaFornecedores(QWidget* parent) : QDialog(pa
     GridClientes = new QTableView(this);
     GridClientes->setObjectName(QStringLiteral("GridClientes"));
     GridClientes->setAccessibleName(QStringLiteral("Fornecedores"));
-    GridClientes->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridClientes->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridClientes->verticalHeader()->hide();
-    GridClientes->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gradeSomenteLeitura(GridClientes);
     auto* modelo = new ResultSetModel(&DM->CdsFornecedores, this);
     modelo->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código")},
                         {QStringLiteral("Razao"), QStringLiteral("Razão Social")},

@@ -30,11 +30,7 @@ TFrmConsultaLogin::TFrmConsultaLogin(QWidget* parent) : QDialog(parent) {
     GridUsuario = new QTableView(this);
     GridUsuario->setObjectName(QStringLiteral("GridUsuario"));
     GridUsuario->setAccessibleName(QStringLiteral("Logins"));
-    GridUsuario->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridUsuario->setSelectionMode(QAbstractItemView::SingleSelection);
-    GridUsuario->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridUsuario->verticalHeader()->hide();
-    GridUsuario->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gradeSomenteLeitura(GridUsuario);
     auto* modelo = new ResultSetModel(&DM->CdsUsuario, this);
     modelo->bindView(GridUsuario);
 
