@@ -433,26 +433,36 @@ void Call::openInto(ResultSet& target) { target.load(run(true)); }
 
 ResultData Call::run(bool wantRows)
 {
-    m_conn.ensureAlive();
-    bool sent = false;
-    try {
-        ResultData r = runOnce(wantRows, &sent);
-        m_conn.noteTransactionState();
-        return r;
-    } catch (const DbError& e) {
-        if (e.code() == kDeadlock)
-            m_conn.noteTransactionState(kDeadlock);
-        if (!e.connectionLost())
-            throw;
+    bool reconnected = false;
+    for (int attempt = 1;; ++attempt) {
+        m_conn.ensureAlive();
         const bool inTransaction = m_conn.inTransaction();
-        m_conn.reopen(); // a failure to reconnect names the server
-        // A write that reached the server may have run: never send it twice.
-        if (inTransaction || (sent && !wantRows))
-            throw;
+        bool sent = false;
+        try {
+            ResultData r = runOnce(wantRows, &sent);
+            m_conn.noteTransactionState();
+            return r;
+        } catch (const DbError& e) {
+            if (e.code() == kDeadlock) {
+                m_conn.noteTransactionState(kDeadlock);
+                // Refused as a deadlock victim or at certification: the server rolled back the
+                // statement's transaction whole. Outside the caller's transaction that is all of
+                // it (every procedure keeps its writes in one transaction), so it runs again;
+                // inside, the caller's transaction is gone and the caller decides.
+                if (inTransaction || attempt >= kConflictAttempts)
+                    throw;
+                pauseAfterConflict(attempt);
+                continue;
+            }
+            if (!e.connectionLost() || reconnected)
+                throw;
+            m_conn.reopen(); // a failure to reconnect names the servers
+            reconnected = true;
+            // A write that reached the server may have run: never send it twice.
+            if (inTransaction || (sent && !wantRows))
+                throw;
+        }
     }
-    ResultData r = runOnce(wantRows, &sent);
-    m_conn.noteTransactionState();
-    return r;
 }
 
 ResultData Call::runOnce(bool wantRows, bool* sent)
