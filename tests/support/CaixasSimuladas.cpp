@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -48,19 +49,6 @@ CaixasSimuladas::CaixasSimuladas(int n, const QStringList& codigos, const QStrin
     TestDatabase& db = TestDatabase::instance();
     const StandardShop& shop = StandardShop::instance();
     const ConnectionSettings s = db.app();
-    m_config = m_dir.filePath(QStringLiteral("tilvar.ini"));
-    QFile ini(m_config);
-    ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ini.write(QStringLiteral("[Banco]\nServidor=%1\nPorta=%2\nSocket=%3\nBase=%4\nUsuario=%5\n"
-                             "Senha=%6\nSSL=0\n[Empresa]\nCodigo=%7\nCnpj=%8\n")
-                  .arg(s.host)
-                  .arg(s.port)
-                  .arg(s.socket, s.database, s.user, s.password)
-                  .arg(shop.empresa)
-                  .arg(shop.cnpj)
-                  .toUtf8());
-    ini.close();
     m_codigos = m_dir.filePath(QStringLiteral("codigos.txt"));
     QFile lista(m_codigos);
     lista.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -78,6 +66,23 @@ CaixasSimuladas::CaixasSimuladas(int n, const QStringList& codigos, const QStrin
         abre.CaixaModel().ValorInicial = 100;
         if (!abre.AbrirCaixa())
             qFatal("CaixasSimuladas: could not open a register");
+        // Each till's own configuration; on a cluster the tills start on different nodes (as
+        // the shops of a chain would), so the shared stock rows meet at certification.
+        QStringList servidores = s.host.split(u',');
+        std::rotate(servidores.begin(), servidores.begin() + i % servidores.size(), servidores.end());
+        c.config = m_dir.filePath(QStringLiteral("tilvar%1.ini").arg(i));
+        QFile ini(c.config);
+        ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ini.write(QStringLiteral("[Banco]\nServidor=%1\nPorta=%2\nSocket=%3\nBase=%4\nUsuario=%5\n"
+                                 "Senha=%6\nSSL=0\n[Empresa]\nCodigo=%7\nCnpj=%8\n")
+                      .arg(servidores.join(u','))
+                      .arg(s.port)
+                      .arg(s.socket, s.database, s.user, s.password)
+                      .arg(shop.empresa)
+                      .arg(shop.cnpj)
+                      .toUtf8());
+        ini.close();
         m_caixas.append(c);
     }
 }
@@ -89,7 +94,7 @@ bool CaixasSimuladas::rodar(int vendas, int maxItens, double* segundos, QString*
     for (int i = 0; i < m_caixas.size(); ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(programa, {m_config, QString::number(m_caixas[i].caixaId),
+        p->start(programa, {m_caixas[i].config, QString::number(m_caixas[i].caixaId),
                             QString::number(m_caixas[i].operadorId), QString::number(vendas),
                             QString::number(1000 + i), m_codigos,
                             m_dir.filePath(QStringLiteral("caixa%1.txt").arg(i)), QString::number(maxItens)});

@@ -9,12 +9,14 @@
 
 // Several headless tills of the standard shop's company at once, each with a register and a
 // cashier of its own and a process of its own (tests/faults/caixa_simulada), on the test
-// database (a single server or a cluster, as TestDatabase has it).
+// database (a single server or a cluster, as TestDatabase has it; on a cluster till i lists the
+// nodes starting from node i, so the tills write through different nodes).
 class CaixasSimuladas {
 public:
     struct Caixa {
         int caixaId = 0;
         int operadorId = 0;
+        QString config; // its workstation INI file
         QList<CaixaSimulada::Venda> vendas; // as the till saw them, after rodar()
         double segundos = 0;                // the till's own time for its sales
     };
@@ -31,7 +33,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QString m_config;
     QString m_codigos;
     QList<Caixa> m_caixas;
 };
