@@ -249,7 +249,8 @@ BEGIN
     IF v_tx THEN COMMIT; END IF;
 END //
 
--- The order's items in insertion order.
+-- The order's items in insertion order: one range of the items' primary key (each item carries
+-- its order's company, so no join is needed). The till reads it after every item.
 DROP PROCEDURE IF EXISTS SP_ConsultarItemPedidoVenda //
 CREATE PROCEDURE SP_ConsultarItemPedidoVenda(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
@@ -258,8 +259,7 @@ BEGIN
     SELECT i.CodBarras AS Codigo, i.CodItem, i.Descricao AS Produto, i.QuantTela, i.Unidade,
            i.Desconto, i.ValorUnitario, i.Total, i.Quantidade, i.Produto AS CodProduto
       FROM pedido_item i
-      JOIN pedido_venda p ON p.Codigo = i.CodPedido
-     WHERE i.CodPedido = p_Codigo AND p.CodEmpresa = p_CodEmpresa
+     WHERE i.CodPedido = p_Codigo AND i.CodEmpresa = p_CodEmpresa
      ORDER BY i.CodItem;
 END //
 
