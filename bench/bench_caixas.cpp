@@ -13,6 +13,7 @@
 #include "data/Call.h"
 #include "data/DataModule.h"
 #include "pos/ConferenciaVenda.h"
+#include "support/CaixaSimulada.h"
 #include "support/CaixasSimuladas.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
@@ -65,12 +66,7 @@ std::vector<double> ringUps(int vezes, const QStringList& codigos)
         m.CodBarras = codigos[i % codigos.size()];
         if (!c.ConsultaProdutoVenda())
             qFatal("barcode not found");
-        m.CodPedido = pedido;
-        m.Produto = m.CodPro;
-        m.QuantTela = 1;
-        m.Quantidade = m.Fator;
-        m.ValorUnitario = m.PrecoVenda;
-        m.Total = Currency::fromRaw(m.PrecoVenda.raw() * m.Fator);
+        CaixaSimulada::preencherItem(m, pedido, 1);
         if (!ConferenciaVenda::registrarItem(c).gravado)
             qFatal("ring-up failed");
         v.push_back(double(t.nsecsElapsed()) / 1000.0);

@@ -9,6 +9,7 @@
 #include "controllers/UPedidoVendaController.h"
 #include "data/Call.h"
 #include "data/DataModule.h"
+#include "support/CaixaSimulada.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
@@ -77,12 +78,7 @@ void ringUp(int pedido, const QString& barcode)
     m.CodBarras = barcode;
     if (!c.ConsultaProdutoVenda())
         qFatal("barcode not found");
-    m.CodPedido = pedido;
-    m.Produto = m.CodPro;
-    m.QuantTela = 1;
-    m.Quantidade = m.Fator;
-    m.ValorUnitario = m.PrecoVenda;
-    m.Total = Currency::fromRaw(m.PrecoVenda.raw() * m.Fator);
+    CaixaSimulada::preencherItem(m, pedido, 1);
     if (!c.InserirItem() || !c.ConsultaItem())
         qFatal("ring-up failed");
 }

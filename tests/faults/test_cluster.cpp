@@ -13,7 +13,7 @@
 #include "pos/UPedido.h"
 #include "pos/UTipoPagamento.h"
 #include "support/CaixasSimuladas.h"
-#include "support/ClusterPrivado.h"
+#include "support/ServidorPrivado.h"
 #include "support/Modais.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"

@@ -13,6 +13,19 @@ CaixaSimulada::CaixaSimulada(int caixa, int operador, QStringList codigos, unsig
 {
 }
 
+void CaixaSimulada::preencherItem(TPedidoVendaModel& m, int pedido, int quantidade)
+{
+    const double preco = m.PrecoVenda.toDouble();
+    const int unidades = m.Fator * quantidade;
+    m.CodPedido = pedido;
+    m.Produto = m.CodPro;
+    m.QuantTela = quantidade;
+    m.Quantidade = unidades;
+    m.ValorUnitario = Currency::fromDouble(preco);
+    m.Desconto = Currency();
+    m.Total = Currency::fromDouble(unidades * preco);
+}
+
 bool CaixaSimulada::falha(const QString& passo)
 {
     m_erro = QStringLiteral("venda %1: %2").arg(m_vendas.size() + 1).arg(passo);
@@ -42,22 +55,13 @@ bool CaixaSimulada::vender()
         m.CodBarras = m_codigos[produto(m_rand)];
         if (!c.ConsultaProdutoVenda())
             return falha(QStringLiteral("produto %1").arg(m.CodBarras));
-        const int quantidade = multiplicador(m_rand);
-        const double preco = m.PrecoVenda.toDouble();
-        const int unidades = m.Fator * quantidade;
-        m.CodPedido = v.pedido;
-        m.Produto = m.CodPro;
-        m.QuantTela = quantidade;
-        m.Quantidade = unidades;
-        m.ValorUnitario = Currency::fromDouble(preco);
-        m.Desconto = Currency();
-        m.Total = Currency::fromDouble(unidades * preco);
+        preencherItem(m, v.pedido, multiplicador(m_rand));
         const ConferenciaVenda::Registro r = ConferenciaVenda::registrarItem(c);
         if (!r.gravado || !r.lido)
             return falha(QStringLiteral("item %1").arg(i + 1));
         DM->CdsItemPedido.last();
         v.total += DM->CdsItemPedido.field(QStringLiteral("Total")).asFloat();
-        v.itens.append({m.CodBarras, unidades, m.Total});
+        v.itens.append({m.CodBarras, m.Quantidade, m.Total});
     }
 
     // A random means: debit, credit, Pix, cash with change, or cash and debit.

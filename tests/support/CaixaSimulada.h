@@ -8,6 +8,8 @@
 
 #include <random>
 
+class TPedidoVendaModel;
+
 // A headless till: rings up sales through the sale controllers the way the sale screen does
 // (start, barcode lookup, item insert and read-back, payment, stock write-off, clearing), on the
 // program-wide data module DM of its process. Each sale has 1..maxItens items of random products
@@ -28,6 +30,10 @@ public:
     };
 
     CaixaSimulada(int caixa, int operador, QStringList codigos, unsigned semente, int maxItens = 30);
+
+    // After a barcode lookup found the product: the item of `quantidade` packages on sale
+    // `pedido`, priced as the till prices it (factor x quantity x unit price, no discount).
+    static void preencherItem(TPedidoVendaModel& m, int pedido, int quantidade);
 
     // One whole sale; false (with the reason in erro()) when a step failed.
     bool vender();

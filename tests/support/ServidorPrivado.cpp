@@ -1,5 +1,8 @@
 #include "support/ServidorPrivado.h"
 
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,33 +40,10 @@ bool morto(qint64 pid)
     return true;
 }
 
-} // namespace
-
-ServidorPrivado::ServidorPrivado() : m_dir(QDir::tempPath() + QStringLiteral("/tilvar-srv-XXXXXX"))
+// SIGKILL to the server whose pid file this is, then waits (bounded) until it is gone.
+void matarPeloArquivo(const QString& pidFile)
 {
-    m_porta = portaLivre();
-    if (!m_dir.isValid() || !iniciar()) {
-        std::fprintf(stderr, "ServidorPrivado: the private server did not start in %s\n",
-                     qPrintable(m_dir.path()));
-        qFatal("ServidorPrivado: set-up failed");
-    }
-}
-
-ServidorPrivado::~ServidorPrivado()
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QDir(fonte()).filePath(QStringLiteral("scripts/db")), {QStringLiteral("stop"), pasta()});
-    if (!p.waitForFinished(90000))
-        p.kill();
-    p.waitForFinished(5000);
-}
-
-void ServidorPrivado::usarNosTestes() const { qputenv("TILVAR_TEST_DBDIR", pasta().toLocal8Bit()); }
-
-void ServidorPrivado::matar()
-{
-    QFile f(QDir(pasta()).filePath(QStringLiteral("mysqld.pid")));
+    QFile f(pidFile);
     if (!f.open(QIODevice::ReadOnly))
         return;
     const qint64 pid = f.readAll().trimmed().toLongLong();
@@ -76,23 +56,97 @@ void ServidorPrivado::matar()
         QThread::msleep(20);
 }
 
-bool ServidorPrivado::iniciar()
+// scripts/db with these arguments, in-memory data and a first port; true when it succeeded.
+bool scriptDb(const QStringList& args, int porta, QString* saida = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TILVAR_DB_TMPFS"), QStringLiteral("1"));
-    env.insert(QStringLiteral("TILVAR_DB_PORT"), QString::number(m_porta));
+    env.insert(QStringLiteral("TILVAR_DB_PORT"), QString::number(porta));
     p.setProcessEnvironment(env);
-    p.start(QDir(fonte()).filePath(QStringLiteral("scripts/db")), {QStringLiteral("start"), pasta()});
-    if (!p.waitForFinished(180000)) {
+    p.start(QDir(fonte()).filePath(QStringLiteral("scripts/db")), args);
+    const bool terminou = p.waitForFinished(300000);
+    if (!terminou) {
         p.kill();
         p.waitForFinished(5000);
-        return false;
     }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "ServidorPrivado: %s\n", p.readAll().constData());
-        return false;
+    const QByteArray texto = p.readAll();
+    if (saida)
+        *saida = QString::fromLocal8Bit(texto);
+    return terminou && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+ServidorPrivado::ServidorPrivado() : m_dir(QDir::tempPath() + QStringLiteral("/tilvar-srv-XXXXXX"))
+{
+    m_porta = portaLivre();
+    if (!m_dir.isValid() || !iniciar()) {
+        std::fprintf(stderr, "ServidorPrivado: the private server did not start in %s\n",
+                     qPrintable(m_dir.path()));
+        qFatal("ServidorPrivado: set-up failed");
     }
-    return true;
+}
+
+ServidorPrivado::~ServidorPrivado() { scriptDb({QStringLiteral("stop"), pasta()}, m_porta); }
+
+void ServidorPrivado::usarNosTestes() const { qputenv("TILVAR_TEST_DBDIR", pasta().toLocal8Bit()); }
+
+void ServidorPrivado::matar() { matarPeloArquivo(QDir(pasta()).filePath(QStringLiteral("mysqld.pid"))); }
+
+bool ServidorPrivado::iniciar()
+{
+    QString saida;
+    if (scriptDb({QStringLiteral("start"), pasta()}, m_porta, &saida))
+        return true;
+    std::fprintf(stderr, "ServidorPrivado: %s\n", qPrintable(saida));
+    return false;
+}
+
+// ---- ClusterPrivado ----
+
+ClusterPrivado::ClusterPrivado() : m_dir(QDir::tempPath() + QStringLiteral("/tilvar-cl-XXXXXX"))
+{
+    QString saida;
+    if (!m_dir.isValid() || !iniciar(&saida)) {
+        std::fprintf(stderr, "ClusterPrivado: the cluster did not start in %s:\n%s\n",
+                     qPrintable(m_dir.path()), qPrintable(saida));
+        qFatal("ClusterPrivado: set-up failed");
+    }
+}
+
+ClusterPrivado::~ClusterPrivado() { scriptDb({QStringLiteral("cluster"), QStringLiteral("stop"), pasta()}, primeiraPorta()); }
+
+// Ports of its own, away from other runs' clusters.
+int ClusterPrivado::primeiraPorta() { return 4400 + int(QCoreApplication::applicationPid() % 40) * 16; }
+
+void ClusterPrivado::usarNosTestes() const { qputenv("TILVAR_TEST_DBDIR", pasta().toLocal8Bit()); }
+
+int ClusterPrivado::porta(int no) const
+{
+    QFile f(QDir(pasta()).filePath(QStringLiteral("ports")));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    return linhas.value(no - 1).split(' ').value(0).toInt();
+}
+
+ConnectionSettings ClusterPrivado::adminNo(int no) const
+{
+    ConnectionSettings s = TestDatabase::instance().admin();
+    s.socket.clear();
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = porta(no);
+    return s;
+}
+
+void ClusterPrivado::matar(int no)
+{
+    matarPeloArquivo(QDir(pasta()).filePath(QStringLiteral("node%1/mysqld.pid").arg(no)));
+}
+
+bool ClusterPrivado::iniciar(QString* saida)
+{
+    return scriptDb({QStringLiteral("cluster"), QStringLiteral("start"), pasta()}, primeiraPorta(), saida);
 }
