@@ -197,6 +197,20 @@ private slots:
         QStringList codigos;
         for (const QString& c : kCodigos)
             codigos << c;
+        auto conflitos = [this] {
+            qint64 n = 0;
+            for (int no = 1; no <= 3; ++no) {
+                Connection c(cluster->adminNo(no));
+                c.open();
+                for (const auto& r : Call(c, QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN "
+                                                            "('wsrep_local_cert_failures', 'wsrep_local_bf_aborts')"))
+                                         .open()
+                                         .rows)
+                    n += r[1].toLongLong();
+            }
+            return n;
+        };
+        const qint64 conflitosAntes = conflitos();
         CaixasSimuladas frota(8, codigos, QStringLiteral("CL"));
         double segundos = 0;
         QString erro;
@@ -209,18 +223,12 @@ private slots:
             "SELECT CONCAT(COUNT(*), '/', SUM(TotalPedido), '/', SUM(EstoqueBaixado)) FROM pedido_venda v "
             "JOIN caixa c ON c.CaixaID = v.CaixaID WHERE c.NomeCaixa LIKE 'CAIXA CL %' AND v.Estatus = 'FINALIZADO'");
         QStringList porNo;
-        qint64 conflitos = 0;
         for (int no = 1; no <= 3; ++no) {
             Connection c(cluster->adminNo(no));
             c.open();
             porNo << Call(c, sql).open().rows[0][0].toString();
-            for (const auto& r : Call(c, QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN "
-                                                        "('wsrep_local_cert_failures', 'wsrep_local_bf_aborts')"))
-                                     .open()
-                                     .rows)
-                conflitos += r[1].toLongLong();
         }
-        qInfo("conflicts the cluster refused and the tills ran again: %lld", conflitos);
+        qInfo("conflicts the cluster refused and the tills ran again: %lld", conflitos() - conflitosAntes);
         QVERIFY2(porNo[0].startsWith(QStringLiteral("40/")), qPrintable(porNo[0]));
         qInfo("8 tills x 5 sales through three nodes in %.2f s; nodes agree: %s", segundos,
               qPrintable(porNo[0]));
