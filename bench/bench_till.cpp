@@ -1,7 +1,8 @@
 // Till ring-up and sale-start costs through the real controllers against the private server,
 // with a shop-sized catalogue and sales history. Prints median and p99 (µs) and the ratios:
+//   ring-up / its three calls' floor (three one-row calls with the tenant check) (target <= 2)
 //   ring-up / SELECT 1 round trip   (target <= 4)
-//   item 200 / item 1               (target <= 1.3)
+//   item 200 / item 1               (target <= 1.1)
 //   sale start with history / empty (target <= 1.2)
 // Run: ./test once (builds and leaves var/test-mysql), then
 //   scripts/db start var/test-mysql && TILVAR_TEST_DBDIR=$PWD/var/test-mysql build/bin/bench_till
@@ -271,8 +272,10 @@ int main(int argc, char** argv)
         print("  item insert (one commit)", m.insert, kRuns);
         print("  item list read-back", m.readBack, kRuns);
         std::printf("ratios (medians):\n");
+        std::printf("  ring-up item 1 / 3 tenant calls  %6.2f  (target <= 2)\n",
+                    m.item1.median / (3 * stats(tenantOnly).median));
         std::printf("  ring-up item 1 / round trip      %6.2f  (target <= 4)\n", m.item1.median / roundTrip.median);
-        std::printf("  item 200 / item 1                %6.2f  (target <= 1.3)\n", m.item200.median / m.item1.median);
+        std::printf("  item 200 / item 1                %6.2f  (target <= 1.1)\n", m.item200.median / m.item1.median);
         std::printf("  sale start history / empty       %6.2f  (target <= 1.2)\n", m.startHistory.median / m.startEmpty.median);
     }
     return 0;
