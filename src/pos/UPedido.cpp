@@ -901,8 +901,9 @@ void TFrmPedido::BtnPagamentoClick() {
         return;
     }
     if (!c.Alterar()) {
-        // Not stored (the server, read back, holds the sale open): it stays in progress for
-        // another F7.
+        // Not stored (read back, the sale is open), or the server could not be asked: it stays
+        // in progress, and another F7 is safe (a payment stored meanwhile is refused and read
+        // back, never stored twice).
         dialogs().message(this,
                           QStringLiteral("Não foi possível gravar o pagamento. A venda continua em "
                                          "andamento; tente novamente."),
