@@ -1,7 +1,8 @@
 // Till ring-up and sale-start costs through the real controllers against the private server,
 // with a shop-sized catalogue and sales history. Prints median and p99 (µs) and the ratios:
+//   ring-up / its three calls' floor (three one-row calls with the tenant check) (target <= 2)
 //   ring-up / SELECT 1 round trip   (target <= 4)
-//   item 200 / item 1               (target <= 1.3)
+//   item 200 / item 1               (target <= 1.1)
 //   sale start with history / empty (target <= 1.2)
 // Run: ./test once (builds and leaves var/test-mysql), then
 //   scripts/db start var/test-mysql && TILVAR_TEST_DBDIR=$PWD/var/test-mysql build/bin/bench_till
@@ -9,11 +10,13 @@
 #include "controllers/UPedidoVendaController.h"
 #include "data/Call.h"
 #include "data/DataModule.h"
+#include "support/CaixaSimulada.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,12 +52,12 @@ void print(const char* what, const Stats& s, int n)
 const QString kBarcode = QStringLiteral("7890000000017");
 
 // Starts a sale as the till does (create, then take the last open order of this connection).
-int startSale()
+int startSale(int caixa = StandardShop::instance().caixaId)
 {
     TPedidoVendaController c;
     auto& m = c.PedidoVendaModel();
     m.Vendedor = StandardShop::instance().operadorId;
-    m.Caixa = StandardShop::instance().caixaId;
+    m.Caixa = caixa;
     if (!c.Inserir() || !c.ConsultaPedidos() || !DM->CdsPedidoVenda.last())
         qFatal("sale start failed");
     return DM->CdsPedidoVenda.field(QStringLiteral("Codigo")).asInteger();
@@ -77,12 +80,7 @@ void ringUp(int pedido, const QString& barcode)
     m.CodBarras = barcode;
     if (!c.ConsultaProdutoVenda())
         qFatal("barcode not found");
-    m.CodPedido = pedido;
-    m.Produto = m.CodPro;
-    m.QuantTela = 1;
-    m.Quantidade = m.Fator;
-    m.ValorUnitario = m.PrecoVenda;
-    m.Total = Currency::fromRaw(m.PrecoVenda.raw() * m.Fator);
+    CaixaSimulada::preencherItem(m, pedido, 1);
     if (!c.InserirItem() || !c.ConsultaItem())
         qFatal("ring-up failed");
 }
@@ -145,6 +143,16 @@ void seedHistory(TestDatabase& fixture, int empresa, int caixa)
                     .arg(empresa));
     std::printf("seeded 100000 products, 200000 packagings, 100000 sales, 1000000 items in %.1f s\n",
                 double(t.elapsed()) / 1000.0);
+    // The seeding's pages go to disk before anything is measured, so that its background
+    // writing does not slow the first figures down.
+    db.execute(QStringLiteral("SET GLOBAL innodb_max_dirty_pages_pct = 0"));
+    for (int i = 0; i < 600; ++i) {
+        const ResultData r = Call(db, QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_buffer_pool_pages_dirty'")).open();
+        if (r.rows.isEmpty() || r.rows[0][1].toLongLong() < 100)
+            break;
+        QThread::msleep(200);
+    }
+    db.execute(QStringLiteral("SET GLOBAL innodb_max_dirty_pages_pct = 90"));
 }
 
 } // namespace
@@ -164,6 +172,26 @@ int main(int argc, char** argv)
     caixa.CaixaModel().ValorInicial = 150;
     if (!caixa.AbrirCaixa())
         qFatal("could not open the register");
+    const int segundoCaixa = db.createRegister(shop.empresa, QStringLiteral("CAIXA 02"));
+    TCaixaController segundo;
+    segundo.CaixaModel().CaixaId = segundoCaixa;
+    segundo.CaixaModel().CodFunc = shop.operadorId;
+    segundo.CaixaModel().ValorInicial = 150;
+    if (!segundo.AbrirCaixa())
+        qFatal("could not open the second register");
+
+    // A shop's server keeps its working set in memory: the buffer pool is sized for the seeded
+    // history (the default 128 MiB would measure the disk's reads instead).
+    db.adminExec(QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 1073741824"));
+    for (int i = 0; i < 300; ++i) {
+        const ResultData r = Call(db.adminConnection(), QStringLiteral(
+            "SHOW GLOBAL STATUS LIKE 'Innodb_buffer_pool_resize_status'")).open();
+        if (r.rows.isEmpty() || !r.rows[0][1].toString().contains(QStringLiteral("progress")))
+            break;
+        QThread::msleep(100);
+    }
+    std::printf("innodb_buffer_pool_size %s\n", qPrintable(Call(db.adminConnection(), QStringLiteral(
+        "SELECT @@innodb_buffer_pool_size")).open().rows[0][0].toString()));
 
     constexpr int kRuns = 300;
     std::vector<double> rt;
@@ -178,6 +206,12 @@ int main(int argc, char** argv)
     db.createRoutine(QStringLiteral("bench_ComTenant"),
                      QStringLiteral("CREATE PROCEDURE bench_ComTenant(IN p_e INT, IN p_c VARCHAR(100)) "
                                     "BEGIN CALL VerificaEmpresa(p_e, p_c); SELECT p_e AS x; END"));
+    const std::function<void()> tenantCall = [&] {
+        Call q(dm->Conn, QStringLiteral("CALL bench_ComTenant(:e,:c)"));
+        q.setInt(QStringLiteral("e"), dm->codEmpresa());
+        q.setString(QStringLiteral("c"), dm->cnpj());
+        q.open();
+    };
     std::vector<double> bare, tenantOnly;
     for (int i = 0; i < 3000; ++i) {
         bare.push_back(micros([&] {
@@ -185,12 +219,7 @@ int main(int argc, char** argv)
             q.setInt(QStringLiteral("x"), i);
             q.open();
         }));
-        tenantOnly.push_back(micros([&] {
-            Call q(dm->Conn, QStringLiteral("CALL bench_ComTenant(:e,:c)"));
-            q.setInt(QStringLiteral("e"), dm->codEmpresa());
-            q.setString(QStringLiteral("c"), dm->cnpj());
-            q.open();
-        }));
+        tenantOnly.push_back(micros(tenantCall));
     }
 
     // Each figure is taken twice: with the server flushing its log to disk at every commit (as a
@@ -199,10 +228,10 @@ int main(int argc, char** argv)
     struct Mode {
         const char* name;
         int flush;
-        Stats startEmpty, startHistory, item1, item200, lookup, insert, readBack;
+        Stats startEmpty, startHistory, item1, item200, lookup, insert, readBack, floor;
     };
-    Mode modes[] = {{"log flushed at every commit", 1, {}, {}, {}, {}, {}, {}, {}},
-                    {"log flushed once a second", 2, {}, {}, {}, {}, {}, {}, {}}};
+    Mode modes[] = {{"log flushed at every commit", 1, {}, {}, {}, {}, {}, {}, {}, {}},
+                    {"log flushed once a second", 2, {}, {}, {}, {}, {}, {}, {}, {}}};
     auto setFlush = [&](int v) {
         db.adminExec(QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = %1").arg(v));
     };
@@ -220,24 +249,25 @@ int main(int argc, char** argv)
         measureSaleStart(20);
         m.startHistory = stats(measureSaleStart(kRuns));
 
-        // Item 1: the first item of a fresh sale; item 200: the 200th item of a long sale.
-        std::vector<double> first;
+        // Item 1: the first item of a fresh sale; item 200: the 200th item of a long sale (on
+        // the second register: a register serves one sale at a time). The two, and the floor of
+        // the call layer, are taken in turn, so that they meet the same conditions.
+        const int longSale = startSale(segundoCaixa);
+        for (int i = 1; i < 200; ++i)
+            ringUp(longSale, QStringLiteral("789%1%2").arg(i * 37, 9, 10, QLatin1Char('0')).arg(1 + i % 2));
+        std::vector<double> first, at200, floor;
         for (int i = 0; i < kRuns; ++i) {
+            floor.push_back(micros(tenantCall));
             const int pedido = startSale();
             first.push_back(micros([&] { ringUp(pedido, kBarcode); }));
             cancelSale(pedido);
-        }
-        const int longSale = startSale();
-        for (int i = 1; i < 200; ++i)
-            ringUp(longSale, QStringLiteral("789%1%2").arg(i * 37, 9, 10, QLatin1Char('0')).arg(1 + i % 2));
-        std::vector<double> at200;
-        for (int i = 0; i < kRuns; ++i) {
             at200.push_back(micros([&] { ringUp(longSale, kBarcode); }));
             removeLastItem(longSale);
         }
         cancelSale(longSale);
         m.item1 = stats(first);
         m.item200 = stats(at200);
+        m.floor = stats(floor);
 
         // Where a ring-up's time goes: each of its three calls alone (list of 1..300 rows).
         std::vector<double> lookup, insert, readBack;
@@ -274,9 +304,12 @@ int main(int argc, char** argv)
         print("  barcode lookup", m.lookup, kRuns);
         print("  item insert (one commit)", m.insert, kRuns);
         print("  item list read-back", m.readBack, kRuns);
+        print("tenant-checked call, in turn", m.floor, kRuns);
         std::printf("ratios (medians):\n");
+        std::printf("  ring-up item 1 / 3 tenant calls  %6.2f  (target <= 2)\n",
+                    m.item1.median / (3 * m.floor.median));
         std::printf("  ring-up item 1 / round trip      %6.2f  (target <= 4)\n", m.item1.median / roundTrip.median);
-        std::printf("  item 200 / item 1                %6.2f  (target <= 1.3)\n", m.item200.median / m.item1.median);
+        std::printf("  item 200 / item 1                %6.2f  (target <= 1.1)\n", m.item200.median / m.item1.median);
         std::printf("  sale start history / empty       %6.2f  (target <= 1.2)\n", m.startHistory.median / m.startEmpty.median);
     }
     return 0;

@@ -306,8 +306,9 @@ CREATE TABLE IF NOT EXISTS sangria (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Sale orders. Estatus: 'ABERTO' (items may change), 'FINALIZADO' (paid), 'CANCELADO'.
--- ConexaoID/ConexaoServidor identify the session that created the order, so each till finds
--- only its own sale in progress. NomeVendedor keeps the operator's name for the reports.
+-- ConexaoID/ConexaoServidor (connection id, server host:port) identify the session that created
+-- the order, so each till finds only its own sale in progress. NomeVendedor keeps the
+-- operator's name for the reports.
 CREATE TABLE IF NOT EXISTS pedido_venda (
     Codigo INT NOT NULL AUTO_INCREMENT,
     CodEmpresa INT NOT NULL,
@@ -335,13 +336,13 @@ CREATE TABLE IF NOT EXISTS pedido_venda (
     MotivoCancelamento VARCHAR(255) NULL,
     DataCancelamento DATETIME NULL,
     ConexaoID BIGINT UNSIGNED NOT NULL,
-    ConexaoServidor VARCHAR(64) NOT NULL DEFAULT '',
+    ConexaoServidor VARCHAR(100) NOT NULL DEFAULT '',
     CriadoEm DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
     PRIMARY KEY (Codigo),
     KEY ix_pedido_conexao (CodEmpresa, ConexaoID, Estatus, Codigo),
     KEY ix_pedido_data (CodEmpresa, Data),
     KEY ix_pedido_caixa_data (CodEmpresa, CaixaID, Data),
-    KEY ix_pedido_movimento (MovimentoID, Estatus),
+    KEY ix_pedido_pendente (MovimentoID, Estatus, EstoqueBaixado),
     KEY ix_pedido_vendedor (Vendedor),
     KEY ix_pedido_cancelado_por (CanceladoPor),
     CONSTRAINT ck_pedido_estatus CHECK (Estatus IN ('ABERTO', 'FINALIZADO', 'CANCELADO')),
@@ -350,6 +351,12 @@ CREATE TABLE IF NOT EXISTS pedido_venda (
     CONSTRAINT fk_pedido_vendedor FOREIGN KEY (Vendedor) REFERENCES usuario (Codigo) ON DELETE SET NULL,
     CONSTRAINT fk_pedido_cancelado_por FOREIGN KEY (CanceladoPor) REFERENCES usuario (Codigo) ON DELETE SET NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The creating session is named by server host and port (the servers of a cluster may share a
+-- host); a movement's open and not yet written-off orders are found by one index seek.
+ALTER TABLE pedido_venda MODIFY COLUMN ConexaoServidor VARCHAR(100) NOT NULL DEFAULT '';
+ALTER TABLE pedido_venda ADD INDEX IF NOT EXISTS ix_pedido_pendente (MovimentoID, Estatus, EstoqueBaixado);
+ALTER TABLE pedido_venda DROP INDEX IF EXISTS ix_pedido_movimento;
 
 -- Sale items. CodItem is numbered 1, 2, 3... per order by the server (never reused);
 -- Quantidade is in base units, QuantTela as entered. Descricao and Unidade are kept as sold.

@@ -21,13 +21,112 @@ BEGIN
     IF v_estatus IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
     END IF;
+    IF v_estatus = 'FINALIZADO' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda já foi finalizada.';
+    END IF;
     IF v_estatus <> 'ABERTO' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
     END IF;
 END //
 
--- Creates an open sale order on the register's open movement, owned by the calling session.
--- Refused when the register is not the company's or is closed, or the operator is unknown.
+-- Internal: writes a finalised order's items off the stock, once (a written-off order is left
+-- as it is). Runs inside the caller's transaction, which holds nothing of the order yet.
+DROP PROCEDURE IF EXISTS adm_BaixaEstoquePedido //
+CREATE PROCEDURE adm_BaixaEstoquePedido(IN p_Codigo INT, IN p_CodEmpresa INT)
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
+    DECLARE v_baixado TINYINT DEFAULT 0;
+    DECLARE v_usuario VARCHAR(100) DEFAULT '';
+    DECLARE v_fim TINYINT DEFAULT 0;
+    DECLARE v_item INT;
+    DECLARE v_produto INT;
+    DECLARE v_embalagem INT;
+    DECLARE v_barras VARCHAR(50);
+    DECLARE v_qtd INT;
+    DECLARE v_saldo INT;
+    DECLARE c_itens CURSOR FOR
+        SELECT i.CodItem, i.Produto, i.IdEmbalagem, i.CodBarras, i.Quantidade
+          FROM pedido_item i
+         WHERE i.CodPedido = p_Codigo
+         ORDER BY i.Produto, i.CodItem;
+    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fim = 1;
+    SELECT p.Estatus, p.EstoqueBaixado, p.NomeVendedor INTO v_estatus, v_baixado, v_usuario
+      FROM pedido_venda p
+     WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa
+       FOR UPDATE;
+    IF v_estatus IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
+    END IF;
+    IF v_estatus <> 'FINALIZADO' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Somente uma venda finalizada baixa o estoque.';
+    END IF;
+    IF v_baixado = 0 THEN
+        OPEN c_itens;
+        itens: LOOP
+            FETCH c_itens INTO v_item, v_produto, v_embalagem, v_barras, v_qtd;
+            IF v_fim THEN
+                LEAVE itens;
+            END IF;
+            UPDATE produto pr SET pr.EstoqueAtual = pr.EstoqueAtual - v_qtd
+             WHERE pr.Codigo = v_produto AND pr.CodEmpresa = p_CodEmpresa;
+            SELECT pr.EstoqueAtual INTO v_saldo FROM produto pr WHERE pr.Codigo = v_produto;
+            INSERT INTO estoque_movimento (CodEmpresa, Produto, IdEmbalagem, CodBarras, Tipo, Quantidade,
+                                           SaldoApos, NF, CodPedido, CodItem, Motivo, Usuario, DataHora)
+            VALUES (p_CodEmpresa, v_produto, v_embalagem, v_barras, 'V', -v_qtd,
+                    v_saldo, p_Codigo, p_Codigo, v_item, 'Venda', v_usuario, NOW());
+        END LOOP;
+        CLOSE c_itens;
+        UPDATE pedido_venda p SET p.EstoqueBaixado = 1 WHERE p.Codigo = p_Codigo;
+    END IF;
+END //
+
+-- Internal: settles what a movement left behind when a till lost track of it (the connection
+-- or the program died before the till learned the order's number, or before it wrote the stock
+-- off): an open order without items is removed (it never was a sale), an open order with items
+-- is cancelled as 'VENDA INTERROMPIDA', and a finalised order not yet written off is written off.
+-- A register serves one sale at a time, so every other open order of its movement is such a
+-- leftover. p_Exceto (0 for none) is an order to leave alone. Runs inside the caller's
+-- transaction; the movement's open and unwritten orders are found by one index seek.
+DROP PROCEDURE IF EXISTS adm_EncerrarPendencias //
+CREATE PROCEDURE adm_EncerrarPendencias(IN p_Movimento INT, IN p_CodEmpresa INT, IN p_Exceto INT)
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_fim TINYINT DEFAULT 0;
+    DECLARE v_pedido INT;
+    DECLARE c_pendentes CURSOR FOR
+        SELECT p.Codigo
+          FROM pedido_venda p
+         WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'FINALIZADO' AND p.EstoqueBaixado = 0
+         ORDER BY p.Codigo;
+    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fim = 1;
+    DELETE p FROM pedido_venda p
+     WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO' AND p.Codigo <> p_Exceto
+       AND p.CodEmpresa = p_CodEmpresa
+       AND NOT EXISTS (SELECT 1 FROM pedido_item i WHERE i.CodPedido = p.Codigo);
+    UPDATE pedido_venda p
+       SET p.Estatus = 'CANCELADO',
+           p.CanceladoPor = NULL,
+           p.NomeCancelamento = '',
+           p.MotivoCancelamento = 'VENDA INTERROMPIDA',
+           p.DataCancelamento = NOW()
+     WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO' AND p.Codigo <> p_Exceto
+       AND p.CodEmpresa = p_CodEmpresa;
+    OPEN c_pendentes;
+    pendentes: LOOP
+        FETCH c_pendentes INTO v_pedido;
+        IF v_fim THEN
+            LEAVE pendentes;
+        END IF;
+        CALL adm_BaixaEstoquePedido(v_pedido, p_CodEmpresa);
+    END LOOP;
+    CLOSE c_pendentes;
+END //
+
+-- Creates an open sale order on the register's open movement, owned by the calling session
+-- (connection id and server host:port). Refused when the register is not the company's or is
+-- closed, or the operator is unknown. A register serves one sale at a time: what an earlier
+-- session of this register left open or unwritten is settled first (adm_EncerrarPendencias).
 DROP PROCEDURE IF EXISTS SP_InserirPedidoVenda //
 CREATE PROCEDURE SP_InserirPedidoVenda(IN p_Data DATETIME, IN p_Vendedor INT, IN p_Cliente INT,
                                        IN p_TotalDesconto DECIMAL(19,4), IN p_TotalPedido DECIMAL(19,4),
@@ -63,11 +162,12 @@ BEGIN
     IF v_movimento IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
     END IF;
+    CALL adm_EncerrarPendencias(v_movimento, p_CodEmpresa, 0);
     INSERT INTO pedido_venda (CodEmpresa, CaixaID, MovimentoID, Vendedor, NomeVendedor, Cliente, Data,
                               TotalDesconto, TotalPedido, Estatus, ConexaoID, ConexaoServidor)
     VALUES (p_CodEmpresa, p_Caixa, v_movimento, p_Vendedor, v_nome, COALESCE(p_Cliente, 0),
             COALESCE(fn_Data(p_Data), NOW()), COALESCE(p_TotalDesconto, 0), COALESCE(p_TotalPedido, 0),
-            'ABERTO', CONNECTION_ID(), @@hostname);
+            'ABERTO', CONNECTION_ID(), CONCAT(@@hostname, ':', @@port));
     IF v_tx THEN COMMIT; END IF;
 END //
 
@@ -83,7 +183,7 @@ BEGIN
      WHERE p.CodEmpresa = p_CodEmpresa
        AND p.ConexaoID = CONNECTION_ID()
        AND p.Estatus = 'ABERTO'
-       AND p.ConexaoServidor = @@hostname
+       AND p.ConexaoServidor = CONCAT(@@hostname, ':', @@port)
      ORDER BY p.Codigo;
 END //
 
@@ -149,7 +249,8 @@ BEGIN
     IF v_tx THEN COMMIT; END IF;
 END //
 
--- The order's items in insertion order.
+-- The order's items in insertion order: one range of the items' primary key (each item carries
+-- its order's company, so no join is needed). The till reads it after every item.
 DROP PROCEDURE IF EXISTS SP_ConsultarItemPedidoVenda //
 CREATE PROCEDURE SP_ConsultarItemPedidoVenda(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
@@ -158,8 +259,7 @@ BEGIN
     SELECT i.CodBarras AS Codigo, i.CodItem, i.Descricao AS Produto, i.QuantTela, i.Unidade,
            i.Desconto, i.ValorUnitario, i.Total, i.Quantidade, i.Produto AS CodProduto
       FROM pedido_item i
-      JOIN pedido_venda p ON p.Codigo = i.CodPedido
-     WHERE i.CodPedido = p_Codigo AND p.CodEmpresa = p_CodEmpresa
+     WHERE i.CodPedido = p_Codigo AND i.CodEmpresa = p_CodEmpresa
      ORDER BY i.CodItem;
 END //
 
@@ -190,7 +290,8 @@ END //
 
 -- Stores the totals and the payment split of an open order and finalises it (Data is the
 -- moment of payment; the order keeps the operator who created it, so Vendedor is not stored).
--- Refused for an order without items or no longer open.
+-- Refused for an order without items or no longer open: a finalised order is never paid a
+-- second time, so a payment sent again after a lost answer cannot double the register's cash.
 DROP PROCEDURE IF EXISTS SP_AlterarPedidoVenda //
 CREATE PROCEDURE SP_AlterarPedidoVenda(IN p_Data DATETIME, IN p_Vendedor INT, IN p_Cliente INT,
                                        IN p_TotalDesconto DECIMAL(19,4), IN p_TotalPedido DECIMAL(19,4),
@@ -233,28 +334,13 @@ BEGIN
     IF v_tx THEN COMMIT; END IF;
 END //
 
--- Writes a finalised order's items off the stock, once: a repeated call changes nothing.
+-- Writes a finalised order's items off the stock, once: a repeated call changes nothing, so a
+-- till that lost the answer may send it again.
 DROP PROCEDURE IF EXISTS sp_BaixaEstoque //
 CREATE PROCEDURE sp_BaixaEstoque(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
-    DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
-    DECLARE v_baixado TINYINT DEFAULT 0;
-    DECLARE v_usuario VARCHAR(100) DEFAULT '';
-    DECLARE v_fim TINYINT DEFAULT 0;
-    DECLARE v_item INT;
-    DECLARE v_produto INT;
-    DECLARE v_embalagem INT;
-    DECLARE v_barras VARCHAR(50);
-    DECLARE v_qtd INT;
-    DECLARE v_saldo INT;
-    DECLARE c_itens CURSOR FOR
-        SELECT i.CodItem, i.Produto, i.IdEmbalagem, i.CodBarras, i.Quantidade
-          FROM pedido_item i
-         WHERE i.CodPedido = p_Codigo
-         ORDER BY i.Produto, i.CodItem;
-    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fim = 1;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
@@ -265,35 +351,22 @@ BEGIN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
-    SELECT p.Estatus, p.EstoqueBaixado, p.NomeVendedor INTO v_estatus, v_baixado, v_usuario
-      FROM pedido_venda p
-     WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa
-       FOR UPDATE;
-    IF v_estatus IS NULL THEN
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
-    END IF;
-    IF v_estatus <> 'FINALIZADO' THEN
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Somente uma venda finalizada baixa o estoque.';
-    END IF;
-    IF v_baixado = 0 THEN
-        OPEN c_itens;
-        itens: LOOP
-            FETCH c_itens INTO v_item, v_produto, v_embalagem, v_barras, v_qtd;
-            IF v_fim THEN
-                LEAVE itens;
-            END IF;
-            UPDATE produto pr SET pr.EstoqueAtual = pr.EstoqueAtual - v_qtd
-             WHERE pr.Codigo = v_produto AND pr.CodEmpresa = p_CodEmpresa;
-            SELECT pr.EstoqueAtual INTO v_saldo FROM produto pr WHERE pr.Codigo = v_produto;
-            INSERT INTO estoque_movimento (CodEmpresa, Produto, IdEmbalagem, CodBarras, Tipo, Quantidade,
-                                           SaldoApos, NF, CodPedido, CodItem, Motivo, Usuario, DataHora)
-            VALUES (p_CodEmpresa, v_produto, v_embalagem, v_barras, 'V', -v_qtd,
-                    v_saldo, p_Codigo, p_Codigo, v_item, 'Venda', v_usuario, NOW());
-        END LOOP;
-        CLOSE c_itens;
-        UPDATE pedido_venda p SET p.EstoqueBaixado = 1 WHERE p.Codigo = p_Codigo;
-    END IF;
+    CALL adm_BaixaEstoquePedido(p_Codigo, p_CodEmpresa);
     IF v_tx THEN COMMIT; END IF;
+END //
+
+-- One order by its number, with its status and stored payment: what a till reads back when the
+-- answer to its payment was lost.
+DROP PROCEDURE IF EXISTS SP_ConsultaPedidoVenda //
+CREATE PROCEDURE SP_ConsultaPedidoVenda(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    SELECT p.Codigo, p.Estatus, p.CaixaID AS Caixa, p.Vendedor, p.TotalDesconto, p.TotalPedido,
+           p.Debito, p.Credito, p.Dinheiro, p.Cheque, p.Outros, p.Pix, p.Troco, p.EstoqueBaixado,
+           p.UltimoItem
+      FROM pedido_venda p
+     WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa;
 END //
 
 -- Called when a sale is done: an empty result with the item columns. Deletes nothing.

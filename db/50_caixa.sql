@@ -221,7 +221,10 @@ BEGIN
 END //
 
 -- Closes the register's open movement with the counted amounts (and keeps the server's totals
--- of that moment beside them). Caixa arrives as a floating value of the integer key.
+-- of that moment beside them). Caixa arrives as a floating value of the integer key. What a
+-- till left behind is settled first (adm_EncerrarPendencias: an order left open is removed when
+-- empty or cancelled, a paid one not yet written off is written off), so no sale stays open
+-- past its movement and the totals count every finalised sale.
 DROP PROCEDURE IF EXISTS SP_FechamentoCaixa //
 CREATE PROCEDURE SP_FechamentoCaixa(IN p_ValorFinal DOUBLE, IN p_Dinheiro DOUBLE, IN p_Debito DOUBLE,
                                     IN p_Credito DOUBLE, IN p_Pix DOUBLE, IN p_Outros DOUBLE,
@@ -250,6 +253,7 @@ BEGIN
     IF v_movimento IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa não está aberto.';
     END IF;
+    CALL adm_EncerrarPendencias(v_movimento, p_CodEmpresa, 0);
     CALL adm_TotaisMovimento(v_movimento, v_dinheiro, v_debito, v_credito, v_cheque, v_pix,
                              v_outros, v_troco, v_sangria);
     UPDATE caixa_movimento m
@@ -306,7 +310,9 @@ BEGIN
 END //
 
 -- Records a withdrawal on the register's open movement. Refused on a closed register, for an
--- amount that is not positive or for an operator code that is no user of the company.
+-- amount that is not positive or for an operator code that is no user of the company. The same
+-- withdrawal sent again (same movement, moment, amount, reason and operator: a till resending
+-- one whose answer was lost) is recorded once.
 DROP PROCEDURE IF EXISTS Sp_InserirSangria //
 CREATE PROCEDURE Sp_InserirSangria(IN p_Data DATETIME, IN p_Valor DOUBLE, IN p_Motivo VARCHAR(255),
                                    IN p_Operador INT, IN p_Caixa INT,
@@ -338,10 +344,45 @@ BEGIN
     IF v_movimento IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
     END IF;
-    INSERT INTO sangria (CodEmpresa, CaixaID, MovimentoID, DataHora, Valor, Motivo, Operador)
-    VALUES (p_CodEmpresa, p_Caixa, v_movimento, COALESCE(fn_Data(p_Data), NOW()), p_Valor,
-            COALESCE(p_Motivo, ''), p_Operador);
+    IF fn_Data(p_Data) IS NULL OR NOT EXISTS (
+        SELECT 1 FROM sangria s
+         WHERE s.MovimentoID = v_movimento AND s.DataHora = fn_Data(p_Data) AND s.Valor = p_Valor
+           AND s.Motivo = COALESCE(p_Motivo, '') AND s.Operador = p_Operador) THEN
+        INSERT INTO sangria (CodEmpresa, CaixaID, MovimentoID, DataHora, Valor, Motivo, Operador)
+        VALUES (p_CodEmpresa, p_Caixa, v_movimento, COALESCE(fn_Data(p_Data), NOW()), p_Valor,
+                COALESCE(p_Motivo, ''), p_Operador);
+    END IF;
     IF v_tx THEN COMMIT; END IF;
+END //
+
+-- The withdrawals of the register's open movement, oldest first: what a till reads back when
+-- the answer to a withdrawal was lost. No row when the register is closed.
+DROP PROCEDURE IF EXISTS SP_ConsultaSangrias //
+CREATE PROCEDURE SP_ConsultaSangrias(IN p_Caixa INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    SELECT s.SangriaID, s.DataHora, s.Valor, s.Motivo, s.Operador, s.MovimentoID
+      FROM sangria s
+      JOIN caixa_movimento m ON m.MovimentoID = s.MovimentoID AND m.Aberto = 1
+     WHERE m.CaixaID = p_Caixa AND m.CodEmpresa = p_CodEmpresa
+     ORDER BY s.SangriaID;
+END //
+
+-- The register's latest movement (open or closed) with its counted amounts: what the closing
+-- reads back when the answer to it was lost. No row for a register never opened.
+DROP PROCEDURE IF EXISTS SP_ConsultaMovimentoCaixa //
+CREATE PROCEDURE SP_ConsultaMovimentoCaixa(IN p_IdCaixa INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    SELECT m.MovimentoID, m.CaixaID, m.TipoMovimento, m.DataHoraMovimento, m.DataFechamento,
+           m.ValorInicial, m.ValorFinal, m.Dinheiro, m.Debito, m.Credito, m.Pix, m.Outros,
+           m.Saida, m.Troco, m.Sangria
+      FROM caixa_movimento m
+     WHERE m.CaixaID = p_IdCaixa AND m.CodEmpresa = p_CodEmpresa
+     ORDER BY m.MovimentoID DESC
+     LIMIT 1;
 END //
 
 DELIMITER ;

@@ -246,6 +246,7 @@ void TFrmLogin::Acessar()
 
     usuariologado = EdtUsuario->text();
     senhalogada = EdtSenha->text();
+    manterLoginNaReconexao(*DM);
     hide();
     FrmPrincipal = new TFrmPrincipal(this);
     struct Release {

@@ -8,10 +8,18 @@ bool TCaixaController::Alterar() { stampTenant(*m_model); return m_model->Altera
 bool TCaixaController::Consultar() { stampTenant(*m_model); return m_model->Consultar(); }
 bool TCaixaController::ConsultarCaixa() { stampTenant(*m_model); return m_model->ConsultarCaixa(); }
 bool TCaixaController::AbrirCaixa() { stampTenant(*m_model); return m_model->AbrirCaixa(); }
-bool TCaixaController::FecharCaixa() { stampTenant(*m_model); return m_model->FecharCaixa(); }
 bool TCaixaController::RelFechamento() { stampTenant(*m_model); return m_model->RelFechamento(); }
 bool TCaixaController::ResumoFinanceiro() { stampTenant(*m_model); return m_model->ResumoFinanceiro(); }
 bool TCaixaController::ConsultaValorInicial() { stampTenant(*m_model); return m_model->ConsultaValorInicial(); }
+
+bool TCaixaController::FecharCaixa()
+{
+    stampTenant(*m_model);
+    if (m_model->FecharCaixa())
+        return true;
+    bool fechado = false;
+    return m_model->ConsultaMovimento(&fechado) && fechado;
+}
 
 bool TCaixaController::EstatusCaixa()
 {

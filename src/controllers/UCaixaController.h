@@ -17,6 +17,9 @@ public:
     bool Consultar();
     bool ConsultarCaixa();
     bool AbrirCaixa();
+    // Closes the movement. When that fails (a lost answer, or a retry of a closing an earlier
+    // try stored) the register's latest movement is read back: closed with these very amounts,
+    // the closing is stored and this is true.
     bool FecharCaixa();
     bool EstatusCaixa(); // true when the call worked and some register is open
     bool RelFechamento();

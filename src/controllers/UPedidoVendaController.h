@@ -14,13 +14,21 @@ public:
     // Set by a successful barcode lookup for the sale screen.
     int Quantidade = 0;
     double Desconto = 0;
+    // Set by Alterar when the payment's answer was lost and the server, read back, holds the
+    // order paid: the model then carries the stored split and totals, not the ones sent.
+    bool PagamentoConferido = false;
 
     bool Inserir();
     bool InserirItem();
+    // Stores the payment. When that fails (a lost answer, or a retry of a payment an earlier
+    // try stored) the order is read back: held finalised, the payment is stored and this is true.
     bool Alterar();
     bool Excluir();
     bool ExcluirItem();
+    // Writes the stock off; the server does it once, so after a failure it is sent once more.
     bool BaixaEstoque();
+    // The order CodPedido as the server holds it (status, stored split).
+    bool ConsultaPedido();
     bool ConsultaPedidos();
     bool ConsultaItem();
     bool ConsultaProdutoVenda(); // errors are not caught

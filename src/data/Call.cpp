@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -221,19 +222,60 @@ void bindColumn(const MYSQL_FIELD& f, OutColumn* c, MYSQL_BIND* b)
     }
 }
 
-QVariant cellValue(const OutColumn& c, const QByteArray& bytes)
+// A DECIMAL as the server writes it ("-123.4567", at most four decimals kept, a fifth rounds
+// half up as Currency::parse does), straight from the fetch buffer; false when it is not one or
+// does not fit.
+bool parseDecimal(const char* p, const char* end, qint64* raw)
+{
+    constexpr quint64 kMax = quint64(std::numeric_limits<qint64>::max());
+    bool neg = false;
+    if (p < end && (*p == '-' || *p == '+'))
+        neg = *p++ == '-';
+    quint64 whole = 0;
+    int digits = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
+        if (whole > (kMax - 9) / 10)
+            return false;
+        whole = whole * 10 + quint64(*p - '0');
+    }
+    quint64 frac = 0;
+    int fracDigits = 0;
+    bool roundUp = false;
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
+            if (fracDigits < 4)
+                frac = frac * 10 + quint64(*p - '0');
+            else if (fracDigits == 4)
+                roundUp = *p >= '5';
+            ++fracDigits;
+        }
+    }
+    if (p != end || digits == 0)
+        return false;
+    for (int k = std::min(fracDigits, 4); k < 4; ++k)
+        frac *= 10;
+    const quint64 resto = frac + (roundUp ? 1 : 0);
+    if (whole > (kMax - resto) / 10000)
+        return false;
+    const quint64 v = whole * 10000 + resto;
+    *raw = neg ? -qint64(v) : qint64(v);
+    return true;
+}
+
+// One cell; `bytes`/`length` hold a textual value (text, DECIMAL, BIT) as fetched.
+QVariant cellValue(const OutColumn& c, const char* bytes, qsizetype length)
 {
     if (c.isNull)
         return {};
     switch (c.fetch) {
     case Fetch::Text:
-        return QString::fromUtf8(bytes);
+        return QString::fromUtf8(bytes, length);
     case Fetch::Decimal: {
-        Currency v;
-        if (!Currency::parse(QString::fromLatin1(bytes), &v))
+        qint64 raw = 0;
+        if (!parseDecimal(bytes, bytes + length, &raw))
             throw DbError(QStringLiteral("Valor decimal fora do intervalo na coluna '%1': %2")
-                              .arg(c.column.name, QString::fromLatin1(bytes)));
-        return QVariant(qlonglong(v.raw()));
+                              .arg(c.column.name, QString::fromLatin1(bytes, length)));
+        return QVariant(qlonglong(raw));
     }
     case Fetch::Int:
         if (c.column.type == FieldType::Boolean)
@@ -253,8 +295,8 @@ QVariant cellValue(const OutColumn& c, const QByteArray& bytes)
         return QVariant(dayCount(c.t));
     case Fetch::Bits: {
         qulonglong v = 0;
-        for (const char ch : bytes)
-            v = (v << 8) | quint8(ch);
+        for (qsizetype k = 0; k < length; ++k)
+            v = (v << 8) | quint8(bytes[k]);
         if (c.column.type == FieldType::Boolean)
             return QVariant(v != 0);
         return QVariant(qlonglong(v));
@@ -293,28 +335,27 @@ ResultData readResult(MYSQL_STMT* stmt)
         if (rc == 1)
             throw stmtError(stmt);
         QVector<QVariant> row(n);
+        QVariant* cell = row.data(); // written in place: no detach check per cell
         for (unsigned i = 0; i < n; ++i) {
             OutColumn& c = cols[i];
-            QByteArray bytes;
             const bool textual = c.fetch == Fetch::Text || c.fetch == Fetch::Decimal || c.fetch == Fetch::Bits;
-            if (textual && !c.isNull) {
-                if (c.length > binds[i].buffer_length) {
-                    // Longer than the buffer: fetch the whole value into one of its own.
-                    bytes.resize(qsizetype(c.length));
-                    MYSQL_BIND whole;
-                    std::memset(&whole, 0, sizeof whole);
-                    unsigned long len = 0;
-                    whole.buffer_type = MYSQL_TYPE_STRING;
-                    whole.buffer = bytes.data();
-                    whole.buffer_length = c.length;
-                    whole.length = &len;
-                    if (mysql_stmt_fetch_column(stmt, &whole, i, 0))
-                        throw stmtError(stmt);
-                } else {
-                    bytes = QByteArray(c.text.constData(), qsizetype(c.length));
-                }
+            if (textual && !c.isNull && c.length > binds[i].buffer_length) {
+                // Longer than the buffer: fetch the whole value into one of its own.
+                QByteArray whole(qsizetype(c.length), Qt::Uninitialized);
+                MYSQL_BIND bind;
+                std::memset(&bind, 0, sizeof bind);
+                unsigned long len = 0;
+                bind.buffer_type = MYSQL_TYPE_STRING;
+                bind.buffer = whole.data();
+                bind.buffer_length = c.length;
+                bind.length = &len;
+                if (mysql_stmt_fetch_column(stmt, &bind, i, 0))
+                    throw stmtError(stmt);
+                cell[i] = cellValue(c, whole.constData(), whole.size());
+            } else {
+                // Values are taken straight from the fetch buffer, without a copy of their own.
+                cell[i] = cellValue(c, c.text.constData(), textual ? qsizetype(c.length) : 0);
             }
-            row[i] = cellValue(c, bytes);
         }
         out.rows.append(std::move(row));
     }
@@ -433,26 +474,36 @@ void Call::openInto(ResultSet& target) { target.load(run(true)); }
 
 ResultData Call::run(bool wantRows)
 {
-    m_conn.ensureAlive();
-    bool sent = false;
-    try {
-        ResultData r = runOnce(wantRows, &sent);
-        m_conn.noteTransactionState();
-        return r;
-    } catch (const DbError& e) {
-        if (e.code() == kDeadlock)
-            m_conn.noteTransactionState(kDeadlock);
-        if (!e.connectionLost())
-            throw;
+    bool reconnected = false;
+    for (int attempt = 1;; ++attempt) {
+        m_conn.ensureAlive();
         const bool inTransaction = m_conn.inTransaction();
-        m_conn.reopen(); // a failure to reconnect names the server
-        // A write that reached the server may have run: never send it twice.
-        if (inTransaction || (sent && !wantRows))
-            throw;
+        bool sent = false;
+        try {
+            ResultData r = runOnce(wantRows, &sent);
+            m_conn.noteTransactionState();
+            return r;
+        } catch (const DbError& e) {
+            if (e.code() == kDeadlock) {
+                m_conn.noteTransactionState(kDeadlock);
+                // Refused as a deadlock victim or at certification: the server rolled back the
+                // statement's transaction whole. Outside the caller's transaction that is all of
+                // it (every procedure keeps its writes in one transaction), so it runs again;
+                // inside, the caller's transaction is gone and the caller decides.
+                if (inTransaction || attempt >= kConflictAttempts)
+                    throw;
+                pauseAfterConflict(attempt);
+                continue;
+            }
+            if (!e.connectionLost() || reconnected)
+                throw;
+            m_conn.reopen(); // a failure to reconnect names the servers
+            reconnected = true;
+            // A write that reached the server may have run: never send it twice.
+            if (inTransaction || (sent && !wantRows))
+                throw;
+        }
     }
-    ResultData r = runOnce(wantRows, &sent);
-    m_conn.noteTransactionState();
-    return r;
 }
 
 ResultData Call::runOnce(bool wantRows, bool* sent)

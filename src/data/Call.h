@@ -42,7 +42,9 @@ public:
     void openInto(ResultSet& target);
 
     // Reads (open) are redone once after a lost connection is reopened; writes (exec) only
-    // when the failure happened before the statement was sent.
+    // when the failure happened before the statement was sent. A call outside a transaction
+    // that the server refused with 1213 (deadlock victim, certification conflict on a cluster)
+    // was rolled back whole and is run again, a few times.
 
 private:
     struct Param {

@@ -5,13 +5,17 @@
 #include <mysql.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
+#include <thread>
 
 namespace {
 
 constexpr unsigned kServerGone = 2006;
+constexpr unsigned kDeadlock = 1213; // deadlock victim, or a Galera certification conflict
 
 // mysql_library_init is not thread-safe; the probe thread may open the second connection.
 void libraryInit()
@@ -39,26 +43,64 @@ ConnectionSettings ConnectionSettings::fromConfig(const AppConfig& config)
     return s;
 }
 
+QList<ConnectionSettings::Endpoint> ConnectionSettings::endpoints() const
+{
+    QList<Endpoint> list;
+    for (QString item : host.split(u',')) {
+        item = item.trimmed();
+        if (item.isEmpty())
+            continue;
+        Endpoint e{item, port};
+        // "host:port"; an IPv6 address with a port is written "[addr]:port".
+        const qsizetype colon = item.lastIndexOf(u':');
+        const bool bracketed = item.startsWith(u'[');
+        if (colon > 0 && (bracketed ? item.at(colon - 1) == u']' : item.indexOf(u':') == colon)) {
+            bool ok = false;
+            const int p = item.mid(colon + 1).toInt(&ok);
+            if (ok && p > 0 && p < 65536) {
+                e.host = item.left(colon);
+                e.port = p;
+            }
+        }
+        if (e.host.startsWith(u'[') && e.host.endsWith(u']'))
+            e.host = e.host.mid(1, e.host.size() - 2);
+        list.append(e);
+    }
+    if (list.isEmpty())
+        list.append(Endpoint{QStringLiteral("127.0.0.1"), port});
+    return list;
+}
+
 QString ConnectionSettings::describe() const
 {
     if (!socket.isEmpty())
         return socket;
-    return QStringLiteral("%1:%2").arg(host).arg(port);
+    QStringList parts;
+    for (const Endpoint& e : endpoints())
+        parts << QStringLiteral("%1:%2").arg(e.host).arg(e.port);
+    return parts.join(QStringLiteral(", "));
+}
+
+void pauseAfterConflict(int attempt)
+{
+    thread_local std::minstd_rand random(std::random_device{}());
+    const int ms = 2 * attempt + int(random() % unsigned(4 * attempt + 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 Connection::Connection(ConnectionSettings settings) : m_settings(std::move(settings)) {}
 
 Connection::~Connection() { close(); }
 
-void Connection::open()
+// One connection attempt to one server (or to the socket when endpoint is null); on failure
+// null, with the failure in *failure.
+MYSQL* Connection::connectTo(const ConnectionSettings::Endpoint* endpoint, DbError* failure) const
 {
-    if (m_mysql)
-        return;
-    libraryInit();
     MYSQL* m = mysql_init(nullptr);
-    if (!m)
-        throw DbError(QStringLiteral("Memória insuficiente para abrir a conexão com o banco de dados"));
-
+    if (!m) {
+        *failure = DbError(QStringLiteral("Memória insuficiente para abrir a conexão com o banco de dados"));
+        return nullptr;
+    }
     const unsigned connectTimeout = unsigned(qMax(1, m_settings.connectTimeout));
     const unsigned readTimeout = unsigned(qMax(1, m_settings.readTimeout));
     const unsigned writeTimeout = unsigned(qMax(1, m_settings.writeTimeout));
@@ -82,34 +124,70 @@ void Connection::open()
         }
     }
 
-    const QByteArray host = m_settings.socket.isEmpty() ? m_settings.host.toUtf8() : QByteArray();
+    const QByteArray host = endpoint ? endpoint->host.toUtf8() : QByteArray();
+    const unsigned port = endpoint ? unsigned(endpoint->port) : 0;
     const QByteArray user = m_settings.user.toUtf8();
     const QByteArray password = m_settings.password.toUtf8();
     const QByteArray database = utf8OrNull(m_settings.database);
-    const QByteArray socket = utf8OrNull(m_settings.socket);
+    const QByteArray socket = endpoint ? QByteArray() : utf8OrNull(m_settings.socket);
+    const QString where = endpoint ? QStringLiteral("%1:%2").arg(endpoint->host).arg(endpoint->port)
+                                   : m_settings.socket;
     if (!mysql_real_connect(m, cstr(host), user.constData(), password.constData(), cstr(database),
-                            unsigned(m_settings.port), cstr(socket), CLIENT_MULTI_RESULTS)) {
-        DbError error(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: %2")
-                          .arg(m_settings.describe(), QString::fromUtf8(mysql_error(m))),
-                      mysql_errno(m), QString::fromLatin1(mysql_sqlstate(m)));
+                            port, cstr(socket), CLIENT_MULTI_RESULTS)) {
+        *failure = DbError(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: %2")
+                               .arg(where, QString::fromUtf8(mysql_error(m))),
+                           mysql_errno(m), QString::fromLatin1(mysql_sqlstate(m)));
         mysql_close(m);
-        throw error;
+        return nullptr;
     }
     // The connector's "enforce" still accepts a server without TLS unless a CA is verified:
     // refuse such a connection here rather than carry the shop's data in clear text.
     if (m_settings.ssl && !mysql_get_ssl_cipher(m)) {
         mysql_close(m);
-        throw DbError(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: o "
-                                     "servidor não aceitou uma conexão criptografada (TLS)")
-                          .arg(m_settings.describe()),
-                      2026);
+        *failure = DbError(QStringLiteral("Não foi possível conectar ao servidor de banco de dados %1: o "
+                                          "servidor não aceitou uma conexão criptografada (TLS)")
+                               .arg(where),
+                           2026);
+        return nullptr;
     }
     if (!(m->server_status & SERVER_STATUS_AUTOCOMMIT) && mysql_autocommit(m, 1)) {
-        DbError error(QString::fromUtf8(mysql_error(m)), mysql_errno(m));
+        *failure = DbError(QString::fromUtf8(mysql_error(m)), mysql_errno(m));
         mysql_close(m);
-        throw error;
+        return nullptr;
     }
-    m_mysql = m;
+    return m;
+}
+
+void Connection::open()
+{
+    if (m_mysql)
+        return;
+    libraryInit();
+    DbError failure(QString{});
+    if (!m_settings.socket.isEmpty()) {
+        m_mysql = connectTo(nullptr, &failure);
+        if (!m_mysql)
+            throw failure;
+        m_server = m_settings.socket;
+        ++m_sessions;
+        return;
+    }
+    // The servers in order; the first that answers serves. When none does, the message names
+    // every one tried and gives the last one's reason.
+    const QList<ConnectionSettings::Endpoint> list = m_settings.endpoints();
+    for (const ConnectionSettings::Endpoint& e : list) {
+        m_mysql = connectTo(&e, &failure);
+        if (m_mysql) {
+            m_server = QStringLiteral("%1:%2").arg(e.host).arg(e.port);
+            ++m_sessions;
+            return;
+        }
+    }
+    if (list.size() == 1)
+        throw failure;
+    throw DbError(QStringLiteral("Nenhum servidor de banco de dados respondeu (%1). Último erro: %2")
+                      .arg(m_settings.describe(), failure.message()),
+                  failure.code(), failure.sqlState());
 }
 
 void Connection::close()
@@ -119,6 +197,7 @@ void Connection::close()
         mysql_close(m_mysql);
         m_mysql = nullptr;
     }
+    m_server.clear();
     if (m_inTransaction)
         markTransactionLost();
 }
@@ -129,6 +208,8 @@ void Connection::reopen()
 {
     close();
     open();
+    if (m_reconnectHook)
+        m_reconnectHook(*this);
 }
 
 void Connection::markTransactionLost()
@@ -239,11 +320,11 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    // Also after the transaction was noted lost: whatever the server may still hold of it goes.
+    const bool pending = m_inTransaction || m_transactionLost;
     m_transactionLost = false;
-    if (!m_inTransaction)
-        return;
     m_inTransaction = false;
-    if (m_mysql)
+    if (pending && m_mysql)
         mysql_rollback(m_mysql);
 }
 
@@ -290,4 +371,21 @@ void Connection::freeStatements()
     for (MYSQL_STMT* s : std::as_const(m_statements))
         mysql_stmt_close(s);
     m_statements.clear();
+}
+
+void runTransaction(Connection& connection, const std::function<void()>& body)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            TransactionGuard tx(connection);
+            body();
+            tx.commit();
+            return;
+        } catch (const DbError& e) {
+            // The guard has rolled back (the server already had, for 1213).
+            if (e.code() != kDeadlock || attempt >= kConflictAttempts)
+                throw;
+        }
+        pauseAfterConflict(attempt);
+    }
 }

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct st_mysql;
@@ -12,6 +14,8 @@ struct st_mysql_stmt;
 struct AppConfig;
 
 struct ConnectionSettings {
+    // One server, or several ("host[:port]" comma separated: the nodes of a cluster), tried in
+    // this order at every connect and reconnect. A host without ":port" takes `port`.
     QString host = QStringLiteral("127.0.0.1");
     int port = 3306;
     QString socket;        // when set, used instead of host/port
@@ -24,8 +28,15 @@ struct ConnectionSettings {
     int readTimeout = 30;
     int writeTimeout = 30;
 
+    struct Endpoint {
+        QString host;
+        int port = 3306;
+    };
+    // The servers of `host`, in order (one entry for a single server).
+    QList<Endpoint> endpoints() const;
+
     static ConnectionSettings fromConfig(const AppConfig& config);
-    // "host:port" (or the socket path) for messages; never the password.
+    // "host:port" (each of a list, or the socket path) for messages; never the password.
     QString describe() const;
 };
 
@@ -39,10 +50,19 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    void open();   // throws DbError naming the server tried
+    void open();   // throws DbError naming the servers tried
     void close();
     bool isOpen() const;
-    void reopen(); // close and open again (after a lost connection)
+    // Close and open again (after a lost connection), trying the servers in order; then runs the
+    // reconnect hook. Throws DbError when no server answers or the hook fails.
+    void reopen();
+    // Runs after every reconnect (not after the first open), on the new connection: the place
+    // where a server-side session would be logged in again. Throwing fails the reconnect.
+    void setReconnectHook(std::function<void(Connection&)> hook) { m_reconnectHook = std::move(hook); }
+    // "host:port" of the server this connection is open on (the socket path for a socket).
+    QString server() const { return m_server; }
+    // Connections made so far by open() (reconnects included); each is a new server session.
+    int sessionCount() const { return m_sessions; }
     const ConnectionSettings& settings() const { return m_settings; }
     void setSettings(const ConnectionSettings& s) { m_settings = s; }
 
@@ -80,12 +100,28 @@ private:
     void freeStatements();
     bool serverGone() const;
     void markTransactionLost();
+    st_mysql* connectTo(const ConnectionSettings::Endpoint* endpoint, DbError* failure) const;
     ConnectionSettings m_settings;
+    std::function<void(Connection&)> m_reconnectHook;
+    QString m_server;
+    int m_sessions = 0;
     st_mysql* m_mysql = nullptr;
     bool m_inTransaction = false;
     bool m_transactionLost = false;
     QHash<QByteArray, st_mysql_stmt*> m_statements;
 };
+
+// How often a statement or transaction that the server refused as a deadlock victim or a
+// certification conflict (1213) is run in all, and the short random pause before each new try
+// (growing with the attempt, so two writers that collided do not collide again in step).
+constexpr int kConflictAttempts = 4;
+void pauseAfterConflict(int attempt);
+
+// Runs body inside a transaction and commits it. When the server refuses the transaction as a
+// deadlock victim or, on a Galera cluster, at certification (error 1213), everything of it was
+// rolled back, so it is run again whole (a few times, after a short pause); any other failure
+// rolls back and is thrown.
+void runTransaction(Connection& connection, const std::function<void()>& body);
 
 // Rolls back on scope exit unless committed.
 class TransactionGuard {

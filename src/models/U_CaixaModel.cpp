@@ -147,3 +147,23 @@ bool TCaixaModel::ConsultaValorInicial() {
         return true;
     });
 }
+
+bool TCaixaModel::ConsultaMovimento(bool* closedWithThese) {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_ConsultaMovimentoCaixa (:IdCaixa,:CodEmpresa,:CodCnpj)"),
+            CodEmpresa, CodCnpj);
+        q.setInt(QStringLiteral("IdCaixa"), CaixaId);
+        ResultSet m;
+        m.load(q.open());
+        auto igual = [&](const char* coluna, double valor) {
+            return m.field(QLatin1String(coluna)).asFloat() == valor;
+        };
+        *closedWithThese = !m.isEmpty() && !m.field(QStringLiteral("DataFechamento")).isNull()
+                           && igual("ValorFinal", ValorFinal) && igual("Dinheiro", Dinheiro)
+                           && igual("Debito", Debito) && igual("Credito", Credito)
+                           && igual("Pix", Pix) && igual("Outros", Outros) && igual("Saida", Saida)
+                           && igual("Troco", Troco) && igual("Sangria", Sangria);
+        return true;
+    });
+}

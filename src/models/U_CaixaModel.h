@@ -42,4 +42,7 @@ public:
     bool RelFechamento();       // true only when rows came back
     bool ResumoFinanceiro();
     bool ConsultaValorInicial();
+    // Reads back the register CaixaId's latest movement and sets *closedWithThese when it is
+    // closed holding exactly the counted amounts of this model (what FecharCaixa sends).
+    bool ConsultaMovimento(bool* closedWithThese);
 };

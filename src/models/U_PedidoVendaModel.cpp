@@ -38,28 +38,30 @@ bool TPedidoVendaModel::InserirItem() {
 }
 
 bool TPedidoVendaModel::Alterar() {
+    // A transaction the server refuses as a deadlock victim or at a cluster's certification
+    // was undone whole and runs again (runTransaction).
     return semErro([&] {
-        TransactionGuard tx(DM->Conn);
-        Call q = chamadaTenant(
-            QStringLiteral("Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,"
-                           ":TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
-                           ":Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) "),
-            CodEmpresa, CodCnpj);
-        q.setDateTime(QStringLiteral("Data"), TDateTime::now());
-        q.setInt(QStringLiteral("Vendedor"), Vendedor);
-        q.setInt(QStringLiteral("Cliente"), Cliente);
-        q.setCurrency(QStringLiteral("TotalDesconto"), Currency::fromDouble(TotalDesconto));
-        q.setCurrency(QStringLiteral("TotalPedido"), Currency::fromDouble(TotalPedido));
-        q.setCurrency(QStringLiteral("Debito"), Debito);
-        q.setCurrency(QStringLiteral("Credito"), Credito);
-        q.setCurrency(QStringLiteral("Dinheiro"), Dinheiro);
-        q.setCurrency(QStringLiteral("Cheque"), Cheque);
-        q.setCurrency(QStringLiteral("Outros"), Outros);
-        q.setCurrency(QStringLiteral("Pix"), Pix);
-        q.setCurrency(QStringLiteral("Troco"), Troco);
-        q.setInt(QStringLiteral("Codigo"), CodPedido);
-        q.exec();
-        tx.commit();
+        runTransaction(DM->Conn, [&] {
+            Call q = chamadaTenant(
+                QStringLiteral("Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,"
+                               ":TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
+                               ":Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) "),
+                CodEmpresa, CodCnpj);
+            q.setDateTime(QStringLiteral("Data"), TDateTime::now());
+            q.setInt(QStringLiteral("Vendedor"), Vendedor);
+            q.setInt(QStringLiteral("Cliente"), Cliente);
+            q.setCurrency(QStringLiteral("TotalDesconto"), Currency::fromDouble(TotalDesconto));
+            q.setCurrency(QStringLiteral("TotalPedido"), Currency::fromDouble(TotalPedido));
+            q.setCurrency(QStringLiteral("Debito"), Debito);
+            q.setCurrency(QStringLiteral("Credito"), Credito);
+            q.setCurrency(QStringLiteral("Dinheiro"), Dinheiro);
+            q.setCurrency(QStringLiteral("Cheque"), Cheque);
+            q.setCurrency(QStringLiteral("Outros"), Outros);
+            q.setCurrency(QStringLiteral("Pix"), Pix);
+            q.setCurrency(QStringLiteral("Troco"), Troco);
+            q.setInt(QStringLiteral("Codigo"), CodPedido);
+            q.exec();
+        });
     });
 }
 
@@ -157,5 +159,32 @@ bool TPedidoVendaModel::RelCancelados() {
         q.setDateTime(QStringLiteral("Dtaini"), Dataini);
         q.setDateTime(QStringLiteral("Dtafim"), Datafim);
         q.openInto(DM->CdsRelCancelados);
+    });
+}
+
+bool TPedidoVendaModel::ConsultaPedido() {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_ConsultaPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)"),
+            CodEmpresa, CodCnpj);
+        q.setInt(QStringLiteral("Codigo"), CodPedido);
+        ResultSet r;
+        r.load(q.open());
+        if (r.isEmpty()) {
+            Estatus.clear();
+            EstoqueBaixado = false;
+            return;
+        }
+        Estatus = r.field(QStringLiteral("Estatus")).asString();
+        EstoqueBaixado = r.field(QStringLiteral("EstoqueBaixado")).asBoolean();
+        TotalDesconto = r.field(QStringLiteral("TotalDesconto")).asFloat();
+        TotalPedido = r.field(QStringLiteral("TotalPedido")).asFloat();
+        Debito = r.field(QStringLiteral("Debito")).asCurrency();
+        Credito = r.field(QStringLiteral("Credito")).asCurrency();
+        Dinheiro = r.field(QStringLiteral("Dinheiro")).asCurrency();
+        Cheque = r.field(QStringLiteral("Cheque")).asCurrency();
+        Outros = r.field(QStringLiteral("Outros")).asCurrency();
+        Pix = r.field(QStringLiteral("Pix")).asCurrency();
+        Troco = r.field(QStringLiteral("Troco")).asCurrency();
     });
 }

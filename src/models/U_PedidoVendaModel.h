@@ -44,6 +44,10 @@ public:
     QString MotivoCancelamento;
     int Fator = 0;
     int QuantTela = 0;
+    // Read back by ConsultaPedido: 'ABERTO', 'FINALIZADO', 'CANCELADO' (empty: no such order)
+    // and whether its stock was written off.
+    QString Estatus;
+    bool EstoqueBaixado = false;
 
     bool Inserir();
     bool InserirItem();
@@ -57,4 +61,7 @@ public:
     void LimparItens();          // errors are not caught
     bool RelVendas();
     bool RelCancelados();
+    // The order CodPedido as the server holds it: Estatus, EstoqueBaixado, the totals and the
+    // stored payment split (Debito .. Troco).
+    bool ConsultaPedido();
 };

@@ -16,3 +16,24 @@ bool TSangriaModel::Inserir() {
         q.exec();
     });
 }
+
+bool TSangriaModel::ConsultaSangrias(bool* recorded) {
+    return semErro([&] {
+        Call q = chamadaTenant(QStringLiteral("Call SP_ConsultaSangrias (:Caixa,:CodEmpresa,:CodCnpj)"),
+                               CodEmpresa, CodCnpj);
+        q.setInt(QStringLiteral("Caixa"), Caixa);
+        ResultSet lista;
+        lista.load(q.open());
+        const int colData = lista.columnIndex(QStringLiteral("DataHora"));
+        const int colValor = lista.columnIndex(QStringLiteral("Valor"));
+        const int colMotivo = lista.columnIndex(QStringLiteral("Motivo"));
+        const int colOperador = lista.columnIndex(QStringLiteral("Operador"));
+        const QDateTime momento = DataHora.toQDateTime();
+        *recorded = false;
+        for (int r = 0; r < lista.rowCount() && !*recorded; ++r)
+            *recorded = lista.fieldAt(r, colData).asDateTime().toQDateTime() == momento
+                        && lista.fieldAt(r, colValor).asFloat() == Valor
+                        && lista.fieldAt(r, colMotivo).asString() == Motivo
+                        && lista.fieldAt(r, colOperador).asInteger() == Operador;
+    });
+}

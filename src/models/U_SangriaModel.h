@@ -17,4 +17,8 @@ public:
 
     // Records the withdrawal; false when anything failed (no message).
     bool Inserir();
+    // Reads back the withdrawals of the register's open movement and sets *recorded when this
+    // one (same moment to the second, amount, reason and operator) is among them; false when
+    // the list could not be read.
+    bool ConsultaSangrias(bool* recorded);
 };

@@ -19,8 +19,11 @@ AppConfig AppConfig::load(const QString& path)
     AppConfig c;
     QSettings s(path, QSettings::IniFormat);
     auto str = [&](const char* key, QString& target) {
-        if (s.contains(QLatin1String(key)))
-            target = s.value(QLatin1String(key)).toString();
+        if (!s.contains(QLatin1String(key)))
+            return;
+        // An unquoted value with commas (a list of servers) comes back as a list: keep the text.
+        const QVariant v = s.value(QLatin1String(key));
+        target = v.typeId() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString();
     };
     auto num = [&](const char* key, int& target) {
         if (s.contains(QLatin1String(key))) {

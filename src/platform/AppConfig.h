@@ -6,7 +6,7 @@
 // executable). Read once at start-up; the program writes no settings of its own.
 struct AppConfig {
     struct Banco {
-        QString servidor = QStringLiteral("127.0.0.1");
+        QString servidor = QStringLiteral("127.0.0.1"); // one host, or "host[:port],..." in order
         int porta = 3306;
         QString socket;          // local socket path; used when set
         QString base = QStringLiteral("kestrovane");

@@ -14,6 +14,7 @@
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Regional.h"
+#include "pos/ConferenciaVenda.h"
 #include "pos/EstadoVenda.h"
 #include "pos/UChamaImagem.h"
 #include "pos/UCupom.h"
@@ -652,24 +653,11 @@ bool TFrmPedido::CapaPedido() {
     m.Cliente = Venda::CodCliente;
     m.Vendedor = Venda::CodVendedor;
     m.Caixa = Venda::Caixa;
-    bool criado = c.Inserir() && c.ConsultaPedidos();
-    if (criado) {
-        // The newest of this session's open orders that is the operator's on this register.
-        ResultSet& p = DM->CdsPedidoVenda;
-        const int colVendedor = p.columnIndex(QStringLiteral("Vendedor"));
-        const int colCaixa = p.columnIndex(QStringLiteral("Caixa"));
-        int linha = -1;
-        for (int r = p.rowCount() - 1; r >= 0 && linha < 0; --r) {
-            const bool doOperador =
-                colVendedor < 0 || p.fieldAt(r, colVendedor).asInteger() == codigo;
-            const bool doCaixa = colCaixa < 0 || p.fieldAt(r, colCaixa).asInteger() == Venda::Caixa;
-            if (doOperador && doCaixa)
-                linha = r;
-        }
-        criado = linha >= 0;
-        if (criado)
-            p.setCurrentRow(linha);
-    }
+    // The newest of this session's open orders that is the operator's on this register. When
+    // the answer was lost the order may exist unseen: the next start on this register settles
+    // it on the server.
+    const bool criado = c.Inserir() && c.ConsultaPedidos() &&
+                        ConferenciaVenda::localizarVendaIniciada(codigo, Venda::Caixa);
     if (!criado) {
         dialogs().message(
             this,
@@ -680,6 +668,23 @@ bool TFrmPedido::CapaPedido() {
     }
     EdtCodigo->setText(DM->CdsPedidoVenda.field(QStringLiteral("codigo")).asString());
     esvaziar(DM->CdsItemPedido); // a new sale has no items yet
+    m_conferir = false;
+    return true;
+}
+
+// The sale as the server holds it, after a ring-up whose outcome could not be read back: the
+// list and the total are taken from the server before anything else is done to the sale.
+bool TFrmPedido::conferirVenda() {
+    if (!m_conferir)
+        return true;
+    if (!ConferenciaVenda::lerItens(Venda::CodPedido)) {
+        semConexao();
+        focarCodBarras();
+        return false;
+    }
+    m_conferir = false;
+    Venda::TotalPedido = ConferenciaVenda::somaItens(QStringLiteral("Total"));
+    mostrarTotal();
     return true;
 }
 
@@ -700,6 +705,8 @@ void TFrmPedido::BtnInserirItemClick() {
     TPedidoVendaModel& m = c.PedidoVendaModel();
     Venda::CodPedido = DM->CdsPedidoVenda.field(QStringLiteral("codigo")).asInteger();
     Venda::DataPedido = DM->CdsPedidoVenda.field(QStringLiteral("Data")).asDateTime();
+    if (!conferirVenda())
+        return;
 
     if (EdtCodBarras->text().isEmpty()) {
         ConsultaPreco = false; // the picker hands its barcode back to this screen
@@ -738,16 +745,25 @@ void TFrmPedido::BtnInserirItemClick() {
         return;
     }
 
-    const bool inserido = c.InserirItem();
-    c.ConsultaItem();
+    const ConferenciaVenda::Registro r = ConferenciaVenda::registrarItem(c);
     ResultSet& itens = DM->CdsItemPedido;
     itens.last();
-    if (inserido && !itens.isEmpty())
+    if (!r.lido)
+        m_conferir = true; // the list and the total are read back before the next step
+    else if (r.conferido)
+        Venda::TotalPedido = ConferenciaVenda::somaItens(QStringLiteral("Total"));
+    else if (r.gravado && !itens.isEmpty())
         Venda::TotalPedido += itens.field(QStringLiteral("Total")).asFloat();
     mostrarTotal();
     carregarImagem(m.CaminhoImg);
     focarCodBarras();
-    if (!inserido)
+    if (!r.lido)
+        dialogs().message(this,
+                          QStringLiteral("A conexão com o servidor caiu e não foi possível conferir "
+                                         "se o item foi registrado. A venda será conferida com o "
+                                         "servidor antes do próximo passo."),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+    else if (!r.gravado)
         dialogs().message(this,
                           QStringLiteral("Não foi possível registrar o item. Verifique a conexão e "
                                          "passe o produto novamente."),
@@ -784,7 +800,8 @@ void TFrmPedido::BtnDeletarItemClick() {
     m.CodItem = strToInt(resposta);
     m.CodPedido = DM->CdsPedidoVenda.field(QStringLiteral("Codigo")).asInteger();
     c.ExcluirItem();
-    c.ConsultaItem();
+    if (c.ConsultaItem())
+        m_conferir = false;
 
     // The total is what the server holds now.
     const ResultSet& itens = DM->CdsItemPedido;
@@ -831,6 +848,7 @@ void TFrmPedido::btnDeletarClick() {
     }
     esvaziar(DM->CdsPedidoVenda);
     esvaziar(DM->CdsItemPedido);
+    m_conferir = false;
     BtnPagamento->setEnabled(false);
     Limpar();
     BtnIncluir->setEnabled(true);
@@ -848,7 +866,7 @@ void TFrmPedido::BtnPagamentoClick() {
     Venda::Outros = Venda::Pix = Venda::Troco = 0;
     Venda::TipoPagamento.clear();
     Venda::ImprimirCumpo = false;
-    if (DM->CdsItemPedido.isEmpty())
+    if (!conferirVenda() || DM->CdsItemPedido.isEmpty())
         return;
 
     FLastFocusedControl = focusWidget();
@@ -883,7 +901,9 @@ void TFrmPedido::BtnPagamentoClick() {
         return;
     }
     if (!c.Alterar()) {
-        // Nothing stored: the sale stays in progress for another F7.
+        // Not stored (read back, the sale is open), or the server could not be asked: it stays
+        // in progress, and another F7 is safe (a payment stored meanwhile is refused and read
+        // back, never stored twice).
         dialogs().message(this,
                           QStringLiteral("Não foi possível gravar o pagamento. A venda continua em "
                                          "andamento; tente novamente."),
@@ -891,7 +911,18 @@ void TFrmPedido::BtnPagamentoClick() {
         focarCodBarras();
         return;
     }
-    c.BaixaEstoque();
+    if (c.PagamentoConferido) {
+        // The answer was lost and the server holds the payment stored by an earlier try: the
+        // receipt shows what is stored.
+        Venda::Debito = m.Debito.toDouble();
+        Venda::Credito = m.Credito.toDouble();
+        Venda::Dinheiro = m.Dinheiro.toDouble();
+        Venda::Cheque = m.Cheque.toDouble();
+        Venda::Outros = m.Outros.toDouble();
+        Venda::Pix = m.Pix.toDouble();
+        Venda::Troco = m.Troco.toDouble();
+    }
+    c.BaixaEstoque(); // on failure the server writes it off at the next sale or the closing
     if (Venda::ImprimirCumpo) {
         try {
             Cupom();

@@ -107,10 +107,12 @@ private:
     void mostrarTotal();
     void carregarImagem(const QString& caminho);
     void guardado(void (TFrmPedido::*acao)());
+    bool conferirVenda();
 
     ResultData m_operador;     // the operator's own record, put back after a supervisor check
     bool m_podeFechar = false; // set by F10 on a free register
     bool m_registrando = false;
+    bool m_conferir = false; // a ring-up's outcome is unknown: read the sale back first
 };
 
 inline TFrmPedido* FrmPedido = nullptr;

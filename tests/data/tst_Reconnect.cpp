@@ -1,6 +1,8 @@
 // A lost connection: a throwaway server of this test is killed (kill -9) and restarted on the
-// same socket, or one connection is killed by the server while a call runs. Reads carry on,
-// writes are never sent twice, and a transaction cut by the loss never reports success.
+// same socket and port, or one connection is killed by the server while a call runs. Reads carry
+// on, writes are never sent twice, and a transaction cut by the loss never reports success. A
+// list of servers is tried in order at every connect and reconnect; a statement or transaction
+// refused with 1213 (deadlock, certification conflict) runs again whole.
 
 #include "data/Call.h"
 #include "data/Connection.h"
@@ -11,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QThread>
 #include <QtTest>
 
@@ -22,10 +25,18 @@
 
 namespace {
 
-// A private mariadbd on a Unix socket only, in a temporary folder.
+// A port nobody listens on at the moment it is asked for.
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A private mariadbd on a Unix socket and a loopback port, in a temporary folder.
 class ThrowawayServer {
 public:
-    ThrowawayServer() : m_dir(QDir::tempPath() + QStringLiteral("/tilvar-rc-XXXXXX")) {}
+    ThrowawayServer() : m_dir(QDir::tempPath() + QStringLiteral("/tilvar-rc-XXXXXX")), m_port(freePort()) {}
     ~ThrowawayServer() { stop(); }
 
     QString install()
@@ -50,7 +61,9 @@ public:
         m_server->start(QStringLiteral("mariadbd"),
                         {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"),
                          QStringLiteral("--datadir=") + path("data"),
-                         QStringLiteral("--socket=") + socket(), QStringLiteral("--skip-networking"),
+                         QStringLiteral("--socket=") + socket(),
+                         QStringLiteral("--port=") + QString::number(m_port),
+                         QStringLiteral("--bind-address=127.0.0.1"),
                          QStringLiteral("--pid-file=") + path("mysqld.pid"),
                          QStringLiteral("--log-error=") + path("error.log"),
                          QStringLiteral("--character-set-server=utf8mb4"),
@@ -98,6 +111,7 @@ public:
     }
 
     QString socket() const { return path("s"); }
+    int port() const { return m_port; }
     ConnectionSettings settings() const
     {
         ConnectionSettings s;
@@ -111,6 +125,7 @@ public:
 private:
     QString path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
     QTemporaryDir m_dir;
+    int m_port;
     std::unique_ptr<QProcess> m_server;
 };
 
@@ -192,6 +207,32 @@ private slots:
             END)"));
         c.execute(QStringLiteral(
             "CREATE PROCEDURE EscritaLenta() BEGIN INSERT INTO escrita VALUES (NULL); DO SLEEP(60); END"));
+        // Refused as a deadlock victim until its :n-th run; the runs are counted in a table that
+        // no rollback touches (Aria), the write in one that every rollback does (InnoDB).
+        c.execute(QStringLiteral("CREATE TABLE tentativa (n INT) ENGINE=Aria"));
+        c.execute(QStringLiteral(R"(
+            CREATE PROCEDURE GravaAposConflitos(IN p_vez INT)
+            BEGIN
+                DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
+                START TRANSACTION;
+                INSERT INTO escrita VALUES (NULL);
+                INSERT INTO tentativa VALUES (1);
+                IF (SELECT COUNT(*) FROM tentativa) < p_vez THEN
+                    SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,
+                        MESSAGE_TEXT = 'Deadlock found when trying to get lock';
+                END IF;
+                COMMIT;
+            END)"));
+        c.execute(QStringLiteral(R"(
+            CREATE PROCEDURE GravaNaTransacao(IN p_vez INT)
+            BEGIN
+                INSERT INTO escrita VALUES (NULL);
+                INSERT INTO tentativa VALUES (1);
+                IF (SELECT COUNT(*) FROM tentativa) < p_vez THEN
+                    SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,
+                        MESSAGE_TEXT = 'Deadlock found when trying to get lock';
+                END IF;
+            END)"));
     }
 
     void init()
@@ -200,6 +241,7 @@ private slots:
         c.open();
         c.execute(QStringLiteral("DELETE FROM escrita"));
         c.execute(QStringLiteral("DELETE FROM marca"));
+        c.execute(QStringLiteral("DELETE FROM tentativa"));
     }
 
     void callsAfterTheServerWasKilledAndRestarted()
@@ -291,6 +333,125 @@ private slots:
         QVERIFY(lost);
         QCOMPARE(count("escrita"), 1);
         QCOMPARE(Call(conn, QStringLiteral("CALL Conta()")).open().rows[0][0].toLongLong(), 1);
+    }
+
+    // A dead first server is passed over at connect and at every reconnect; the hook runs after
+    // each reconnect only, on the new connection.
+    void serversTriedInOrder()
+    {
+        const int dead = freePort();
+        ConnectionSettings s = server.settings();
+        s.socket.clear();
+        s.host = QStringLiteral("127.0.0.1:%1, 127.0.0.1:%2").arg(dead).arg(server.port());
+        s.port = 1; // every entry has its own port
+        QCOMPARE(s.endpoints().size(), 2);
+        Connection conn(s);
+        int reconnects = 0;
+        QString hookServer;
+        conn.setReconnectHook([&](Connection& c) {
+            ++reconnects;
+            hookServer = c.server();
+            c.execute(QStringLiteral("SET @sessao = 'de novo'"));
+        });
+        conn.open();
+        QCOMPARE(conn.server(), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        QCOMPARE(reconnects, 0);
+        Call conta(conn, QStringLiteral("CALL Conta()"));
+        QCOMPARE(conta.open().rows[0][0].toLongLong(), 0);
+
+        restart();
+        QCOMPARE(conta.open().rows[0][0].toLongLong(), 0);
+        QCOMPARE(reconnects, 1);
+        QCOMPARE(hookServer, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        QCOMPARE(conn.sessionCount(), 2);
+        QCOMPARE(Call(conn, QStringLiteral("SELECT @sessao")).open().rows[0][0].toString(),
+                 QStringLiteral("de novo"));
+
+        // No server answers: the message names each one.
+        server.kill9();
+        try {
+            conta.open();
+            QFAIL("a call with every server down succeeded");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral(":%1").arg(dead)), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral(":%1").arg(server.port())),
+                     qPrintable(e.message()));
+        }
+        const QString failure = server.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    void serverListParsing_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("one host takes the port") << "db.loja" << QStringList{"db.loja:3306"};
+        QTest::newRow("list with ports and blanks")
+            << " n1:3311 ,n2, 10.0.0.3:3313,," << QStringList{"n1:3311", "n2:3306", "10.0.0.3:3313"};
+        QTest::newRow("IPv6 with and without a port")
+            << "[::1]:3320,fe80::1" << QStringList{"::1:3320", "fe80::1:3306"};
+    }
+
+    void serverListParsing()
+    {
+        QFETCH(QString, host);
+        QFETCH(QStringList, esperado);
+        ConnectionSettings s;
+        s.host = host;
+        s.port = 3306;
+        QStringList got;
+        for (const auto& e : s.endpoints())
+            got << QStringLiteral("%1:%2").arg(e.host).arg(e.port);
+        QCOMPARE(got, esperado);
+    }
+
+    // A call refused with 1213 outside a transaction ran again and is stored once; one refused
+    // every time is reported after a few tries and stores nothing.
+    void conflictOutsideATransactionRunsAgain()
+    {
+        Connection conn(server.settings());
+        conn.open();
+        Call(conn, QStringLiteral("CALL GravaAposConflitos(:vez)")).setInt(QStringLiteral("vez"), 3).exec();
+        QCOMPARE(count("escrita"), 1);
+        QCOMPARE(count("tentativa"), 3);
+
+        init();
+        bool refused = false;
+        try {
+            Call(conn, QStringLiteral("CALL GravaAposConflitos(:vez)")).setInt(QStringLiteral("vez"), 99).exec();
+        } catch (const DbError& e) {
+            refused = e.code() == 1213;
+        }
+        QVERIFY(refused);
+        QCOMPARE(count("escrita"), 0);
+        QCOMPARE(count("tentativa"), qint64(kConflictAttempts));
+    }
+
+    // Inside a transaction the call is not run again alone; the whole transaction is.
+    void conflictInsideATransactionRunsTheTransactionAgain()
+    {
+        Connection conn(server.settings());
+        conn.open();
+        int bodies = 0;
+        runTransaction(conn, [&] {
+            ++bodies;
+            Call(conn, QStringLiteral("CALL GravaNaTransacao(:vez)")).setInt(QStringLiteral("vez"), 2).exec();
+            Call(conn, QStringLiteral("CALL Grava()")).exec();
+        });
+        QCOMPARE(bodies, 2);
+        QCOMPARE(count("escrita"), 2); // the second run's two rows; the first run's were undone
+        QVERIFY(!conn.inTransaction());
+
+        // Any other failure is not retried and leaves nothing.
+        init();
+        bodies = 0;
+        QVERIFY_THROWS_EXCEPTION(DbError, runTransaction(conn, [&] {
+            ++bodies;
+            Call(conn, QStringLiteral("CALL Grava()")).exec();
+            Call(conn, QStringLiteral("CALL NaoExiste()")).exec();
+        }));
+        QCOMPARE(bodies, 1);
+        QCOMPARE(count("escrita"), 0);
     }
 };
 

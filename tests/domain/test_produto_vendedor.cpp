@@ -17,6 +17,8 @@ class TestProdutoVendedor : public QObject {
     // manager logged in.
     void sessaoDaEmpresa(int codigo, const QString& cnpj) {
         if (dm->Conn.settings().user != TestDatabase::instance().companyApp(codigo).user) {
+            // Another workstation: nobody of the other company is logged in again on it.
+            dm->Conn.setReconnectHook({});
             dm->Conn.setSettings(TestDatabase::instance().companyApp(codigo));
             dm->Conn.reopen();
         }

@@ -727,7 +727,9 @@ private slots:
         QCOMPARE(frm->lblConecta->text(), QStringLiteral("Offline"));
         QVERIFY(!frm->ImgOffline->isHidden());
 
-        const QString pedidos = QStringLiteral("SELECT COUNT(*) FROM pedido_venda");
+        // The newest order: an order a former test left open on this register is removed or
+        // cancelled when a sale starts, so the count need not grow.
+        const QString pedidos = QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) FROM pedido_venda");
         const QString antes = servidor(pedidos, 0);
         tecla(Qt::Key_F2);
         QCOMPARE(textos(dlg.messages()), QStringList{kSemConexao});
@@ -749,7 +751,8 @@ private slots:
         tecla(Qt::Key_F2);
         QVERIFY(frm->BtnPagamento->isEnabled());
         QVERIFY(!frm->EdtCodigo->text().isEmpty());
-        QCOMPARE(servidor(pedidos, 0).toInt(), antes.toInt() + 1);
+        QVERIFY(servidor(pedidos, 0).toInt() > antes.toInt());
+        QCOMPARE(servidor(pedidos, 0).toInt(), pedido());
         QVERIFY(dlg.expectNone());
     }
 

@@ -76,5 +76,6 @@ void StandardShop::loginAs(TDM& dm, const QString& nome, const QString& senha) c
     if (!dm.CdsUsuario.isEmpty() && dm.CdsUsuario.field(QStringLiteral("Nome")).asString() == nome) {
         usuariologado = nome;
         senhalogada = senha;
+        manterLoginNaReconexao(dm);
     }
 }
