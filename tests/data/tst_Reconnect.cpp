@@ -211,19 +211,6 @@ private slots:
         // no rollback touches (Aria), the write in one that every rollback does (InnoDB).
         c.execute(QStringLiteral("CREATE TABLE tentativa (n INT) ENGINE=Aria"));
         c.execute(QStringLiteral(R"(
-            CREATE PROCEDURE GravaAposConflitos(IN p_vez INT)
-            BEGIN
-                DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
-                START TRANSACTION;
-                INSERT INTO escrita VALUES (NULL);
-                INSERT INTO tentativa VALUES (1);
-                IF (SELECT COUNT(*) FROM tentativa) < p_vez THEN
-                    SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,
-                        MESSAGE_TEXT = 'Deadlock found when trying to get lock';
-                END IF;
-                COMMIT;
-            END)"));
-        c.execute(QStringLiteral(R"(
             CREATE PROCEDURE GravaNaTransacao(IN p_vez INT)
             BEGIN
                 INSERT INTO escrita VALUES (NULL);
@@ -232,6 +219,15 @@ private slots:
                     SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,
                         MESSAGE_TEXT = 'Deadlock found when trying to get lock';
                 END IF;
+            END)"));
+        // The same as one procedure keeping its writes in a transaction of its own.
+        c.execute(QStringLiteral(R"(
+            CREATE PROCEDURE GravaAposConflitos(IN p_vez INT)
+            BEGIN
+                DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
+                START TRANSACTION;
+                CALL GravaNaTransacao(p_vez);
+                COMMIT;
             END)"));
     }
 

@@ -135,12 +135,13 @@ void ProxyFalhas::desarmar()
     m_armado = false;
 }
 
-bool ProxyFalhas::confere(const QByteArray& texto)
+bool ProxyFalhas::confere(const QByteArray& texto, Corte* corte)
 {
     std::lock_guard<std::mutex> g(m_mutex);
     if (!m_armado || !texto.toLower().contains(m_trecho))
         return false;
     m_armado = false; // one cut per arming
+    *corte = m_corte;
     return true;
 }
 
@@ -198,8 +199,9 @@ bool ProxyFalhas::doCliente(Ligacao& l)
                 texto = l.preparados.value(id);
             }
         }
-        if (!texto.isEmpty() && confere(texto)) {
-            if (m_corte == Corte::AntesDoServidor) {
+        Corte corte = Corte::AntesDoServidor;
+        if (!texto.isEmpty() && confere(texto, &corte)) {
+            if (corte == Corte::AntesDoServidor) {
                 disparar();
                 return false;
             }

@@ -40,7 +40,7 @@ private:
     void aceitar();
     bool doCliente(Ligacao& l);  // false: close the pair
     bool doServidor(Ligacao& l); // false: close the pair
-    bool confere(const QByteArray& texto);
+    bool confere(const QByteArray& texto, Corte* corte);
     void disparar();
 
     int m_portaServidor;
