@@ -171,6 +171,12 @@ void CicloCadastro::navegar() {
         m_alterar->setEnabled(true);
 }
 
+void CicloCadastro::abrir()
+{
+    navegar();
+    recarregar();
+}
+
 bool CicloCadastro::recarregar() {
     const bool ok = consultar ? consultar() : false;
     mostrarAtual(); // also when the load failed: the fields show the row the list still holds

@@ -81,6 +81,7 @@ public:
     void salvar();
     void deletar();
 
+    void abrir();        // a window's first showing: browsing, the list loaded and shown
     bool recarregar();   // consultar(); the fields follow the reloaded list
     void mostrarAtual(); // refill the fields from the current row now
     void navegar();      // browsing: mode empty, panel off, Novo and Alterar on, Salvar off

@@ -87,9 +87,7 @@ void TFrmCaixa::showEvent(QShowEvent* e) {
     if (m_mostrada)
         return;
     m_mostrada = true;
-    UCadCaixa::Modo.clear();
-    m_ciclo->navegar();
-    m_ciclo->recarregar();
+    m_ciclo->abrir();
 }
 
 int TFrmCaixa::gravar() {

@@ -165,9 +165,7 @@ void TFrmContasPagar::showEvent(QShowEvent* e) {
     if (m_mostrada)
         return;
     m_mostrada = true;
-    UContasPagar::Modo.clear();
-    m_ciclo->navegar();
-    m_ciclo->recarregar();
+    m_ciclo->abrir();
 }
 
 void TFrmContasPagar::preencher() {

@@ -163,9 +163,7 @@ void TFrmContasReceber::showEvent(QShowEvent* e) {
     if (m_mostrada)
         return;
     m_mostrada = true;
-    UContasReceber::Modo.clear();
-    m_ciclo->navegar();
-    m_ciclo->recarregar();
+    m_ciclo->abrir();
 }
 
 void TFrmContasReceber::preencher() {

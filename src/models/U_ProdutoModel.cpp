@@ -9,18 +9,8 @@
 #include <exception>
 #include <utility>
 
-namespace {
-template <typename F> bool silently(F&& f) {
-    try {
-        return f();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-} // namespace
-
 bool TProdutoModel::ConsultarEmbPdv() {
-    return silently([&] {
+    return semErro([&] {
         Call q(DM->Conn, QStringLiteral("Call SP_ConsultarEmbPdv (:CodEmpresa,:CodCnpj)"));
         q.setInt(QStringLiteral("CodEmpresa"), CodEmpresa);
         q.setString(QStringLiteral("CodCnpj"), CodCnpj);

@@ -150,9 +150,7 @@ void TFrmUsuario::showEvent(QShowEvent* e) {
     if (m_mostrada)
         return;
     m_mostrada = true;
-    UUsuario::Modo.clear();
-    m_ciclo->navegar();
-    m_ciclo->recarregar();
+    m_ciclo->abrir();
 }
 
 void TFrmUsuario::escolherTipo(QRadioButton* tipo) {

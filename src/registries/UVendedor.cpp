@@ -237,9 +237,7 @@ void TFrmVendedor::showEvent(QShowEvent* e) {
     if (m_mostrada)
         return;
     m_mostrada = true;
-    UUsuario::Modo.clear();
-    m_ciclo->navegar();
-    m_ciclo->recarregar();
+    m_ciclo->abrir();
 }
 
 bool TFrmVendedor::focusNextPrevChild(bool next) {

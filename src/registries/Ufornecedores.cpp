@@ -189,9 +189,7 @@ void TFrmFornecedores::showEvent(QShowEvent* e) {
     if (m_mostrada)
         return;
     m_mostrada = true;
-    Ufornecedores::Modo.clear();
-    m_ciclo->navegar();
-    m_ciclo->recarregar();
+    m_ciclo->abrir();
 }
 
 bool TFrmFornecedores::eventFilter(QObject* watched, QEvent* event) {
