@@ -166,7 +166,7 @@ CREATE TABLE IF NOT EXISTS produto (
     Margem DOUBLE NOT NULL DEFAULT 0,
     Situacao CHAR(1) NOT NULL DEFAULT 'A',
     caminhoImagem VARCHAR(255) NOT NULL DEFAULT '',
-    EstoqueAtual INT NOT NULL DEFAULT 0,
+    EstoqueAtual DECIMAL(15,3) NOT NULL DEFAULT 0,
     CodigoBarras VARCHAR(50) NOT NULL DEFAULT '',
     unidade VARCHAR(10) NOT NULL DEFAULT 'UN',
     DataUltCompra DATETIME NULL,
@@ -369,8 +369,8 @@ CREATE TABLE IF NOT EXISTS pedido_item (
     CodBarras VARCHAR(50) NOT NULL DEFAULT '',
     Descricao VARCHAR(150) NOT NULL DEFAULT '',
     Unidade VARCHAR(10) NOT NULL DEFAULT 'UN',
-    Quantidade INT NOT NULL,
-    QuantTela INT NOT NULL,
+    Quantidade DECIMAL(15,3) NOT NULL,
+    QuantTela DECIMAL(15,3) NOT NULL,
     ValorUnitario DECIMAL(19,4) NOT NULL DEFAULT 0,
     Desconto DECIMAL(19,4) NOT NULL DEFAULT 0,
     Total DECIMAL(19,4) NOT NULL DEFAULT 0,
@@ -393,8 +393,8 @@ CREATE TABLE IF NOT EXISTS estoque_movimento (
     IdEmbalagem INT NULL,
     CodBarras VARCHAR(50) NOT NULL DEFAULT '',
     Tipo VARCHAR(2) NOT NULL,
-    Quantidade INT NOT NULL,
-    SaldoApos INT NOT NULL DEFAULT 0,
+    Quantidade DECIMAL(15,3) NOT NULL,
+    SaldoApos DECIMAL(15,3) NOT NULL DEFAULT 0,
     NF INT NULL,
     CodPedido INT NULL,
     CodItem INT NULL,
@@ -421,7 +421,7 @@ CREATE TABLE IF NOT EXISTS estoque_contagem (
     CodEmpresa INT NOT NULL,
     Produto INT NOT NULL,
     Contagem INT NOT NULL DEFAULT 0,
-    DiferencaInformada INT NOT NULL DEFAULT 0,
+    DiferencaInformada DECIMAL(15,3) NOT NULL DEFAULT 0,
     AtualizadoEm DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
     PRIMARY KEY (CodEmpresa, Produto),
     CONSTRAINT fk_contagem_produto FOREIGN KEY (CodEmpresa, Produto) REFERENCES produto (CodEmpresa, Codigo)
@@ -482,6 +482,37 @@ CREATE TABLE IF NOT EXISTS contas_receber (
 -- the full rows.
 ALTER TABLE pedido_venda ADD INDEX IF NOT EXISTS ix_pedido_estatus_data (CodEmpresa, Estatus, Data);
 ALTER TABLE pedido_item ADD INDEX IF NOT EXISTS ix_item_pedido_produto (CodPedido, Produto, Quantidade);
+
+-- Products sold by weight (unit 'KG') are sold, written off and kept in stock in kilograms with
+-- three decimals (grams); products sold by the unit keep whole quantities (the item procedure
+-- refuses a fraction for them). Upgrades a database made with whole quantities.
+ALTER TABLE produto MODIFY COLUMN EstoqueAtual DECIMAL(15,3) NOT NULL DEFAULT 0;
+ALTER TABLE pedido_item MODIFY COLUMN Quantidade DECIMAL(15,3) NOT NULL,
+                        MODIFY COLUMN QuantTela DECIMAL(15,3) NOT NULL;
+ALTER TABLE estoque_movimento MODIFY COLUMN Quantidade DECIMAL(15,3) NOT NULL,
+                              MODIFY COLUMN SaldoApos DECIMAL(15,3) NOT NULL DEFAULT 0;
+ALTER TABLE estoque_contagem MODIFY COLUMN DiferencaInformada DECIMAL(15,3) NOT NULL DEFAULT 0;
+
+-- Scale labels: a product's code on the shop's scales (unique within the company; NULL = none).
+ALTER TABLE produto ADD COLUMN IF NOT EXISTS CodigoBalanca INT NULL;
+ALTER TABLE produto ADD UNIQUE INDEX IF NOT EXISTS uk_produto_balanca (CodEmpresa, CodigoBalanca);
+
+-- How the company's scales write their EAN-13 labels: a prefix (1 or 2 digits), then the scale
+-- code in DigitosCodigo digits, then the value in the digits left before the check digit: the
+-- price in centavos (Valor 'PRECO') or the weight in grams ('PESO'). A shop whose scales print
+-- both kinds gives each its own prefix. No row = prefix '2', 4 digits, price.
+CREATE TABLE IF NOT EXISTS etiqueta_balanca (
+    CodEmpresa INT NOT NULL,
+    Prefixo VARCHAR(2) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+    DigitosCodigo TINYINT NOT NULL DEFAULT 4,
+    Valor VARCHAR(5) CHARACTER SET ascii COLLATE ascii_bin NOT NULL DEFAULT 'PRECO',
+    AtualizadoEm DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+    PRIMARY KEY (CodEmpresa, Prefixo),
+    CONSTRAINT ck_etiqueta_prefixo CHECK (Prefixo REGEXP '^[0-9]{1,2}$'),
+    CONSTRAINT ck_etiqueta_digitos CHECK (DigitosCodigo BETWEEN 4 AND 6),
+    CONSTRAINT ck_etiqueta_valor CHECK (Valor IN ('PRECO', 'PESO')),
+    CONSTRAINT fk_etiqueta_empresa FOREIGN KEY (CodEmpresa) REFERENCES empresa (CodigoEmpresa)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 INSERT INTO configuracao (Chave, Valor) VALUES ('VersaoEsquema', '1')
     ON DUPLICATE KEY UPDATE Valor = VALUES(Valor);

@@ -168,7 +168,8 @@ BEGIN
 END //
 
 -- Creates the product with its first packaging or, when the company already has a product with
--- this description, adds the packaging to it. Returns one row: Codigo (the product).
+-- this description, adds the packaging to it. Without a barcode no packaging is made (a product
+-- sold by scale labels needs none). Returns one row: Codigo (the product).
 DROP PROCEDURE IF EXISTS adm_CriarProduto //
 CREATE PROCEDURE adm_CriarProduto(IN p_empresa INT, IN p_descricao VARCHAR(150), IN p_custo DOUBLE,
                                   IN p_margem DOUBLE, IN p_codbarras VARCHAR(50),
@@ -188,9 +189,6 @@ BEGIN
     END IF;
     IF p_descricao IS NULL OR TRIM(p_descricao) = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe a descrição do produto.';
-    END IF;
-    IF p_codbarras IS NULL OR p_codbarras = '' THEN
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o código de barras.';
     END IF;
     IF COALESCE(p_fator, 0) < 1 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Fator de conversão deve ser 1 ou mais.';
@@ -217,9 +215,11 @@ BEGIN
                 COALESCE(p_imagem, ''), COALESCE(NULLIF(p_unidade, ''), 'UN'), NOW(), NOW());
         SET v_produto = LAST_INSERT_ID();
     END IF;
-    INSERT INTO embalagem (CodEmpresa, Produto, CodigoBarras, Embalagem, Fator, Desconto)
-    VALUES (p_empresa, v_produto, p_codbarras, COALESCE(NULLIF(p_unidade, ''), 'UN'), p_fator,
-            COALESCE(p_desconto, 0));
+    IF COALESCE(p_codbarras, '') <> '' THEN
+        INSERT INTO embalagem (CodEmpresa, Produto, CodigoBarras, Embalagem, Fator, Desconto)
+        VALUES (p_empresa, v_produto, p_codbarras, COALESCE(NULLIF(p_unidade, ''), 'UN'), p_fator,
+                COALESCE(p_desconto, 0));
+    END IF;
     IF v_tx THEN COMMIT; END IF;
     SELECT v_produto AS Codigo;
 END //

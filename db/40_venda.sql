@@ -43,8 +43,8 @@ BEGIN
     DECLARE v_produto INT;
     DECLARE v_embalagem INT;
     DECLARE v_barras VARCHAR(50);
-    DECLARE v_qtd INT;
-    DECLARE v_saldo INT;
+    DECLARE v_qtd DECIMAL(15,3);
+    DECLARE v_saldo DECIMAL(15,3);
     DECLARE c_itens CURSOR FOR
         SELECT i.CodItem, i.Produto, i.IdEmbalagem, i.CodBarras, i.Quantidade
           FROM pedido_item i
@@ -191,8 +191,9 @@ END //
 -- Prices and total are stored as sent. The product must be the company's, and a barcode that
 -- names a packaging must name one of this product.
 DROP PROCEDURE IF EXISTS SP_InserirItemPedidoVenda //
-CREATE PROCEDURE SP_InserirItemPedidoVenda(IN p_CodigoPedido INT, IN p_Produto INT, IN p_Quantidade INT,
-                                           IN p_QuantTela INT, IN p_ValorUnitario DECIMAL(19,4),
+CREATE PROCEDURE SP_InserirItemPedidoVenda(IN p_CodigoPedido INT, IN p_Produto INT,
+                                           IN p_Quantidade DECIMAL(15,3), IN p_QuantTela DECIMAL(15,3),
+                                           IN p_ValorUnitario DECIMAL(19,4),
                                            IN p_Desconto DECIMAL(19,4), IN p_Total DECIMAL(19,4),
                                            IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100),
                                            IN p_CodBarras VARCHAR(100))
@@ -226,6 +227,10 @@ BEGIN
     END IF;
     IF v_embalagem IS NOT NULL AND v_produto_emb <> p_Produto THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
+    END IF;
+    IF NOT fn_QuantidadeValida(v_unidade, p_Quantidade) OR NOT fn_QuantidadeValida(v_unidade, p_QuantTela) THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'Quantidade fracionada somente para produtos vendidos por peso (KG).';
     END IF;
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
@@ -440,16 +445,35 @@ CREATE PROCEDURE SP_ConsultaProdutoVenda(IN p_Codbarras VARCHAR(100), IN p_CodEm
                                          IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
+    DECLARE v_produto INT DEFAULT NULL;
+    DECLARE v_quantidade DECIMAL(15,3);
+    DECLARE v_total DECIMAL(19,4);
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
-    SELECT p.Codigo,
-           fn_PrecoUnitario(p.PrecoVenda, b.Desconto) AS Valor,
-           p.caminhoImagem, p.Descricao, b.Fator AS fator_conversao,
-           b.Embalagem AS Unidade, b.id_embalagem, b.Desconto AS DescontoEmbalagem
-      FROM embalagem b
-      JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
-     WHERE b.CodEmpresa = p_CodEmpresa
-       AND b.CodigoBarras = p_Codbarras COLLATE utf8mb4_nopad_bin
-       AND p.Situacao = 'A';
+    -- A 13-digit code that names no packaging may be a scale label (adm_LerEtiqueta): the
+    -- product by its scale code, with the label's quantity and amount.
+    IF p_Codbarras REGEXP '^[0-9]{13}$' AND NOT EXISTS (
+            SELECT 1 FROM embalagem b
+             WHERE b.CodEmpresa = p_CodEmpresa AND b.CodigoBarras = p_Codbarras COLLATE utf8mb4_nopad_bin) THEN
+        CALL adm_LerEtiqueta(p_Codbarras, p_CodEmpresa, v_produto, v_quantidade, v_total);
+    END IF;
+    IF v_produto IS NOT NULL THEN
+        SELECT p.Codigo, p.PrecoVenda AS Valor, p.caminhoImagem, p.Descricao, 1 AS fator_conversao,
+               p.unidade AS Unidade, NULL AS id_embalagem, CAST(0 AS DECIMAL(19,4)) AS DescontoEmbalagem,
+               v_quantidade AS QuantidadeEtiqueta, v_total AS TotalEtiqueta
+          FROM produto p
+         WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
+    ELSE
+        SELECT p.Codigo,
+               fn_PrecoUnitario(p.PrecoVenda, b.Desconto) AS Valor,
+               p.caminhoImagem, p.Descricao, b.Fator AS fator_conversao,
+               b.Embalagem AS Unidade, b.id_embalagem, b.Desconto AS DescontoEmbalagem,
+               NULL AS QuantidadeEtiqueta, NULL AS TotalEtiqueta
+          FROM embalagem b
+          JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
+         WHERE b.CodEmpresa = p_CodEmpresa
+           AND b.CodigoBarras = p_Codbarras COLLATE utf8mb4_nopad_bin
+           AND p.Situacao = 'A';
+    END IF;
 END //
 
 -- Sales report: one row per item of the finalised sales of the period, rows of a sale together.

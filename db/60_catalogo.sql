@@ -24,7 +24,7 @@ BEGIN
            p.CEST, p.Categoria, p.CST,
            p.AliquotaIcms, p.AliquotaIPI, p.AliquotaPIS, p.AliquotaCOFINS,
            p.Frete, p.Seguro, p.OutraDesp, p.RedBcIcms, p.BcIcms, p.ImpFederal, p.DespExtra,
-           p.CustoFinal
+           p.CustoFinal, p.CodigoBalanca
       FROM produto p
      WHERE p.CodEmpresa = p_CodEmpresa
      ORDER BY p.Descricao, p.Codigo;
@@ -329,7 +329,7 @@ END //
 -- The barcode names the packaging and the product, which must be active; Emb, when not 0, is
 -- the product the workstation found for that barcode and must be the same one.
 DROP PROCEDURE IF EXISTS Sp_MovimentoKardex //
-CREATE PROCEDURE Sp_MovimentoKardex(IN p_CodPro VARCHAR(100), IN p_Quantidade INT, IN p_NF INT,
+CREATE PROCEDURE Sp_MovimentoKardex(IN p_CodPro VARCHAR(100), IN p_Quantidade DECIMAL(15,3), IN p_NF INT,
                                     IN p_Tipo VARCHAR(10), IN p_Motivo VARCHAR(255),
                                     IN p_Usuario VARCHAR(100), IN p_CodEmpresa INT,
                                     IN p_CodCnpj VARCHAR(100), IN p_Emb INT)
@@ -339,8 +339,11 @@ BEGIN
     DECLARE v_embalagem INT DEFAULT NULL;
     DECLARE v_produto INT DEFAULT NULL;
     DECLARE v_situacao CHAR(1) DEFAULT NULL;
-    DECLARE v_delta INT;
-    DECLARE v_saldo INT;
+    DECLARE v_delta DECIMAL(15,3);
+    DECLARE v_saldo DECIMAL(15,3);
+    DECLARE v_unidade VARCHAR(10) DEFAULT NULL;
+    DECLARE v_qtd_etiqueta DECIMAL(15,3);
+    DECLARE v_total_etiqueta DECIMAL(19,4);
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
@@ -358,7 +361,19 @@ BEGIN
       JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
      WHERE b.CodEmpresa = p_CodEmpresa AND b.CodigoBarras = p_CodPro COLLATE utf8mb4_nopad_bin;
     IF v_produto IS NULL THEN
+        -- a scale label names its product by the scale code; the quantity is the one sent
+        CALL adm_LerEtiqueta(p_CodPro, p_CodEmpresa, v_produto, v_qtd_etiqueta, v_total_etiqueta);
+        SELECT p.Situacao INTO v_situacao
+          FROM produto p WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
+    END IF;
+    IF v_produto IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Código de barras não cadastrado.';
+    END IF;
+    SELECT p.unidade INTO v_unidade
+      FROM produto p WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
+    IF NOT fn_QuantidadeValida(v_unidade, p_Quantidade) THEN
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'Quantidade fracionada somente para produtos vendidos por peso (KG).';
     END IF;
     IF v_situacao <> 'A' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto inativo.';
@@ -396,7 +411,7 @@ CREATE PROCEDURE SP_EstoqueAtual(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
 BEGIN
     CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT x.Codigo, x.Descricao, x.EstoqueAtual, x.Contagem,
-           CAST(IF(x.Contado, x.Contagem - x.EstoqueAtual, 0) AS INT) AS Diferenca,
+           CAST(IF(x.Contado, x.Contagem - x.EstoqueAtual, 0) AS DECIMAL(15,3)) AS Diferenca,
            x.ValorUnit,
            CAST(x.ValorUnit * x.EstoqueAtual AS DECIMAL(19,4)) AS SaldoEstoque
       FROM (SELECT p.Codigo, p.Descricao,
@@ -404,7 +419,7 @@ BEGIN
                                     FROM estoque_movimento m FORCE INDEX (ix_estoque_saldo)
                                    WHERE m.CodEmpresa = p.CodEmpresa AND m.Produto = p.Codigo
                                    ORDER BY m.MovID DESC
-                                   LIMIT 1), 0) AS INT) AS EstoqueAtual,
+                                   LIMIT 1), 0) AS DECIMAL(15,3)) AS EstoqueAtual,
                    CAST(COALESCE(c.Contagem, 0) AS INT) AS Contagem,
                    c.Produto IS NOT NULL AS Contado,
                    CAST(COALESCE(NULLIF(p.CustoFinal, 0), p.Custo) AS DECIMAL(19,4)) AS ValorUnit
@@ -433,7 +448,7 @@ END //
 -- active; CodEmb, when not 0, must be that same product (a scan is never counted for another
 -- product).
 DROP PROCEDURE IF EXISTS SP_InserirContagem //
-CREATE PROCEDURE SP_InserirContagem(IN p_Contagem INT, IN p_Diferenca INT, IN p_CodBarras VARCHAR(100),
+CREATE PROCEDURE SP_InserirContagem(IN p_Contagem INT, IN p_Diferenca DECIMAL(15,3), IN p_CodBarras VARCHAR(100),
                                     IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100), IN p_CodEmb INT)
     MODIFIES SQL DATA
 BEGIN

@@ -47,8 +47,10 @@ const Uso kUsos[] = {
     {"vendedor criar", "  vendedor criar --empresa N --nome TEXTO --usuario-id N\n"},
     {"produto criar",
      "  produto criar --empresa N --descricao TEXTO --custo VALOR --margem PERCENT\n"
-     "                --codigo-barras CODIGO [--unidade UN] [--fator 1] [--desconto PERCENT]\n"
-     "                [--imagem CAMINHO]\n"},
+     "                (--codigo-barras CODIGO | --codigo-balanca N | ambos) [--unidade UN]\n"
+     "                [--fator 1] [--desconto PERCENT] [--imagem CAMINHO]\n"
+     "      --codigo-balanca: código do produto nas etiquetas da balança;\n"
+     "      --unidade KG: vendido por peso (quantidades com 3 casas)\n"},
 };
 
 std::string uso(const QString& comando = {})
@@ -264,13 +266,18 @@ int run(const QStringList& args)
         out(firstInt(q, "Codigo"));
     } else if (what == QLatin1String("produto")) {
         Options o(rest, {});
-        o.allow({"empresa", "descricao", "custo", "margem", "codigo-barras", "unidade", "fator",
-                 "desconto", "imagem"});
+        o.allow({"empresa", "descricao", "custo", "margem", "codigo-barras", "codigo-balanca",
+                 "unidade", "fator", "desconto", "imagem"});
         const int empresa = o.integer("empresa");
         const QString descricao = o.text("descricao");
         const Currency custo = o.amount("custo");
         const Currency margem = o.amount("margem");
-        const QString barras = o.text("codigo-barras");
+        const QString barras = o.text("codigo-barras", false);
+        const int balanca = o.integer("codigo-balanca", false, 0);
+        if (barras.isEmpty() && balanca == 0)
+            throw UsageError("informe --codigo-barras ou --codigo-balanca");
+        if (balanca < 0)
+            throw UsageError("--codigo-balanca deve ser um número positivo");
         const QString unidade = o.text("unidade", false, QStringLiteral("UN"));
         const int fator = o.integer("fator", false, 1);
         if (fator < 1)
@@ -286,7 +293,17 @@ int run(const QStringList& args)
         q.setString("barras", barras).setString("unidade", unidade.isEmpty() ? "UN" : unidade);
         q.setInt("fator", fator).setCurrency("desconto", desconto);
         q.setString("imagem", o.text("imagem", false));
-        out(firstInt(q, "Codigo"));
+        // The product and its scale code together, or neither.
+        int produto = 0;
+        runTransaction(conn, [&] {
+            produto = firstInt(q, "Codigo");
+            if (balanca != 0) {
+                Call b(conn, "CALL adm_DefinirCodigoBalanca(:empresa,:produto,:codigo)");
+                b.setInt("empresa", empresa).setInt("produto", produto).setInt("codigo", balanca);
+                b.exec();
+            }
+        });
+        out(produto);
     } else {
         throw UsageError("comando desconhecido: " + what.toStdString());
     }
