@@ -130,7 +130,15 @@ void TFrmConsultaPreco::ConsultarPreco() {
     if (controller.ConsultaProdutoVenda()) {
         const TPedidoVendaModel& produto = controller.PedidoVendaModel();
         Memo1->appendPlainText(produto.Descripro);
-        EdtValor->setText(formatCurr(QStringLiteral("#,##0.00"), produto.PrecoVenda));
+        if (produto.QuantidadeEtiqueta > 0) {
+            // a scale label: what it weighs and what it charges
+            Memo1->appendPlainText(QStringLiteral("Peso: %1 kg a R$ %2/kg")
+                                       .arg(quantityText(produto.QuantidadeEtiqueta, true),
+                                            formatCurr(QStringLiteral("#,##0.00"), produto.PrecoVenda)));
+            EdtValor->setText(formatCurr(QStringLiteral("#,##0.00"), produto.TotalEtiqueta));
+        } else {
+            EdtValor->setText(formatCurr(QStringLiteral("#,##0.00"), produto.PrecoVenda));
+        }
         TImagemChamada::CarregarImagem(DBImage1, produto.CaminhoImg);
         BtnConfirmar->setFocus();
     } else {

@@ -72,9 +72,9 @@ TFrmContagemEstoque::TFrmContagemEstoque(QWidget* parent) : QDialog(parent) {
     using F = ResultSetModel::Format;
     m_modelo->setColumns(
         {{QStringLiteral("Descricao"), QStringLiteral("Descrição"), F::Text},
-         {QStringLiteral("EstoqueAtual"), QStringLiteral("Estoque Atual"), F::Integer},
+         {QStringLiteral("EstoqueAtual"), QStringLiteral("Estoque Atual"), F::Quantity},
          {QStringLiteral("Contagem"), QStringLiteral("Contagem"), F::Integer},
-         {QStringLiteral("Diferenca"), QStringLiteral("Diferença"), F::Integer}});
+         {QStringLiteral("Diferenca"), QStringLiteral("Diferença"), F::Quantity}});
     m_modelo->bindView(GridContagem);
     auto* centro = new Centralizado(GridContagem);
     for (int c = 1; c <= 3; ++c)
@@ -159,7 +159,7 @@ void TFrmContagemEstoque::RegistrarContagem() {
         return;
     }
     const int produto = m.RetornoContagem;
-    const int atual = lista.field(QStringLiteral("EstoqueAtual")).asInteger();
+    const double atual = lista.field(QStringLiteral("EstoqueAtual")).asFloat(); // kg: 3 decimals
     const int total = lista.field(QStringLiteral("Contagem")).asInteger() + m.QuantContagem;
     m.Contagem = m.QuantContagem;
     m.Diferenca = total - atual;

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <cmath>
 #include <stdexcept>
 
 using namespace UMovimentoEstoque;
@@ -179,7 +180,11 @@ void TFrmMovimentoEstoque::PesquisarProduto() {
     const TPedidoVendaModel& produto = controller.PedidoVendaModel();
     CodEmb = produto.CodPro;
     m_barrasEncontrado = barras;
-    if (produto.Fator <= 1) {
+    m_porPeso = soldByWeight(produto.Unidade);
+    if (produto.QuantidadeEtiqueta > 0) { // a scale label: its kilograms
+        EdtCaixas->setText(QStringLiteral("0"));
+        EdtQuantidade->setText(quantityText(produto.QuantidadeEtiqueta, true));
+    } else if (produto.Fator <= 1) {
         EdtCaixas->setText(QStringLiteral("0"));
     } else {
         EdtCaixas->setText(QStringLiteral("1"));
@@ -230,7 +235,10 @@ QString TFrmMovimentoEstoque::TipoMovimento() const {
 
 void TFrmMovimentoEstoque::Confirmar() {
     const int nf = strToInt(EdtNumNF->text());
-    const int quantidade = strToInt(EdtQuantidade->text());
+    // kilograms with up to three decimals for what is sold by weight, whole units otherwise
+    const double quantidade = m_porPeso && EdtCodBarras->text() == m_barrasEncontrado
+                                  ? std::round(strToFloat(EdtQuantidade->text()) * 1000.0) / 1000.0
+                                  : double(strToInt(EdtQuantidade->text()));
     // Every confirmation closes the reason again, whatever its outcome.
     struct FechaMotivo {
         QLineEdit* motivo;

@@ -51,6 +51,7 @@ private:
     void limpar();
     void cadastrarProduto();
     QString m_barrasEncontrado; // the barcode of the last successful lookup of this window
+    bool m_porPeso = false;     // its product is sold by weight (KG): quantities in kilograms
     bool m_pesquisando = false;
 };
 

@@ -4,6 +4,7 @@
 #include "catalogue/UCadEmbalagem.h"
 #include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
+#include "data/DbError.h"
 #include "platform/Campos.h"
 #include "platform/DateEdit.h"
 #include "platform/Dialogs.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -47,6 +49,7 @@ struct Coluna {
 };
 const Coluna kColunas[] = {
     {"EdtNome", "Descricao"},
+    {"EdtCodigoBalanca", "CodigoBalanca"},
     {"EdtCusto", "Custo"},
     {"EdtMargem", "Margem"},
     {"edtCodFornec", "CodFornec"},
@@ -92,7 +95,7 @@ const Coluna kColunas[] = {
 
 // "Novo" empties these and sets these others to "0"; the rest keep what they show.
 const char* const kVazios[] = {
-    "EdtNome",           "edtCodFornec", "EdtPrateleira",   "Edticm",           "edtncm",
+    "EdtNome",           "EdtCodigoBalanca", "edtCodFornec", "EdtPrateleira",   "Edticm",           "edtncm",
     "edtpeso",           "edtcsosn",     "edtcfop",         "edtPISVBC",        "edtPISPPIS",
     "edtPISVPIS",        "edtCOFINSCST", "edtCOFINSVBC",    "edtCOFINSPCOFINS", "edtCOFINSVCOFINS",
     "edtCEST",           "edtCST",       "edtAliquotaIcms", "edtAliquotaIPI",   "edtAliquotaPIS",
@@ -214,6 +217,10 @@ QWidget* TFrmProduto::montarAbaDescricao() {
     cmbSituacao->setEditable(true);
     cmbSituacao->addItems({kAtivo, kInativo});
     cmbSituacao->setToolTip(QStringLiteral("(INATIVO) Não Aparece No Sistema"));
+    // the product's code on the shop's scale labels; empty: not sold by label
+    auto* balanca = novoEdit(QStringLiteral("EdtCodigoBalanca"), 6);
+    balanca->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), balanca));
+    balanca->setToolTip(QStringLiteral("Código do produto nas etiquetas da balança (vazio: nenhum)"));
     auto* pesquisar = novoEdit(QStringLiteral("EdtPesquisar"));
     pesquisar->setToolTip(QStringLiteral("Digite o nome do produto para pesquisar"));
 
@@ -228,6 +235,7 @@ QWidget* TFrmProduto::montarAbaDescricao() {
     grade(campos,
           {{QStringLiteral("Descrição"), nome},
            {QStringLiteral("Situação"), cmbSituacao},
+           {QStringLiteral("Código Balança"), balanca},
            {QStringLiteral("Estoque Máximo"), novoEdit(QStringLiteral("edtMaximo"))},
            {QStringLiteral("Estoque Mínimo"), novoEdit(QStringLiteral("edtMinimo"))},
            {QStringLiteral("Pesquisar por:"), pesquisar}},
@@ -488,6 +496,11 @@ int TFrmProduto::gravar() {
     m.DataAtualizacao = TDateTime::today();
 
     const bool inserir = UProduto::Modo == QLatin1String("Inserir");
+    // A change sets the scale code first, so a refused code (in use, too long) saves nothing;
+    // a new product gets its code once its key is known (aposGravar).
+    m_codigoBalanca = texto("EdtCodigoBalanca").toLongLong();
+    if (!inserir && !gravarCodigoBalanca(m.Codigo))
+        return int(R::Continua);
     if (!(inserir ? c.Inserir() : c.Alterar())) // Alterar has said "Erro."
         return int(R::Falhou);
     dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), tilvar(),
@@ -508,6 +521,13 @@ void TFrmProduto::aposGravar(const QString& modo) {
                 maior = r;
         if (maior >= 0)
             lista.setCurrentRow(maior);
+        const int codigo = maior >= 0 ? lista.field(QStringLiteral("Codigo")).asInteger() : 0;
+        if (codigo > 0 && m_codigoBalanca != 0 && gravarCodigoBalanca(codigo)) {
+            m_ciclo->recarregar(); // the list shows the code
+            for (int r = 0; r < lista.rowCount(); ++r)
+                if (lista.fieldAt(r, col).asInteger() == codigo)
+                    lista.setCurrentRow(r);
+        }
         auto embalagem = std::make_unique<TFrmCadEmbalagem>(this);
         embalagem->exec();
     }
@@ -519,4 +539,18 @@ void TFrmProduto::aposGravar(const QString& modo) {
     if (DM->CdsEmbalagem.isEmpty())
         dialogs().message(this, QStringLiteral("Cadastre a Embalagem !"), tilvar(),
                           Dialogs::Icon::Information);
+}
+
+// The product's scale code as typed; a refusal shows the server's reason.
+bool TFrmProduto::gravarCodigoBalanca(int produto) {
+    TProdutoController c;
+    c.ProdutoModel().Codigo = produto;
+    c.ProdutoModel().CodigoBalanca = m_codigoBalanca;
+    try {
+        c.AlterarCodigoBalanca();
+        return true;
+    } catch (const DbError& e) {
+        dialogs().message(this, e.message(), tilvar(), Dialogs::Icon::Warning);
+        return false;
+    }
 }

@@ -64,6 +64,8 @@ private:
     void limparCampos();
     int gravar(); // CicloCadastro::Resultado
     void aposGravar(const QString& modo);
+    bool gravarCodigoBalanca(int produto);
+    qint64 m_codigoBalanca = 0; // as typed at the last save
 
     CicloCadastro* m_ciclo = nullptr;
 };

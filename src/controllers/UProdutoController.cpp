@@ -57,3 +57,9 @@ bool TProdutoController::RelCurvaABC() {
     stampTenant(*m_model);
     return m_model->RelCurvaABC();
 }
+
+void TProdutoController::AlterarCodigoBalanca()
+{
+    stampTenant(*m_model);
+    m_model->AlterarCodigoBalanca();
+}

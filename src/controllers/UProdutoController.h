@@ -30,6 +30,9 @@ public:
     // Reports.
     bool RelCurvaABC();
 
+    // Scale labels: the product's scale code; throws DbError with the server's reason.
+    void AlterarCodigoBalanca();
+
 private:
     std::unique_ptr<TProdutoModel> m_model;
 };

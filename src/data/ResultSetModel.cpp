@@ -1,5 +1,7 @@
 #include "data/ResultSetModel.h"
 
+#include "platform/Regional.h"
+
 #include <QAbstractItemView>
 #include <QDateTime>
 #include <QItemSelectionModel>
@@ -166,6 +168,8 @@ QString ResultSetModel::formatValue(const FieldRef& value, Format format, int de
     }
     case Format::Boolean:
         return value.asBoolean() ? QStringLiteral("Sim") : QStringLiteral("Não");
+    case Format::Quantity:
+        return quantityText(value.asFloat());
     }
     return value.asString();
 }
@@ -191,6 +195,11 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         const ColumnSpec* coluna = m_specs.isEmpty() ? nullptr : &m_specs[index.column()];
+        if (coluna && coluna->format == Format::Quantity && !value.isNull()) {
+            const int unidade = m_set->columnIndex(QStringLiteral("Unidade"));
+            return quantityText(value.asFloat(),
+                                unidade >= 0 && soldByWeight(m_set->fieldAt(index.row(), unidade).asString()));
+        }
         return formatValue(value, coluna ? coluna->format : Format::Auto, coluna ? coluna->decimals : 2);
     }
     case Qt::EditRole:
@@ -200,7 +209,7 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const
         const ColumnSpec* coluna = m_specs.isEmpty() ? nullptr : &m_specs[index.column()];
         const bool right = coluna && coluna->format != Format::Auto
                                ? (coluna->format == Format::Integer || coluna->format == Format::Money
-                                  || coluna->format == Format::Float)
+                                  || coluna->format == Format::Float || coluna->format == Format::Quantity)
                                : isNumeric(value.type());
         return QVariant::fromValue(Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     }

@@ -25,6 +25,8 @@ public:
         DateTime, // "dd/mm/yyyy hh:mm:ss"; the zero date shows empty
         Time,     // "hh:mm:ss"
         Boolean,  // "Sim" / "Não"
+        Quantity, // "2"; "0,500" with a fraction, or always three decimals on a row whose
+                  // "Unidade" column says the product is sold by weight (KG)
     };
     struct ColumnSpec {
         QString field;            // column of the set (matched without regard to case)

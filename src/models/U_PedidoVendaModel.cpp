@@ -27,8 +27,8 @@ bool TPedidoVendaModel::InserirItem() {
                           CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("CodigoPedido"), CodPedido);
         q.setInt(QStringLiteral("Produto"), Produto);
-        q.setInt(QStringLiteral("Quantidade"), Quantidade);
-        q.setInt(QStringLiteral("QuantTela"), QuantTela);
+        q.setDouble(QStringLiteral("Quantidade"), Quantidade);
+        q.setDouble(QStringLiteral("QuantTela"), QuantTela);
         q.setCurrency(QStringLiteral("ValorUnitario"), ValorUnitario);
         q.setCurrency(QStringLiteral("Desconto"), Desconto);
         q.setCurrency(QStringLiteral("Total"), Total);
@@ -130,6 +130,10 @@ bool TPedidoVendaModel::ConsultaProdutoVenda() {
     CaminhoImg = found ? r.field(QStringLiteral("caminhoImagem")).asString() : QString();
     Descripro = found ? r.field(QStringLiteral("Descricao")).asString() : QString();
     Fator = found ? r.field(QStringLiteral("fator_conversao")).asInteger() : 0;
+    Unidade = found ? r.field(QStringLiteral("Unidade")).asString() : QString();
+    const int etiqueta = r.columnIndex(QStringLiteral("QuantidadeEtiqueta"));
+    QuantidadeEtiqueta = found && etiqueta >= 0 ? r.field(QStringLiteral("QuantidadeEtiqueta")).asFloat() : 0;
+    TotalEtiqueta = QuantidadeEtiqueta > 0 ? r.field(QStringLiteral("TotalEtiqueta")).asCurrency() : Currency();
     return found;
 }
 

@@ -17,7 +17,7 @@ public:
     double TotalPedido = 0;
     int CodPedido = 0;
     int Produto = 0;
-    int Quantidade = 0;
+    double Quantidade = 0; // base units; kilograms (three decimals) for what is sold by weight
     Currency ValorUnitario;
     Currency Desconto;
     Currency Total;
@@ -43,7 +43,12 @@ public:
     int Minimo = 0;
     QString MotivoCancelamento;
     int Fator = 0;
-    int QuantTela = 0;
+    double QuantTela = 0;
+    // Read by ConsultaProdutoVenda from a scale label: the kilograms and the amount it charges
+    // (QuantidadeEtiqueta 0: the barcode was not a label).
+    double QuantidadeEtiqueta = 0;
+    QString Unidade; // of the packaging found (of the product for a label)
+    Currency TotalEtiqueta;
     // Read back by ConsultaPedido: 'ABERTO', 'FINALIZADO', 'CANCELADO' (empty: no such order)
     // and whether its stock was written off.
     QString Estatus;

@@ -31,7 +31,7 @@ void parametrosProduto(Call& q, const TProdutoModel& m, bool moedaFiscal)
     q.setString(QStringLiteral("Descricao"), m.Descricao);
     q.setString(QStringLiteral("Situacao"), m.Situacao);
     q.setString(QStringLiteral("caminhoImagem"), m.caminhoImagem);
-    q.setInt(QStringLiteral("Quantidade"), m.Quantidade);
+    q.setInt(QStringLiteral("Quantidade"), int(m.Quantidade));
     q.setString(QStringLiteral("CodigoBarras"), m.CodigoBarras);
     q.setDateTime(QStringLiteral("DataUltCompra"), m.DataUltCompra);
     q.setString(QStringLiteral("unidade"), m.unidade);
@@ -211,7 +211,7 @@ bool TProdutoModel::Kardex() {
                                          ":Motivo,:Usuario,:CodEmpresa,:CodCnpj,:Emb)"),
                           CodEmpresa, CodCnpj);
         q.setString(QStringLiteral("CodPro"), CodigoBarras);
-        q.setInt(QStringLiteral("Quantidade"), Quantidade);
+        q.setDouble(QStringLiteral("Quantidade"), Quantidade);
         q.setInt(QStringLiteral("NF"), NF);
         q.setString(QStringLiteral("Tipo"), TipoMovimento);
         q.setString(QStringLiteral("Motivo"), Motivo);
@@ -254,7 +254,7 @@ bool TProdutoModel::ContagemEstoque() {
                                          ":CodEmpresa,:CodCnpj,:CodEmb)"),
                           CodEmpresa, CodCnpj);
         q.setInt(QStringLiteral("Contagem"), Contagem);
-        q.setInt(QStringLiteral("Diferenca"), Diferenca);
+        q.setDouble(QStringLiteral("Diferenca"), Diferenca);
         q.setString(QStringLiteral("CodBarras"), CodigoBarras);
         q.setInt(QStringLiteral("CodEmb"), CodEmbalagem);
         q.exec();
@@ -280,4 +280,14 @@ bool TProdutoModel::RelCurvaABC() {
         q.setDateTime(QStringLiteral("Dtafim"), Datafim);
         q.openInto(DM->CdsRelCurvaABC);
     });
+}
+
+void TProdutoModel::AlterarCodigoBalanca()
+{
+    Call q = chamadaTenant(
+        QStringLiteral("Call SP_AlterarCodigoBalanca (:Codigo,:CodigoBalanca,:CodEmpresa,:CodCnpj)"),
+        CodEmpresa, CodCnpj);
+    q.setInt(QStringLiteral("Codigo"), Codigo);
+    q.setDouble(QStringLiteral("CodigoBalanca"), double(CodigoBalanca));
+    q.exec();
 }

@@ -13,7 +13,7 @@ public:
     double Custo = 0;
     double Margem = 0;
     QString Situacao;
-    int Quantidade = 0;
+    double Quantidade = 0; // stock movement: base units, kilograms for what is sold by weight
     QString caminhoImagem;
     QString CodigoBarras;
     int CodEmpresa = 0;
@@ -67,7 +67,7 @@ public:
     Currency CustoFinal;
     Currency BcIcms;
     int Contagem = 0;
-    int Diferenca = 0;
+    double Diferenca = 0;
     int Fator = 0;
     QString Embalagem;
     int CodEmbalagem = 0;
@@ -107,6 +107,11 @@ public:
     bool ContagemEstoque();
     // Resets the company's count.
     bool LimparContagem();
+
+    // Scale labels: the product Codigo's scale code := CodigoBalanca (0 removes it). Throws
+    // DbError with the server's reason (code in use, too long).
+    qint64 CodigoBalanca = 0;
+    void AlterarCodigoBalanca();
 
     // Reports: the ABC ranking of the finalised sales between Dataini and Datafim into
     // DM->CdsRelCurvaABC.

@@ -483,6 +483,19 @@ QString formatCurr(const QString& pattern, Currency value)
     return applyPattern(decimalFromCurrency(value), pattern);
 }
 
+QString quantityText(double value, bool byWeight)
+{
+    const double milesimos = std::round(value * 1000.0);
+    if (!byWeight && std::fmod(milesimos, 1000.0) == 0.0)
+        return QString::number(qint64(milesimos / 1000.0));
+    return formatFloat(QStringLiteral("0.000"), milesimos / 1000.0);
+}
+
+bool soldByWeight(const QString& unit)
+{
+    return unit.trimmed().compare(QLatin1String("KG"), Qt::CaseInsensitive) == 0;
+}
+
 QString floatToStr(double value)
 {
     if (std::isnan(value))

@@ -35,6 +35,11 @@ QString formatCurr(const QString& pattern, Currency value);
 QString floatToStr(double value);
 // Money in general format: up to four decimals, no trailing zeros ("12,5").
 QString currToStr(Currency value);
+// A sale or stock quantity: whole units as "2"; what is sold by weight (byWeight), or any
+// quantity with a fraction, in kilograms with three decimals ("0,500", "1,000").
+QString quantityText(double value, bool byWeight = false);
+// Whether a unit names a product sold by weight ("KG", in any case).
+bool soldByWeight(const QString& unit);
 // Delphi's Format('%2.2n', [value]): thousands point, two decimals ("1.234,50").
 QString formatNumber2n(double value);
 

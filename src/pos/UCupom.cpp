@@ -7,6 +7,8 @@
 #include "pos/EstadoVenda.h"
 #include "pos/ReceiptLayout.h"
 
+#include <algorithm>
+
 using ReceiptLayout::centred;
 using ReceiptLayout::money;
 using ReceiptLayout::padRight;
@@ -20,17 +22,13 @@ QString linhaValor(const QString& rotulo, double valor)
     return padRight(rotulo, 40) + money(valor);
 }
 
-// A quantity as the item list shows it: numbers in the regional general format ("2", "1,5").
-QString quantidade(const FieldRef& f)
+// A quantity as the item list shows it: whole units "2"; weighed (KG) or fractional quantities
+// with three decimals ("0,500"); text as it stands.
+QString quantidade(const FieldRef& f, const QString& unidade)
 {
-    switch (f.type()) {
-    case FieldType::Float:
-        return floatToStr(f.asFloat());
-    case FieldType::Currency:
-        return currToStr(f.asCurrency());
-    default:
+    if (f.type() == FieldType::String)
         return f.asString();
-    }
+    return quantityText(f.asFloat(), soldByWeight(unidade));
 }
 
 // An amount column: money columns exactly, float columns as the server sent them.
@@ -112,10 +110,15 @@ QStringList CupomLinhas(const QString& totalVendaTexto, TDateTime momento)
     if (n > 0 && (cCodigo < 0 || cProduto < 0 || cQuant < 0 || cUnidade < 0 || cUnitario < 0 || cTotal < 0))
         throw std::runtime_error("Lista de itens sem as colunas do cupom.");
     for (int r = 0; r < n; ++r) {
+        // A weighed quantity ("0,500") takes the columns it needs from the description, so the
+        // line keeps its width and the grams are never cut off.
+        const QString unidade = itens.fieldAt(r, cUnidade).asString();
+        const QString qtd = quantidade(itens.fieldAt(r, cQuant), unidade);
+        const int larguraQtd = std::max<int>(4, qtd.size() + 1);
         l << QStringLiteral("<c>") + padRight(itens.fieldAt(r, cCodigo).asString(), 15)
-                 + padRight(itens.fieldAt(r, cProduto).asString(), 21)
-                 + padRight(quantidade(itens.fieldAt(r, cQuant)), 4)
-                 + padRight(itens.fieldAt(r, cUnidade).asString(), 4)
+                 + padRight(itens.fieldAt(r, cProduto).asString(), 21 - (larguraQtd - 4))
+                 + padRight(qtd, larguraQtd)
+                 + padRight(unidade, 4)
                  + padRight(valorCampo(itens.fieldAt(r, cUnitario)), 10)
                  + padRight(valorCampo(itens.fieldAt(r, cTotal)), 9) + QStringLiteral("</c>");
     }

@@ -230,7 +230,7 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
         {QStringLiteral("Codigo"), QStringLiteral("CÓDIGO DE BARRAS"), F::Text},
         {QStringLiteral("CodItem"), QStringLiteral("ITEM"), F::Integer},
         {QStringLiteral("Produto"), QStringLiteral("PRODUTO"), F::Text},
-        {QStringLiteral("QuantTela"), QStringLiteral("QUANTIDADE"), F::Integer},
+        {QStringLiteral("QuantTela"), QStringLiteral("QUANTIDADE"), F::Quantity},
         {QStringLiteral("Unidade"), QStringLiteral("UN"), F::Text},
         {QStringLiteral("Desconto"), QStringLiteral("DESC %"), F::Money},
         {QStringLiteral("ValorUnitario"), QStringLiteral("VALOR UNITÁRIO"), F::Money},
@@ -725,14 +725,20 @@ void TFrmPedido::BtnInserirItemClick() {
         Venda::Quantidade = 1;
     Venda::Desconto = c.Desconto;
     Venda::PrecoVenda = m.PrecoVenda.toDouble();
-    const int unidades = m.Fator * Venda::Quantidade;
+    // A scale label brings its kilograms and, for a price label, the exact amount printed on it;
+    // the multiplier counts labels.
+    const bool etiqueta = m.QuantidadeEtiqueta > 0;
+    const double unidades =
+        etiqueta ? std::round(m.QuantidadeEtiqueta * Venda::Quantidade * 1000.0) / 1000.0
+                 : double(m.Fator) * Venda::Quantidade;
     const double bruto = unidades * Venda::PrecoVenda;
     const double desconto = bruto * (Venda::Desconto / 100);
-    Venda::Total = bruto - desconto;
+    Venda::Total = etiqueta ? Currency::fromRaw(m.TotalEtiqueta.raw() * Venda::Quantidade).toDouble()
+                            : bruto - desconto;
 
     m.CodPedido = Venda::CodPedido;
     m.Produto = Venda::Produto;
-    m.QuantTela = Venda::Quantidade;
+    m.QuantTela = etiqueta ? unidades : Venda::Quantidade;
     m.Quantidade = unidades;
     m.ValorUnitario = Currency::fromDouble(Venda::PrecoVenda);
     m.Desconto = Currency::fromDouble(Venda::Desconto);

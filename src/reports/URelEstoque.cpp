@@ -44,7 +44,7 @@ ReportTemplate frxEstoque() {
     using K = ExportColumn::Kind;
     t.exportColumns = {
         {QStringLiteral("Descrição"), QStringLiteral("Descricao"), K::Text},
-        {QStringLiteral("Estoque Atual"), QStringLiteral("EstoqueAtual"), K::Integer},
+        {QStringLiteral("Estoque Atual"), QStringLiteral("EstoqueAtual"), K::Number}, // kg: 3 decimals
         {QStringLiteral("Valor Unitário"), QStringLiteral("ValorUnit"), K::Money},
         {QStringLiteral("Saldo Estoque"), QStringLiteral("SaldoEstoque"), K::Money},
     };

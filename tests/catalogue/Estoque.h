@@ -39,7 +39,7 @@ inline int naLista(int produto, const QString& coluna = QStringLiteral("EstoqueA
 
 struct Lancamento {
     QString tipo;
-    int quantidade = 0;
+    double quantidade = 0; // kilograms with grams for what is sold by weight
     int nf = 0;
     QString motivo;
     QString usuario;
@@ -51,12 +51,12 @@ struct Lancamento {
 inline QList<Lancamento> lancamentos(int produto) {
     Call q(TestDatabase::instance().adminConnection(),
            QStringLiteral(
-               "SELECT Tipo, Quantidade, NF, Motivo, Usuario, CodBarras FROM estoque_movimento "
+               "SELECT Tipo, CAST(Quantidade AS DOUBLE), NF, Motivo, Usuario, CodBarras FROM estoque_movimento "
                "WHERE Produto = :p ORDER BY MovID"));
     q.setInt(QStringLiteral("p"), produto);
     QList<Lancamento> out;
     for (const auto& r : q.open().rows)
-        out.append({r[0].toString(), int(r[1].toLongLong()), int(r[2].toLongLong()),
+        out.append({r[0].toString(), r[1].toDouble(), int(r[2].toLongLong()),
                     r[3].toString(), r[4].toString(), r[5].toString()});
     return out;
 }
