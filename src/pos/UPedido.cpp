@@ -8,6 +8,7 @@
 #include "controllers/UPedidoVendaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
+#include "data/DbError.h"
 #include "data/ResultSetModel.h"
 #include "platform/Campos.h"
 #include "platform/Dialogs.h"
@@ -714,7 +715,18 @@ void TFrmPedido::BtnInserirItemClick() {
     }
 
     m.CodBarras = EdtCodBarras->text();
-    if (!c.ConsultaProdutoVenda()) {
+    bool achou = false;
+    try {
+        achou = c.ConsultaProdutoVenda();
+    } catch (const DbError& e) {
+        if (e.sqlState() != QLatin1String("45000"))
+            throw;
+        // the server refused the code (a bad scale label): its reason, and the next scan
+        dialogs().message(this, e.message(), QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        focarCodBarras();
+        return;
+    }
+    if (!achou) {
         dialogs().message(this, QStringLiteral("Produto não encontrado."), QStringLiteral("TILVAR"),
                           Dialogs::Icon::Warning);
         focarCodBarras();
