@@ -114,10 +114,9 @@ END //
 -- DigitosCodigo 0 removes the prefix. Once a company sets a layout, the default one no longer
 -- applies. Refused when the prefix and another one could be read from the same label, or when a
 -- product's scale code would fit no layout.
-DROP PROCEDURE IF EXISTS SP_AlterarEtiquetaBalanca //
-CREATE PROCEDURE SP_AlterarEtiquetaBalanca(IN p_Prefixo VARCHAR(10), IN p_DigitosCodigo INT,
-                                           IN p_Valor VARCHAR(10), IN p_CodEmpresa INT,
-                                           IN p_CodCnpj VARCHAR(100))
+DROP PROCEDURE IF EXISTS adm_DefinirEtiqueta //
+CREATE PROCEDURE adm_DefinirEtiqueta(IN p_CodEmpresa INT, IN p_Prefixo VARCHAR(10),
+                                     IN p_DigitosCodigo INT, IN p_Valor VARCHAR(10))
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
@@ -129,7 +128,9 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
+    IF NOT EXISTS (SELECT 1 FROM empresa e WHERE e.CodigoEmpresa = p_CodEmpresa) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Empresa não encontrada.';
+    END IF;
     IF COALESCE(p_Prefixo, '') NOT REGEXP '^[0-9]{1,2}$' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O prefixo da etiqueta deve ter 1 ou 2 dígitos.';
     END IF;
@@ -172,6 +173,17 @@ BEGIN
             SET MESSAGE_TEXT = 'Há produtos com código de balança maior que o número de dígitos configurado.';
     END IF;
     IF v_tx THEN COMMIT; END IF;
+END //
+
+-- The label layouts, from the manager's session.
+DROP PROCEDURE IF EXISTS SP_AlterarEtiquetaBalanca //
+CREATE PROCEDURE SP_AlterarEtiquetaBalanca(IN p_Prefixo VARCHAR(10), IN p_DigitosCodigo INT,
+                                           IN p_Valor VARCHAR(10), IN p_CodEmpresa INT,
+                                           IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
+    CALL adm_DefinirEtiqueta(p_CodEmpresa, p_Prefixo, p_DigitosCodigo, p_Valor);
 END //
 
 -- The longest scale code the company's layouts can carry, in digits.

@@ -41,6 +41,11 @@ const Uso kUsos[] = {
      "  empresa conta --codigo N --workstation ARQUIVO [--hosts %,localhost]\n"
      "      cria ou renova (nova senha) a conta da empresa e grava de novo o arquivo das estações\n"},
     {"caixa criar", "  caixa criar --empresa N --nome TEXTO [--local TEXTO]\n"},
+    {"etiqueta definir",
+     "  etiqueta definir --empresa N --prefixo P --digitos 4|5|6 --valor PRECO|PESO\n"
+     "      leitura das etiquetas da balança com o prefixo P (1 ou 2 dígitos): código do produto\n"
+     "      em --digitos dígitos, depois o preço em centavos ou o peso em gramas;\n"
+     "      --digitos 0 remove o prefixo\n"},
     {"usuario criar",
      "  usuario criar --empresa N --nome TEXTO (--gerente | --caixa) [--caixa-id N]\n"
      "      (senha pela entrada padrão)\n"},
@@ -192,7 +197,8 @@ int run(const QStringList& args)
     const QString what = args[2];
     const QString verb = args[3];
     if (verb != QLatin1String("criar") &&
-        !(what == QLatin1String("empresa") && verb == QLatin1String("conta")))
+        !(what == QLatin1String("empresa") && verb == QLatin1String("conta")) &&
+        !(what == QLatin1String("etiqueta") && verb == QLatin1String("definir")))
         throw UsageError("comando desconhecido: " + (what + " " + verb).toStdString());
     const QStringList rest = args.mid(4);
 
@@ -227,6 +233,18 @@ int run(const QStringList& args)
         if (!arquivo.isEmpty())
             ContaEmpresa::gravarEstacao(arquivo, conn.settings(), codigo, c);
         out(codigo);
+    } else if (what == QLatin1String("etiqueta") && verb == QLatin1String("definir")) {
+        Options o(rest, {});
+        o.allow({"empresa", "prefixo", "digitos", "valor"});
+        const int empresa = o.integer("empresa");
+        const QString prefixo = o.text("prefixo");
+        const int digitos = o.integer("digitos");
+        const QString valor = o.text("valor", digitos != 0).toUpper();
+        conn.open();
+        Call q(conn, "CALL adm_DefinirEtiqueta(:empresa,:prefixo,:digitos,:valor)");
+        q.setInt("empresa", empresa).setString("prefixo", prefixo).setInt("digitos", digitos);
+        q.setString("valor", valor);
+        q.exec();
     } else if (what == QLatin1String("caixa")) {
         Options o(rest, {});
         o.allow({"empresa", "nome", "local"});

@@ -68,6 +68,10 @@ private slots:
             << QStringList{"produto", "criar", "--empresa", "7",  "--descricao",     "P",
                            "--custo", "abc",   "--margem",  "10", "--codigo-barras", "1"}
             << "--custo deve ser um valor";
+        QTest::newRow("produto sem codigo de barras nem de balanca")
+            << QStringList{"produto", "criar", "--empresa", "7", "--descricao", "P",
+                           "--custo", "1", "--margem", "10"}
+            << "informe --codigo-barras ou --codigo-balanca";
     }
     void refusals() {
         QFETCH(QStringList, args);
@@ -91,6 +95,12 @@ private slots:
         QTest::newRow("empresa conta")
             << QStringList{"empresa", "conta", "--help"}
             << QStringList{"--codigo", "--workstation", "--hosts"};
+        QTest::newRow("produto criar")
+            << QStringList{"produto", "criar", "--help"}
+            << QStringList{"--codigo-barras", "--codigo-balanca", "--unidade", "KG"};
+        QTest::newRow("etiqueta definir")
+            << QStringList{"etiqueta", "definir", "--help"}
+            << QStringList{"--empresa", "--prefixo", "--digitos", "--valor", "PRECO|PESO"};
         QTest::newRow("usuario criar") << QStringList{"usuario", "criar", "-h"}
                                        << QStringList{"--gerente", "--caixa", "--caixa-id"};
     }
@@ -174,6 +184,33 @@ private slots:
         r = admin({"produto", "criar", "--empresa", "7", "--descricao", "OUTRO", "--custo", "1",
                    "--margem", "1", "--codigo-barras", "7894900011517"});
         QCOMPARE(r.code, 1); // the barcode is taken in this company
+
+        // A product sold by weight through scale labels alone: no packaging of its own; the
+        // label layout "2", 5-digit code, weight in grams.
+        r = admin({"etiqueta", "definir", "--empresa", "7", "--prefixo", "2", "--digitos", "5",
+                   "--valor", "peso"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = admin({"produto", "criar", "--empresa", "7", "--descricao", "QUEIJO KG", "--custo",
+                   "40", "--margem", "0", "--codigo-balanca", "25", "--unidade", "KG"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString queijo = r.out;
+        preco.setString("Codbarras", "2000250005006"); // 00025, 500 g
+        preco.openInto(rs);
+        QCOMPARE(rs.field("Codigo").asString(), queijo);
+        QCOMPARE(rs.field("TotalEtiqueta").asCurrency(), Currency::fromRaw(200000));
+        // the scale code is the company's: taken, and nothing is created
+        r = admin({"produto", "criar", "--empresa", "7", "--descricao", "OUTRO KG", "--custo", "1",
+                   "--margem", "1", "--codigo-balanca", "25", "--unidade", "KG"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("QUEIJO KG")), qPrintable(r.err));
+        QCOMPARE(TestDatabase::instance()
+                     .adminValue(QStringLiteral("SELECT COUNT(*) FROM produto WHERE Descricao = 'OUTRO KG'"))
+                     .toInt(),
+                 0);
+        r = admin({"etiqueta", "definir", "--empresa", "7", "--prefixo", "2", "--digitos", "3",
+                   "--valor", "PESO"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("4, 5 ou 6")), qPrintable(r.err));
 
         // A renewed account: the old password no longer opens, the new file does.
         r = admin({"empresa", "conta", "--codigo", "7", "--workstation", estacao});
