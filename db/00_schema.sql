@@ -45,6 +45,10 @@ CREATE TABLE IF NOT EXISTS sessao (
     Momento DATETIME NOT NULL,
     PRIMARY KEY (No, Conexao)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+-- The connection's secret of its login (adm_RegistrarSessao); a row without one (made before it
+-- existed) counts for nothing.
+ALTER TABLE sessao ADD COLUMN IF NOT EXISTS Token CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NOT NULL DEFAULT '' AFTER Arranque;
+DELETE FROM sessao WHERE Token = '';
 
 -- Companies (tenants). Cnpj holds the 14 digits only.
 CREATE TABLE IF NOT EXISTS empresa (

@@ -35,8 +35,8 @@ BEGIN
     END IF;
 END //
 
--- This connection's place in the session table: the server node and the moment it started
--- (Unix seconds; computed from its uptime, so it may differ by a second between calls).
+-- This connection's place in the session table: the server node, and the moment it started
+-- (Unix seconds, from its uptime; kept with a login for the record).
 CREATE OR REPLACE FUNCTION fn_No()
     RETURNS VARCHAR(100) CHARACTER SET ascii
     NO SQL
@@ -53,23 +53,33 @@ BEGIN
                                 WHERE g.VARIABLE_NAME = 'UPTIME');
 END //
 
--- Records who logged in on this connection (after a successful login). A manager's login grants
--- one consent; a later login of anyone else keeps it (the till logs its operator in again right
--- after the supervisor), one from an earlier start of the node does not count.
+-- Records who logged in on this connection (after a successful login). The row holds a random
+-- token that only this connection knows (the user variable @tilvar_sessao, private to the
+-- connection): a new connection that gets the same number after a restart of the node does not
+-- know it, so a row left by an earlier start counts for nothing, at the cost of no status read
+-- per call. A manager's login grants one consent; a later login of anyone else on the same
+-- connection keeps it (the till logs its operator in again right after the supervisor).
 DROP PROCEDURE IF EXISTS adm_RegistrarSessao //
 CREATE PROCEDURE adm_RegistrarSessao(IN p_CodEmpresa INT, IN p_Usuario INT, IN p_Gerente TINYINT)
     MODIFIES SQL DATA
 BEGIN
-    DECLARE v_arranque BIGINT DEFAULT fn_Arranque();
-    INSERT INTO sessao (No, Conexao, Arranque, CodEmpresa, Usuario, Gerente, Consentimento, Momento)
-    VALUES (fn_No(), CONNECTION_ID(), v_arranque, p_CodEmpresa, p_Usuario, p_Gerente,
+    DECLARE v_token CHAR(32) CHARACTER SET ascii DEFAULT NULL;
+    SELECT s.Token INTO v_token
+      FROM sessao s
+     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID()
+       AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> '';
+    IF v_token IS NULL THEN
+        SET v_token = HEX(RANDOM_BYTES(16));
+    END IF;
+    INSERT INTO sessao (No, Conexao, Arranque, Token, CodEmpresa, Usuario, Gerente, Consentimento, Momento)
+    VALUES (fn_No(), CONNECTION_ID(), fn_Arranque(), v_token, p_CodEmpresa, p_Usuario, p_Gerente,
             IF(p_Gerente, NOW(), NULL), NOW())
     ON DUPLICATE KEY UPDATE
         Consentimento = IF(p_Gerente, NOW(),
-                           IF(ABS(Arranque - v_arranque) <= 2 AND CodEmpresa = p_CodEmpresa,
-                              Consentimento, NULL)),
-        Arranque = v_arranque, CodEmpresa = p_CodEmpresa, Usuario = p_Usuario,
-        Gerente = p_Gerente, Momento = NOW();
+                           IF(Token = v_token AND CodEmpresa = p_CodEmpresa, Consentimento, NULL)),
+        Arranque = VALUES(Arranque), Token = v_token, CodEmpresa = p_CodEmpresa,
+        Usuario = p_Usuario, Gerente = p_Gerente, Momento = NOW();
+    SET @tilvar_sessao = v_token;
 END //
 
 -- Refuses unless the tenant keys are right (VerificaEmpresa) and a user of that company logged in
@@ -83,7 +93,7 @@ BEGIN
     SELECT s.Gerente INTO v_gerente
       FROM sessao s
      WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID() AND s.CodEmpresa = p_CodEmpresa
-       AND ABS(s.Arranque - fn_Arranque()) <= 2;
+       AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> '';
     IF v_gerente IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Sessão não iniciada: entre com usuário e senha.';
     END IF;

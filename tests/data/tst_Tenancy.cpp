@@ -191,6 +191,41 @@ private slots:
                        QStringLiteral("Sessão não iniciada: entre com usuário e senha."));
     }
 
+    // A connection that gets the number of an earlier one (the node restarted) finds that one's
+    // manager session in the table; without its login's secret it is not that session, even when
+    // it guesses at the secret.
+    void sessaoDeOutraConexaoComOMesmoNumero()
+    {
+        const StandardShop& shop = StandardShop::instance();
+        auto c = estacao();
+        const qlonglong numero = Call(*c, QStringLiteral("SELECT CONNECTION_ID()")).open().rows[0][0].toLongLong();
+        db->adminExec(QStringLiteral("INSERT INTO sessao (No, Conexao, Arranque, Token, CodEmpresa, Usuario, "
+                                     "Gerente, Consentimento, Momento) VALUES ((SELECT fn_No()), %1, 0, "
+                                     "'0123456789ABCDEF0123456789ABCDEF', %2, %3, 1, NOW(), NOW()) "
+                                     "ON DUPLICATE KEY UPDATE Token = VALUES(Token), Gerente = 1, "
+                                     "CodEmpresa = VALUES(CodEmpresa)")
+                          .arg(numero)
+                          .arg(shop.empresa)
+                          .arg(shop.gerenteId));
+        for (const QString& palpite : {QStringLiteral("SET @tilvar_sessao = NULL"), QStringLiteral("SET @tilvar_sessao = ''"),
+                                       QStringLiteral("SET @tilvar_sessao = '0123456789abcdef0123456789abcdef'")}) {
+            Call(*c, palpite).exec();
+            Call q(*c, QStringLiteral("Call SP_ConsultarUsuario (:CodEmpresa,:CodCnpj)"));
+            q.setInt(QStringLiteral("CodEmpresa"), shop.empresa).setString(QStringLiteral("CodCnpj"), shop.cnpj);
+            QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+        }
+        // its own login replaces the row, and it acts as whom it logged in as
+        shop.loginOn(*c, shop.operadorNome, shop.operadorSenha);
+        Call q(*c, QStringLiteral("Call SP_ConsultarUsuario (:CodEmpresa,:CodCnpj)"));
+        q.setInt(QStringLiteral("CodEmpresa"), shop.empresa).setString(QStringLiteral("CodCnpj"), shop.cnpj);
+        try {
+            q.open();
+            QFAIL("a cashier listed the users");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Operação permitida somente ao gerente."));
+        }
+    }
+
     void caixaNaoFazOQueEDoGerente()
     {
         const StandardShop& shop = StandardShop::instance();
