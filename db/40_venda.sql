@@ -446,34 +446,43 @@ CREATE PROCEDURE SP_ConsultaProdutoVenda(IN p_Codbarras VARCHAR(100), IN p_CodEm
     READS SQL DATA
 BEGIN
     DECLARE v_produto INT DEFAULT NULL;
-    DECLARE v_quantidade DECIMAL(15,3);
-    DECLARE v_total DECIMAL(19,4);
+    DECLARE v_valor DECIMAL(19,4);
+    DECLARE v_imagem VARCHAR(255);
+    DECLARE v_descricao VARCHAR(150);
+    DECLARE v_fator INT;
+    DECLARE v_unidade VARCHAR(10);
+    DECLARE v_embalagem INT DEFAULT NULL;
+    DECLARE v_desconto DECIMAL(19,4);
+    DECLARE v_situacao CHAR(1);
+    DECLARE v_quantidade DECIMAL(15,3) DEFAULT NULL;
+    DECLARE v_total DECIMAL(19,4) DEFAULT NULL;
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
-    -- A 13-digit code that names no packaging may be a scale label (adm_LerEtiqueta): the
-    -- product by its scale code, with the label's quantity and amount.
-    IF p_Codbarras REGEXP '^[0-9]{13}$' AND NOT EXISTS (
-            SELECT 1 FROM embalagem b
-             WHERE b.CodEmpresa = p_CodEmpresa AND b.CodigoBarras = p_Codbarras COLLATE utf8mb4_nopad_bin) THEN
+    -- The packaging the barcode names: one index seek.
+    SELECT p.Codigo, fn_PrecoUnitario(p.PrecoVenda, b.Desconto), p.caminhoImagem, p.Descricao,
+           b.Fator, b.Embalagem, b.id_embalagem, b.Desconto, p.Situacao
+      INTO v_produto, v_valor, v_imagem, v_descricao, v_fator, v_unidade, v_embalagem,
+           v_desconto, v_situacao
+      FROM embalagem b
+      JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
+     WHERE b.CodEmpresa = p_CodEmpresa
+       AND b.CodigoBarras = p_Codbarras COLLATE utf8mb4_nopad_bin;
+    -- A code that names no packaging may be a scale label (adm_LerEtiqueta): the product by its
+    -- scale code, with the label's kilograms and amount.
+    IF v_embalagem IS NULL THEN
         CALL adm_LerEtiqueta(p_Codbarras, p_CodEmpresa, v_produto, v_quantidade, v_total);
+        IF v_produto IS NOT NULL THEN
+            SELECT p.PrecoVenda, p.caminhoImagem, p.Descricao, 1, p.unidade, CAST(0 AS DECIMAL(19,4)), p.Situacao
+              INTO v_valor, v_imagem, v_descricao, v_fator, v_unidade, v_desconto, v_situacao
+              FROM produto p
+             WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
+        END IF;
     END IF;
-    IF v_produto IS NOT NULL THEN
-        SELECT p.Codigo, p.PrecoVenda AS Valor, p.caminhoImagem, p.Descricao, 1 AS fator_conversao,
-               p.unidade AS Unidade, NULL AS id_embalagem, CAST(0 AS DECIMAL(19,4)) AS DescontoEmbalagem,
-               v_quantidade AS QuantidadeEtiqueta, v_total AS TotalEtiqueta
-          FROM produto p
-         WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
-    ELSE
-        SELECT p.Codigo,
-               fn_PrecoUnitario(p.PrecoVenda, b.Desconto) AS Valor,
-               p.caminhoImagem, p.Descricao, b.Fator AS fator_conversao,
-               b.Embalagem AS Unidade, b.id_embalagem, b.Desconto AS DescontoEmbalagem,
-               NULL AS QuantidadeEtiqueta, NULL AS TotalEtiqueta
-          FROM embalagem b
-          JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
-         WHERE b.CodEmpresa = p_CodEmpresa
-           AND b.CodigoBarras = p_Codbarras COLLATE utf8mb4_nopad_bin
-           AND p.Situacao = 'A';
-    END IF;
+    -- One row for an active product, none otherwise.
+    SELECT v_produto AS Codigo, v_valor AS Valor, v_imagem AS caminhoImagem, v_descricao AS Descricao,
+           v_fator AS fator_conversao, v_unidade AS Unidade, v_embalagem AS id_embalagem,
+           v_desconto AS DescontoEmbalagem, v_quantidade AS QuantidadeEtiqueta, v_total AS TotalEtiqueta
+      FROM DUAL
+     WHERE v_produto IS NOT NULL AND v_situacao = 'A';
 END //
 
 -- Sales report: one row per item of the finalised sales of the period, rows of a sale together.
