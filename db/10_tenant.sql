@@ -89,12 +89,19 @@ CREATE PROCEDURE adm_VerificaSessao(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(10
     READS SQL DATA
 BEGIN
     DECLARE v_gerente TINYINT DEFAULT NULL;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    -- The account's company, the company's keys and this connection's login in one read (every
+    -- call of the program passes here); a refusal says which of them failed.
     SELECT s.Gerente INTO v_gerente
       FROM sessao s
-     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID() AND s.CodEmpresa = p_CodEmpresa
-       AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> '';
+      JOIN empresa e ON e.CodigoEmpresa = s.CodEmpresa
+      JOIN conta_empresa ce ON ce.CodEmpresa = e.CodigoEmpresa
+     WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()
+       AND s.CodEmpresa = p_CodEmpresa
+       AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+       AND e.Cnpj = REGEXP_REPLACE(p_CodCnpj, '[^0-9]', '') AND e.Estatus = 'ATIVO'
+       AND ce.Conta = CONVERT(SUBSTRING_INDEX(USER(), '@', 1) USING ascii) COLLATE ascii_bin;
     IF v_gerente IS NULL THEN
+        CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Sessão não iniciada: entre com usuário e senha.';
     END IF;
     IF p_Gerente AND NOT v_gerente THEN
