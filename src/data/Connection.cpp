@@ -239,7 +239,12 @@ bool Connection::serverGone() const
 void Connection::ensureAlive()
 {
     if (!m_mysql) {
+        // Closed after a session was lost (a reconnect that failed, or a close on an error): the
+        // new session gets the same hook as any reconnect, so the kept user logs in again.
+        const bool reconexao = m_sessions > 0;
         open();
+        if (reconexao && m_reconnectHook)
+            m_reconnectHook(*this);
         return;
     }
     if (!serverGone())

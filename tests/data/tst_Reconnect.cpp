@@ -375,6 +375,11 @@ private slots:
         }
         const QString failure = server.start();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // The session that follows a failed reconnect gets the hook as well (the till's login).
+        QCOMPARE(conta.open().rows[0][0].toLongLong(), 0);
+        QCOMPARE(reconnects, 2);
+        QCOMPARE(Call(conn, QStringLiteral("SELECT @sessao")).open().rows[0][0].toString(),
+                 QStringLiteral("de novo"));
     }
 
     void serverListParsing_data()

@@ -73,7 +73,7 @@ private slots:
             "SELECT Codigo, CaixaID, Estatus, TotalPedido, Debito, Credito, Dinheiro, Cheque, "
             "Outros, Pix, Troco, EstoqueBaixado FROM pedido_venda WHERE CaixaID IN (%1)").arg(nosCaixas));
         const ResultData itens = consulta(QStringLiteral(
-            "SELECT i.CodPedido, i.CodBarras, i.Quantidade, i.Total FROM pedido_item i JOIN "
+            "SELECT i.CodPedido, i.CodBarras, CAST(i.Quantidade AS DOUBLE), i.Total FROM pedido_item i JOIN "
             "pedido_venda v ON v.Codigo = i.CodPedido WHERE v.CaixaID IN (%1) ORDER BY i.CodPedido, "
             "i.CodItem").arg(nosCaixas));
         QHash<int, QVector<QVariant>> doServidor;
@@ -81,7 +81,7 @@ private slots:
             doServidor.insert(r[0].toInt(), r);
         QHash<int, QStringList> itensDoServidor;
         for (const auto& r : itens.rows)
-            itensDoServidor[r[0].toInt()] << QStringLiteral("%1 %2 %3").arg(r[1].toString()).arg(r[2].toInt()).arg(dinheiro(r[3]).toDecimalText());
+            itensDoServidor[r[0].toInt()] << QStringLiteral("%1 %2 %3").arg(r[1].toString()).arg(r[2].toDouble()).arg(dinheiro(r[3]).toDecimalText());
 
         int vistas = 0;
         QHash<QString, qint64> vendidos; // barcode -> base units
@@ -118,10 +118,10 @@ private slots:
                  qint64(itens.rows.size()));
         for (auto it = vendidos.cbegin(); it != vendidos.cend(); ++it) {
             const ResultData r = consulta(QStringLiteral(
-                "SELECT p.EstoqueAtual, (SELECT CAST(COALESCE(SUM(e.Quantidade), 0) AS SIGNED) FROM estoque_movimento e "
+                "SELECT CAST(p.EstoqueAtual AS DOUBLE), (SELECT CAST(COALESCE(SUM(e.Quantidade), 0) AS DOUBLE) FROM estoque_movimento e "
                 "WHERE e.Produto = p.Codigo) FROM produto p WHERE p.Codigo = %1").arg(produtoDe.value(it.key())));
-            QCOMPARE(r.rows[0][0].toLongLong(), -it.value());
-            QCOMPARE(r.rows[0][1].toLongLong(), -it.value());
+            QCOMPARE(r.rows[0][0].toDouble(), double(-it.value()));
+            QCOMPARE(r.rows[0][1].toDouble(), double(-it.value()));
         }
 
         // Each register's closing: the server's totals are its own till's sales.
