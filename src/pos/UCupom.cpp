@@ -113,8 +113,10 @@ QStringList CupomLinhas(const QString& totalVendaTexto, TDateTime momento)
 QStringList CupomLinhas(const CupomVenda& v)
 {
     QStringList l = CabecalhoDocumento();
-    if (v.segundaVia)
-        l << QStringLiteral("<n>") + centred(QStringLiteral("SEGUNDA VIA")) + QStringLiteral("</n>");
+    if (v.segundaVia) { // bold on the words only: the blanks after them are not sent
+        const QString via = QStringLiteral("SEGUNDA VIA");
+        l << centred(via).replace(via, QStringLiteral("<n>") + via + QStringLiteral("</n>"));
+    }
     l << centred(QStringLiteral("CUPOM SEM VALOR FISCAL")) << kRegua;
     l << centred(QStringLiteral("Controle Nº: ") + QString::number(v.codPedido)) << kRegua;
     l << centred(QStringLiteral(" Data/Hora: ") + dateToStr(v.momento) + QLatin1Char(' ')

@@ -57,13 +57,6 @@ int aberturas() {
     return valor(QStringLiteral("SELECT COUNT(*) FROM gaveta_abertura")).toInt();
 }
 
-QStringList textos(const QList<ScriptedDialogs::Call>& calls) {
-    QStringList t;
-    for (const auto& c : calls)
-        t << c.text;
-    return t;
-}
-
 // SP_AbrirGaveta on `c` for register `caixa`: "" when recorded, else the server's refusal.
 QString abrirNoServidor(Connection& c, int caixa) {
     const StandardShop& shop = StandardShop::instance();

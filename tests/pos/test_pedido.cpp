@@ -76,13 +76,6 @@ QString estatus(int pedido) {
     return servidor(QStringLiteral("SELECT Estatus FROM pedido_venda WHERE Codigo = :id"), pedido);
 }
 
-QStringList textos(const QList<ScriptedDialogs::Call>& calls) {
-    QStringList t;
-    for (const auto& c : calls)
-        t << c.text;
-    return t;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Button)

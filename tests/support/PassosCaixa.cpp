@@ -73,3 +73,10 @@ Modais::Passo pagar(const QStringList& passos) {
         }
     };
 }
+
+QStringList textos(const QList<ScriptedDialogs::Call>& calls) {
+    QStringList t;
+    for (const auto& c : calls)
+        t << c.text;
+    return t;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ScriptedDialogs.h"
 #include "support/Modais.h"
 
 #include <QMetaType>
@@ -21,3 +22,6 @@ Modais::Passo supervisor(Supervisor modo, std::function<void()> antesDeFechar = 
 
 // The payment window driven by keys: "F1", "F5", "F11", "Tab", or text typed where the focus is.
 Modais::Passo pagar(const QStringList& passos);
+
+// The texts of recorded dialog calls, in order.
+QStringList textos(const QList<ScriptedDialogs::Call>& calls);
