@@ -70,7 +70,7 @@ public:
     // Operations other windows and the keys use.
     void Limpar();
     bool CapaPedido(); // false (after saying so) when the sale could not be created
-    void Cupom();      // throws on a printer error
+    void Cupom();      // with the drawer pulse when cash was taken; throws on a printer error
     bool Permissao();  // permission step after the supervisor window
     void RestoreFocus();
 

@@ -45,7 +45,7 @@ const QString kBiscoito = QStringLiteral("7891000053508"); // one unit at 4,00
 const QByteArray kPulso("\x1Bp\x00\x32\x64", 5);
 
 // Payment steps of the payment window for the 34,00 sale.
-const QStringList kDinheiro50{"F1", "50", "Tab", "F11"};          // change 16,00
+const QStringList kDinheiro50{"F1", "50", "Tab", "F11"};            // change 16,00
 const QStringList kDinheiroEDebito{"F1", "20", "Tab", "14", "F11"}; // 20,00 + 14,00
 const QStringList kDebito{"F5"};
 
@@ -191,8 +191,9 @@ private slots:
         QVERIFY2(pedido > 0, qPrintable(dlg.describe()));
         QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         QCOMPARE(frm->PnPesquisar->text(), kLivre);
-        QCOMPARE(valor(QStringLiteral("SELECT Estatus FROM pedido_venda WHERE Codigo = %1").arg(pedido)),
-                 QStringLiteral("FINALIZADO"));
+        QCOMPARE(
+            valor(QStringLiteral("SELECT Estatus FROM pedido_venda WHERE Codigo = %1").arg(pedido)),
+            QStringLiteral("FINALIZADO"));
 
         const QByteArray bytes = lerCaptura();
         QCOMPARE(bytes.count(kPulso), pulso ? 1 : 0);
@@ -343,10 +344,10 @@ private slots:
         QStringList sem = via.lines;
         sem.removeAt(6);
         // Data/Hora: the moment the server stored for the sale.
-        const QString momento = valor(
-            QStringLiteral("SELECT DATE_FORMAT(DataFinalizacao, '%d/%m/%Y %H:%i:%s') FROM "
-                           "pedido_venda WHERE Codigo = %1")
-                .arg(pedido));
+        const QString momento =
+            valor(QStringLiteral("SELECT DATE_FORMAT(DataFinalizacao, '%d/%m/%Y %H:%i:%s') FROM "
+                                 "pedido_venda WHERE Codigo = %1")
+                      .arg(pedido));
         QCOMPARE(sem.value(10).trimmed(), QStringLiteral("Data/Hora: ") + momento);
         // Everything else as first printed: items, totals, payment block, operator, register.
         QStringList original = primeira[0].lines;
@@ -381,7 +382,8 @@ private slots:
 
         const QString antes = db.tableChecksums();
         tecla(Qt::Key_F9);
-        QCOMPARE(textos(dlg.messages()), QStringList{QStringLiteral("Nenhuma venda finalizada neste caixa.")});
+        QCOMPARE(textos(dlg.messages()),
+                 QStringList{QStringLiteral("Nenhuma venda finalizada neste caixa.")});
         QCOMPARE(dlg.messages().first().icon, Dialogs::Icon::Information);
         QVERIFY(!QFile::exists(captura));
         QCOMPARE(db.tableChecksums(), antes);

@@ -252,7 +252,8 @@ void TestPosPrinter::drawerPulseFromSettings_data() {
         << "GavetaLigado=1\nGavetaDesligado=2000" << bytes({0x1B, 'p', 0, 1, 255});
     QTest::newRow("odd milliseconds round down")
         << "GavetaLigado=121\nGavetaDesligado=241" << bytes({0x1B, 'p', 0, 60, 120});
-    QTest::newRow("a pin other than 2 or 5 is pin 2") << "GavetaPino=3" << bytes({0x1B, 'p', 0, 50, 100});
+    QTest::newRow("a pin other than 2 or 5 is pin 2")
+        << "GavetaPino=3" << bytes({0x1B, 'p', 0, 50, 100});
     QTest::newRow("Gaveta=sim keeps it on") << "Gaveta=sim" << bytes({0x1B, 'p', 0, 50, 100});
     QTest::newRow("Gaveta=0 turns it off") << "Gaveta=0\nGavetaPino=5" << QByteArray();
     QTest::newRow("Gaveta=false turns it off") << "Gaveta=false" << QByteArray();

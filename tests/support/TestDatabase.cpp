@@ -190,7 +190,9 @@ QString TestDatabase::tableChecksums() {
     tabelas.setString(QStringLiteral("base"), m_database);
     const QString lista = tabelas.open().rows.value(0).value(0).toString();
     QString soma;
-    for (const auto& row : Call(adminConnection(), QStringLiteral("CHECKSUM TABLE ") + lista).open().rows)
+    const ResultData somas =
+        Call(adminConnection(), QStringLiteral("CHECKSUM TABLE ") + lista).open();
+    for (const auto& row : somas.rows)
         soma += row.value(0).toString() + u'=' + row.value(1).toString() + u';';
     return soma;
 }
