@@ -18,6 +18,15 @@ bool abrir(QWidget* janela) {
     }
 }
 
+bool ligada(QWidget* janela) {
+    if (appConfig().impressora.gaveta)
+        return true;
+    dialogs().message(janela,
+                      QStringLiteral("A gaveta está desligada na configuração da impressora."),
+                      QStringLiteral("TILVAR"), Dialogs::Icon::Information);
+    return false;
+}
+
 bool abrirAutorizada(QWidget* janela, int caixa, const QString& motivo) {
     TGavetaController c;
     c.GavetaModel().Caixa = caixa;

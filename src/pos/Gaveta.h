@@ -13,6 +13,10 @@ namespace Gaveta {
 // when the drawer could not be opened. With the drawer turned off nothing is sent (true).
 bool abrir(QWidget* janela);
 
+// False, after saying so, when [Impressora] Gaveta turns the drawer off: there is nothing to
+// open by hand (nor a consent to ask for).
+bool ligada(QWidget* janela);
+
 // The manual opening ("F8 - Abrir Gaveta"), after the supervisor's consent: the server records
 // it on register `caixa` with the reason, consuming the consent, and only then the drawer opens.
 // False (after a message) when the server refused or could not be asked, or the printer failed.

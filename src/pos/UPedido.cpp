@@ -1005,7 +1005,8 @@ void TFrmPedido::BtnFinalizarClick() {
 }
 
 void TFrmPedido::BtnGavetaClick() {
-    if (vendaEmAndamento() || !autorizarSupervisor() || Venda::Cancelado)
+    if (vendaEmAndamento() || !Gaveta::ligada(this) || !autorizarSupervisor() ||
+        Venda::Cancelado)
         return;
     Gaveta::abrirAutorizada(this, DM->CdsUsuario.field(QStringLiteral("Caixa")).asInteger(),
                             Venda::MotivoCancelamento);

@@ -259,6 +259,21 @@ private slots:
         QCOMPARE(aberturas(), antes + 1);
     }
 
+    // With the drawer turned off F8 says so and asks no supervisor; nothing is recorded.
+    void gavetaDesligada() {
+        appConfig().impressora.gaveta = false;
+        const int antes = aberturas();
+        {
+            Modais nenhuma;
+            tecla(Qt::Key_F8);
+        }
+        QCOMPARE(
+            textos(dlg.messages()),
+            QStringList{QStringLiteral("A gaveta está desligada na configuração da impressora.")});
+        QCOMPARE(aberturas(), antes);
+        QVERIFY(!QFile::exists(captura));
+    }
+
     // The server holds the consent: without one the procedure refuses; a refusal (a closed
     // register) leaves the consent for the next use; one use consumes it.
     void consentimentoNoServidor() {
