@@ -518,5 +518,29 @@ CREATE TABLE IF NOT EXISTS etiqueta_balanca (
     CONSTRAINT fk_etiqueta_empresa FOREIGN KEY (CodEmpresa) REFERENCES empresa (CodigoEmpresa)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Manual openings of a register's cash drawer (the till's "F8 - Abrir Gaveta", each under a
+-- supervisor's consent), within the movement they happened in: who was logged in on the till,
+-- why and when. Openings for a cash sale or a withdrawal are not kept here: those records are.
+CREATE TABLE IF NOT EXISTS gaveta_abertura (
+    AberturaID INT NOT NULL AUTO_INCREMENT,
+    CodEmpresa INT NOT NULL,
+    CaixaID INT NOT NULL,
+    MovimentoID INT NOT NULL,
+    Usuario INT NULL,
+    Motivo VARCHAR(255) NOT NULL DEFAULT '',
+    DataHora DATETIME NOT NULL,
+    PRIMARY KEY (AberturaID),
+    KEY ix_gaveta_caixa_data (CodEmpresa, CaixaID, DataHora),
+    KEY ix_gaveta_movimento (MovimentoID),
+    KEY ix_gaveta_usuario (Usuario),
+    CONSTRAINT fk_gaveta_caixa FOREIGN KEY (CodEmpresa, CaixaID) REFERENCES caixa (CodEmpresa, CaixaID),
+    CONSTRAINT fk_gaveta_movimento FOREIGN KEY (MovimentoID) REFERENCES caixa_movimento (MovimentoID),
+    CONSTRAINT fk_gaveta_usuario FOREIGN KEY (Usuario) REFERENCES usuario (Codigo) ON DELETE SET NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- A register's last finalised sale (the second copy of its receipt) is one seek: the newest
+-- order number under the company, the register and the status.
+ALTER TABLE pedido_venda ADD INDEX IF NOT EXISTS ix_pedido_caixa_estatus (CodEmpresa, CaixaID, Estatus);
+
 INSERT INTO configuracao (Chave, Valor) VALUES ('VersaoEsquema', '1')
     ON DUPLICATE KEY UPDATE Valor = VALUES(Valor);

@@ -550,4 +550,32 @@ BEGIN
      ORDER BY p.Data, p.Codigo;
 END //
 
+-- The register's last finalised sale as stored, one row per item in item order, each row with
+-- the sale's number, moment, operator, register name, total and payment split: what the till
+-- prints as the receipt's second copy. Reads only. No row when the register has none (an order
+-- is finalised only with items). Orders of one register follow one another, so the last
+-- finalised is the newest number: one seek on ix_pedido_caixa_estatus.
+DROP PROCEDURE IF EXISTS SP_UltimaVendaCaixa //
+CREATE PROCEDURE SP_UltimaVendaCaixa(IN p_Caixa INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    DECLARE v_pedido INT DEFAULT NULL;
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    SELECT p.Codigo INTO v_pedido
+      FROM pedido_venda p
+     WHERE p.CodEmpresa = p_CodEmpresa AND p.CaixaID = p_Caixa AND p.Estatus = 'FINALIZADO'
+     ORDER BY p.Codigo DESC
+     LIMIT 1;
+    SELECT p.Codigo AS Pedido, p.DataFinalizacao, p.NomeVendedor AS Operador, c.NomeCaixa,
+           p.TotalPedido, p.TotalDesconto, p.Dinheiro, p.Debito, p.Credito, p.Cheque, p.Outros,
+           p.Pix, p.Troco,
+           i.CodBarras AS Codigo, i.CodItem, i.Descricao AS Produto, i.QuantTela, i.Unidade,
+           i.Desconto, i.ValorUnitario, i.Total
+      FROM pedido_venda p
+      JOIN caixa c ON c.CaixaID = p.CaixaID
+      JOIN pedido_item i ON i.CodPedido = p.Codigo
+     WHERE p.Codigo = v_pedido AND p.CodEmpresa = p_CodEmpresa
+     ORDER BY i.CodItem;
+END //
+
 DELIMITER ;

@@ -385,4 +385,43 @@ BEGIN
      LIMIT 1;
 END //
 
+-- Records a manual opening of the register's cash drawer (the till's "F8 - Abrir Gaveta") under
+-- the supervisor's consent given on this connection, which it consumes: the user logged in on the
+-- connection, the reason and the moment, in the register's open movement. The till pulses the
+-- drawer only after this succeeded. Refused for a register of another company or a closed one;
+-- a refusal leaves the consent unused.
+DROP PROCEDURE IF EXISTS SP_AbrirGaveta //
+CREATE PROCEDURE SP_AbrirGaveta(IN p_Caixa INT, IN p_Motivo VARCHAR(255),
+                                IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_movimento INT DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    IF @@in_transaction = 0 THEN
+        START TRANSACTION;
+        SET v_tx = 1;
+    END IF;
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
+    IF NOT EXISTS (SELECT 1 FROM caixa c WHERE c.CaixaID = p_Caixa AND c.CodEmpresa = p_CodEmpresa) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado nesta empresa.';
+    END IF;
+    SELECT m.MovimentoID INTO v_movimento
+      FROM caixa_movimento m
+     WHERE m.CaixaID = p_Caixa AND m.Aberto = 1 AND m.CodEmpresa = p_CodEmpresa
+      LOCK IN SHARE MODE;
+    IF v_movimento IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
+    END IF;
+    INSERT INTO gaveta_abertura (CodEmpresa, CaixaID, MovimentoID, Usuario, Motivo, DataHora)
+    SELECT p_CodEmpresa, p_Caixa, v_movimento, s.Usuario, COALESCE(p_Motivo, ''), NOW()
+      FROM sessao s
+     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID();
+    IF v_tx THEN COMMIT; END IF;
+END //
+
 DELIMITER ;

@@ -10,6 +10,7 @@
 #include "platform/FormatarNumero.h"
 #include "platform/PosPrinter.h"
 #include "platform/Regional.h"
+#include "pos/Gaveta.h"
 #include "pos/ReceiptLayout.h"
 #include "pos/UConsultaVendedor.h"
 #include "pos/UCupom.h"
@@ -190,16 +191,19 @@ void TFrmSangria::Salvar()
     PnDados->setEnabled(false);
     BtnSalvar->setEnabled(false);
 
+    // The withdrawal is stored: the drawer opens (with the voucher when asked); a printer
+    // failure is reported but does not undo or hold it.
     if (RdGeraNoCupom->isChecked()) {
-        // The withdrawal is stored: a printer failure is reported but does not undo or hold it.
         try {
-            ImprimirDocumento(ComprovanteLinhas());
+            ImprimirDocumento(ComprovanteLinhas(), true);
         } catch (...) {
             dialogs().message(this,
                               QStringLiteral("Sangria gravada, mas o comprovante não foi impresso: ")
                                   + exceptionMessage(std::current_exception()),
                               QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         }
+    } else {
+        Gaveta::abrir(this);
     }
     dialogs().message(this, QStringLiteral("Sangria Efetuada com sucesso."), QStringLiteral("TILVAR"),
                       Dialogs::Icon::Information);

@@ -50,3 +50,9 @@ void TPedidoVendaController::LimparItens()
 }
 
 bool TPedidoVendaController::VerificaItens() const { return DM->CdsItemPedido.isEmpty(); }
+
+bool TPedidoVendaController::UltimaVendaCaixa(ResultSet& venda)
+{
+    stampTenant(*m_model);
+    return m_model->UltimaVendaCaixa(venda);
+}

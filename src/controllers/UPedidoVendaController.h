@@ -38,6 +38,9 @@ public:
     // True when DM->CdsItemPedido holds no row.
     bool VerificaItens() const;
 
+    // The register's last finalised sale as stored (model's Caixa), into `venda`.
+    bool UltimaVendaCaixa(ResultSet& venda);
+
 private:
     std::unique_ptr<TPedidoVendaModel> m_model;
 };

@@ -192,3 +192,13 @@ bool TPedidoVendaModel::ConsultaPedido() {
         Troco = r.field(QStringLiteral("Troco")).asCurrency();
     });
 }
+
+bool TPedidoVendaModel::UltimaVendaCaixa(ResultSet& venda) {
+    return semErro([&] {
+        Call q = chamadaTenant(
+            QStringLiteral("Call SP_UltimaVendaCaixa (:Caixa,:CodEmpresa,:CodCnpj)"), CodEmpresa,
+            CodCnpj);
+        q.setInt(QStringLiteral("Caixa"), Caixa);
+        q.openInto(venda);
+    });
+}

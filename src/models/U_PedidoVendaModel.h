@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class ResultSet;
+
 // A sale order and its items as one call needs them. Zero-filled; a field the caller did not
 // set goes out as 0 or empty.
 class TPedidoVendaModel {
@@ -69,4 +71,9 @@ public:
     // The order CodPedido as the server holds it: Estatus, EstoqueBaixado, the totals and the
     // stored payment split (Debito .. Troco).
     bool ConsultaPedido();
+
+    // The last finalised sale of register Caixa as stored, one row per item with the sale's
+    // columns (Pedido, DataFinalizacao, Operador, NomeCaixa, TotalPedido, Dinheiro .. Troco) on
+    // each, into `venda`; no row when there is none. Reads only.
+    bool UltimaVendaCaixa(ResultSet& venda);
 };

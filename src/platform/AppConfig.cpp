@@ -33,16 +33,25 @@ AppConfig AppConfig::load(const QString& path)
                 target = v;
         }
     };
+    // Yes/no: "1", "true", "sim", "s", "on" or "0", "false", "nao", "não", "n", "off"; any other
+    // value keeps the default.
+    auto flag = [&](const char* key, bool& target) {
+        if (!s.contains(QLatin1String(key)))
+            return;
+        const QString v = s.value(QLatin1String(key)).toString().trimmed().toLower();
+        if (v == u"1" || v == u"true" || v == u"sim" || v == u"s" || v == u"on")
+            target = true;
+        else if (v == u"0" || v == u"false" || v == u"nao" || v == u"não" || v == u"n" ||
+                 v == u"off")
+            target = false;
+    };
     str("Banco/Servidor", c.banco.servidor);
     num("Banco/Porta", c.banco.porta);
     str("Banco/Socket", c.banco.socket);
     str("Banco/Base", c.banco.base);
     str("Banco/Usuario", c.banco.usuario);
     str("Banco/Senha", c.banco.senha);
-    if (s.contains(QStringLiteral("Banco/SSL"))) {
-        const QString v = s.value(QStringLiteral("Banco/SSL")).toString().trimmed().toLower();
-        c.banco.ssl = v == u"1" || v == u"true" || v == u"sim" || v == u"s";
-    }
+    flag("Banco/SSL", c.banco.ssl);
     str("Banco/SSLCA", c.banco.sslCa);
     num("Empresa/Codigo", c.empresa.codigo);
     str("Empresa/Cnpj", c.empresa.cnpj);
@@ -53,6 +62,10 @@ AppConfig AppConfig::load(const QString& path)
     str("Impressora/Porta", c.impressora.porta);
     str("Impressora/PaginaCodigo", c.impressora.paginaCodigo);
     num("Impressora/TempoLimite", c.impressora.tempoLimite);
+    flag("Impressora/Gaveta", c.impressora.gaveta);
+    num("Impressora/GavetaPino", c.impressora.gavetaPino);
+    num("Impressora/GavetaLigado", c.impressora.gavetaLigado);
+    num("Impressora/GavetaDesligado", c.impressora.gavetaDesligado);
     return c;
 }
 

@@ -31,6 +31,12 @@ struct AppConfig {
         QString porta = QStringLiteral("/dev/usb/lp0"); // device file, tcp:HOST:PORT or file:PATH
         QString paginaCodigo = QStringLiteral("CP850");
         int tempoLimite = 5;     // seconds
+        // Cash drawer on the printer's drawer port: on unless "0"/"false"; pin 2 or 5; the
+        // pulse's on and off times in ms.
+        bool gaveta = true;
+        int gavetaPino = 2;
+        int gavetaLigado = 100;
+        int gavetaDesligado = 200;
     } impressora;
 
     static QString defaultPath(); // $TILVAR_CONFIG or tilvar.ini beside the executable

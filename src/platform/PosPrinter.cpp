@@ -188,6 +188,10 @@ PosPrinter& PosPrinter::operator=(PosPrinter&& other) noexcept {
         m_linesBetweenReceipts = other.m_linesBetweenReceipts;
         m_bufferLines = other.m_bufferLines;
         m_timeoutSeconds = other.m_timeoutSeconds;
+        m_drawerEnabled = other.m_drawerEnabled;
+        m_drawerPin = other.m_drawerPin;
+        m_drawerOnMs = other.m_drawerOnMs;
+        m_drawerOffMs = other.m_drawerOffMs;
         m_fd = std::exchange(other.m_fd, -1);
         m_isSocket = other.m_isSocket;
         m_prefixPending = other.m_prefixPending;
@@ -206,6 +210,10 @@ PosPrinter PosPrinter::fromConfig(const AppConfig& config) {
                                            "(use CP850, CP437, CP860, CP858 ou CP1252).")
                                 .arg(config.impressora.paginaCodigo);
     p.setTimeoutSeconds(config.impressora.tempoLimite);
+    p.setDrawerEnabled(config.impressora.gaveta);
+    p.setDrawerPin(config.impressora.gavetaPino);
+    p.setDrawerOnMs(config.impressora.gavetaLigado);
+    p.setDrawerOffMs(config.impressora.gavetaDesligado);
     return p;
 }
 
@@ -324,9 +332,40 @@ void PosPrinter::cutPaper(bool partial) {
     writeAll(bytes);
 }
 
-void PosPrinter::printDocument(const QStringList& lines) {
+QByteArray PosPrinter::encodeDrawerPulse() const {
+    if (!m_drawerEnabled)
+        return {};
+    auto units = [](int ms) { return char(qBound(1, ms / 2, 255)); };
+    QByteArray b;
+    b.append(ESC).append('p').append(char(m_drawerPin == 5 ? 1 : 0));
+    b.append(units(m_drawerOnMs)).append(units(m_drawerOffMs));
+    return b;
+}
+
+void PosPrinter::openDrawer() {
+    const QByteArray pulse = encodeDrawerPulse();
+    if (pulse.isEmpty())
+        return;
+    if (isActive()) {
+        writeAll(pulse);
+        return;
+    }
+    activate();
+    m_prefixPending = false; // a pulse alone prints no text
+    try {
+        writeAll(pulse);
+    } catch (...) {
+        deactivate();
+        throw;
+    }
+    deactivate();
+}
+
+void PosPrinter::printDocument(const QStringList& lines, bool openDrawerFirst) {
     activate();
     try {
+        if (openDrawerFirst)
+            openDrawer();
         buffer(lines);
         cutPaper(false);
     } catch (...) {

@@ -48,6 +48,10 @@ public:
 // Every line ends with LF, except a line made only of "</zera>", alignment or cut tags (it prints
 // nothing, so it feeds no paper). The first send after activate() begins with ESC t n so text
 // prints in the right code page even in a document without "</zera>".
+//
+// Cash drawer: the pulse ESC p m t1 t2 on the printer's drawer port, m = 0 for pin 2 and 1 for
+// pin 5, t1/t2 the on/off times in 2 ms units (ms / 2, clamped to 1..255). openDrawer() sends it
+// under the same bounded waits as a print; with the drawer turned off it sends nothing.
 class PosPrinter {
 public:
     enum class Model { CustomPos }; // generic ESC/POS command set
@@ -63,7 +67,8 @@ public:
     PosPrinter(PosPrinter&& other) noexcept;
     PosPrinter& operator=(PosPrinter&& other) noexcept;
 
-    // Port, code page and time-out from [Impressora]; the other settings keep their defaults.
+    // Port, code page, time-out and drawer from [Impressora]; the other settings keep their
+    // defaults.
     // An unknown code-page name is reported by activate().
     static PosPrinter fromConfig(const AppConfig& config);
 
@@ -87,6 +92,14 @@ public:
     void setBufferLines(int lines) { m_bufferLines = lines; }
     int timeoutSeconds() const { return m_timeoutSeconds; }
     void setTimeoutSeconds(int seconds) { m_timeoutSeconds = seconds; }
+    bool drawerEnabled() const { return m_drawerEnabled; }
+    void setDrawerEnabled(bool on) { m_drawerEnabled = on; }
+    int drawerPin() const { return m_drawerPin; } // 2 or 5; any other value is read as 2
+    void setDrawerPin(int pin) { m_drawerPin = pin; }
+    int drawerOnMs() const { return m_drawerOnMs; }
+    void setDrawerOnMs(int ms) { m_drawerOnMs = ms; }
+    int drawerOffMs() const { return m_drawerOffMs; }
+    void setDrawerOffMs(int ms) { m_drawerOffMs = ms; }
 
     // Sequence.
     void activate();            // opens the port; throws PrinterError
@@ -99,11 +112,18 @@ public:
     void sendBuffer();                   // sends the buffered lines, no cut
     void cutPaper(bool partial = false); // sends the buffer, linesBetweenReceipts() LFs, the cut
 
-    // activate(), buffer(lines), cutPaper(false), deactivate() — deactivating also on error.
-    void printDocument(const QStringList& lines);
+    // Opens the cash drawer. While active the pulse is one more send; otherwise the port is
+    // activated for it and deactivated again (also on error). Throws PrinterError.
+    void openDrawer();
+
+    // activate(), [openDrawer()], buffer(lines), cutPaper(false), deactivate() — deactivating
+    // also on error. With openDrawerFirst the drawer opens as the document starts printing.
+    void printDocument(const QStringList& lines, bool openDrawerFirst = false);
 
     // The bytes the printer receives for these lines (markup translated, no activation prefix).
     QByteArray encode(const QStringList& lines) const;
+    // The drawer pulse as configured; empty when the drawer is turned off.
+    QByteArray encodeDrawerPulse() const;
 
 private:
     void writeAll(const QByteArray& bytes);
@@ -120,6 +140,10 @@ private:
     int m_linesBetweenReceipts = 0;
     int m_bufferLines = DefaultBufferLines;
     int m_timeoutSeconds = DefaultTimeoutSeconds;
+    bool m_drawerEnabled = true;
+    int m_drawerPin = 2;
+    int m_drawerOnMs = 100;
+    int m_drawerOffMs = 200;
 
     int m_fd = -1;
     bool m_isSocket = false;

@@ -37,18 +37,18 @@ QString valorCampo(const FieldRef& f)
     return f.type() == FieldType::Currency ? money(f.asCurrency()) : money(f.asFloat());
 }
 
-QStringList blocoPagamento()
+QStringList blocoPagamento(const CupomVenda& v)
 {
     struct Meio {
         const char* nome;
         double valor;
     };
-    const Meio dinheiro{"Dinheiro", Venda::Dinheiro};
-    const Meio debito{"Debito", Venda::Debito};
-    const Meio credito{"Credito", Venda::Credito};
-    const Meio outros{"Outros", Venda::Outros};
-    const Meio pix{"Pix", Venda::Pix};
-    const Meio cheque{"Cheque", Venda::Cheque};
+    const Meio dinheiro{"Dinheiro", v.dinheiro};
+    const Meio debito{"Debito", v.debito};
+    const Meio credito{"Credito", v.credito};
+    const Meio outros{"Outros", v.outros};
+    const Meio pix{"Pix", v.pix};
+    const Meio cheque{"Cheque", v.cheque};
 
     // The first pair whose two amounts are both above zero decides the block.
     const std::pair<Meio, Meio> pares[] = {
@@ -84,13 +84,41 @@ QStringList CabecalhoDocumento()
                                          e.field(QStringLiteral("Cnpj")).asString());
 }
 
+CupomVenda CupomDaVenda(const QString& totalVendaTexto, TDateTime momento)
+{
+    CupomVenda v;
+    v.codPedido = Venda::CodPedido;
+    v.momento = momento;
+    v.itens = &DM->CdsItemPedido;
+    v.totalVendaTexto = totalVendaTexto;
+    v.dinheiro = Venda::Dinheiro;
+    v.debito = Venda::Debito;
+    v.credito = Venda::Credito;
+    v.cheque = Venda::Cheque;
+    v.outros = Venda::Outros;
+    v.pix = Venda::Pix;
+    v.troco = Venda::Troco;
+    v.operador = DM->CdsUsuario.field(QStringLiteral("Nome")).asString();
+    v.nomeCaixa = Venda::NomeCaixa;
+    return v;
+}
+
 QStringList CupomLinhas(const QString& totalVendaTexto, TDateTime momento)
 {
+    return CupomLinhas(CupomDaVenda(totalVendaTexto, momento));
+}
+
+QStringList CupomLinhas(const CupomVenda& v)
+{
     QStringList l = CabecalhoDocumento();
+    if (v.segundaVia) { // bold on the words only: the blanks after them are not sent
+        const QString via = QStringLiteral("SEGUNDA VIA");
+        l << centred(via).replace(via, QStringLiteral("<n>") + via + QStringLiteral("</n>"));
+    }
     l << centred(QStringLiteral("CUPOM SEM VALOR FISCAL")) << kRegua;
-    l << centred(QStringLiteral("Controle Nº: ") + QString::number(Venda::CodPedido)) << kRegua;
-    l << centred(QStringLiteral(" Data/Hora: ") + dateToStr(momento) + QLatin1Char(' ')
-                 + timeToStr(momento))
+    l << centred(QStringLiteral("Controle Nº: ") + QString::number(v.codPedido)) << kRegua;
+    l << centred(QStringLiteral(" Data/Hora: ") + dateToStr(v.momento) + QLatin1Char(' ')
+                 + timeToStr(v.momento))
       << kRegua;
     l << QStringLiteral(" <n>") + padRight(QStringLiteral("CODIGO"), 10)
              + padRight(QStringLiteral("DESCRICAO"), 14) + padRight(QStringLiteral("QTD"), 4)
@@ -99,7 +127,9 @@ QStringList CupomLinhas(const QString& totalVendaTexto, TDateTime momento)
     l << kRegua;
 
     // The items in list order; the set's current row is left where it was.
-    const ResultSet& itens = DM->CdsItemPedido;
+    if (!v.itens)
+        throw std::runtime_error("Venda sem a lista de itens.");
+    const ResultSet& itens = *v.itens;
     const int cCodigo = itens.columnIndex(QStringLiteral("Codigo"));
     const int cProduto = itens.columnIndex(QStringLiteral("Produto"));
     const int cQuant = itens.columnIndex(QStringLiteral("QuantTela"));
@@ -124,31 +154,31 @@ QStringList CupomLinhas(const QString& totalVendaTexto, TDateTime momento)
     }
     l << kRegua;
     l << padRight(QStringLiteral("Total Itens"), 40) + padRight(QString::number(n), 10);
-    l << padRight(QStringLiteral("Valor Total:R$"), 40) + padRight(totalVendaTexto, 10);
-    if (Venda::Troco > 0) {
-        l << linhaValor(QStringLiteral("Dinheiro:R$"), Venda::Dinheiro);
-        l << padRight(QStringLiteral("Troco:R$"), 40) + QLatin1Char('-') + money(Venda::Troco);
-        l << linhaValor(QStringLiteral("TotalPago:R$"), Venda::Dinheiro - Venda::Troco);
+    l << padRight(QStringLiteral("Valor Total:R$"), 40) + padRight(v.totalVendaTexto, 10);
+    if (v.troco > 0) {
+        l << linhaValor(QStringLiteral("Dinheiro:R$"), v.dinheiro);
+        l << padRight(QStringLiteral("Troco:R$"), 40) + QLatin1Char('-') + money(v.troco);
+        l << linhaValor(QStringLiteral("TotalPago:R$"), v.dinheiro - v.troco);
     }
-    l << blocoPagamento();
-    l << QStringLiteral("Operador:") + DM->CdsUsuario.field(QStringLiteral("Nome")).asString();
-    l << QStringLiteral("Caixa: ") + Venda::NomeCaixa;
+    l << blocoPagamento(v);
+    l << QStringLiteral("Operador:") + v.operador;
+    l << QStringLiteral("Caixa: ") + v.nomeCaixa;
     l << kRegua << centred(QStringLiteral("Obrigado volte sempre")) << kRegua;
     for (int i = 0; i < 5; ++i)
         l << QString();
     return l;
 }
 
-void ImprimirDocumento(const QStringList& linhas)
+void ImprimirDocumento(const QStringList& linhas, bool abrirGaveta)
 {
     PosPrinter impressora = PosPrinter::fromConfig(appConfig());
     impressora.setModel(PosPrinter::Model::CustomPos);
     impressora.setLinesBetweenReceipts(0);
     impressora.setBufferLines(2000);
-    impressora.printDocument(linhas);
+    impressora.printDocument(linhas, abrirGaveta);
 }
 
-void ImprimirCupom(const QString& totalVendaTexto)
+void ImprimirCupom(const QString& totalVendaTexto, bool abrirGaveta)
 {
-    ImprimirDocumento(CupomLinhas(totalVendaTexto));
+    ImprimirDocumento(CupomLinhas(totalVendaTexto), abrirGaveta);
 }

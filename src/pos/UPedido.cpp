@@ -17,6 +17,8 @@
 #include "platform/Regional.h"
 #include "pos/ConferenciaVenda.h"
 #include "pos/EstadoVenda.h"
+#include "pos/Gaveta.h"
+#include "pos/Reimpressao.h"
 #include "pos/UChamaImagem.h"
 #include "pos/UCupom.h"
 #include "pos/ULoginCancelamentos.h"
@@ -279,6 +281,8 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
     BtnDeletarItem = botao("BtnDeletarItem", QStringLiteral("F4 - Excluir Item"));
     BtnSangria = botao("BtnSangria", QStringLiteral("F5 - Sangria"));
     BtnConsultaPreco = botao("BtnConsultaPreco", QStringLiteral("F6 - Consulta Preço"));
+    BtnGaveta = botao("BtnGaveta", QStringLiteral("F8 - Abrir Gaveta"));
+    BtnReimprimir = botao("BtnReimprimir", QStringLiteral("F9 - Reimprimir Cupom"));
     BtnMultiplicador = botao("BtnMultiplicador", QStringLiteral("F12 - Multiplicador"));
     BtnPagamento = botao("BtnPagamento", QStringLiteral("F7 - Pagamento"));
     BtnFinalizar = botao("BtnFinalizar", QStringLiteral("F10 - Finalizar"));
@@ -298,8 +302,8 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
     meio->addLayout(esquerda, 3);
     meio->addLayout(direita, 1);
     auto* rodape = new QHBoxLayout;
-    for (QPushButton* b :
-         {BtnIncluir, btnDeletar, BtnDeletarItem, BtnSangria, BtnConsultaPreco, BtnMultiplicador})
+    for (QPushButton* b : {BtnIncluir, btnDeletar, BtnDeletarItem, BtnSangria, BtnConsultaPreco,
+                           BtnGaveta, BtnReimprimir, BtnMultiplicador})
         rodape->addWidget(b);
     rodape->addStretch();
     rodape->addWidget(BtnPagamento);
@@ -327,6 +331,8 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
         {BtnConsultaPreco, &TFrmPedido::BtnConsultaPrecoClick},
         {BtnMultiplicador, &TFrmPedido::BtnMultiplicadorClick},
         {BtnPagamento, &TFrmPedido::BtnPagamentoClick},
+        {BtnGaveta, &TFrmPedido::BtnGavetaClick},
+        {BtnReimprimir, &TFrmPedido::BtnReimprimirClick},
         {BtnFinalizar, &TFrmPedido::BtnFinalizarClick},
         {BtnInserirItem, &TFrmPedido::BtnInserirItemClick},
     };
@@ -438,6 +444,8 @@ bool teclaDeFuncao(int key) {
     case Qt::Key_F5:
     case Qt::Key_F6:
     case Qt::Key_F7:
+    case Qt::Key_F8:
+    case Qt::Key_F9:
     case Qt::Key_F10:
     case Qt::Key_F12:
         return true;
@@ -490,6 +498,12 @@ bool TFrmPedido::TratarTecla(int key) {
         if (BtnPagamento->isEnabled() && !DM->CdsItemPedido.isEmpty())
             guardado(&TFrmPedido::BtnPagamentoClick);
         return true;
+    case Qt::Key_F8:
+        guardado(&TFrmPedido::BtnGavetaClick);
+        return true;
+    case Qt::Key_F9:
+        guardado(&TFrmPedido::BtnReimprimirClick);
+        return true;
     case Qt::Key_F10:
         guardado(&TFrmPedido::BtnFinalizarClick);
         return true;
@@ -520,6 +534,14 @@ void TFrmPedido::darFocoJanela() {
 void TFrmPedido::semConexao() {
     dialogs().message(this, QStringLiteral("Sem conexão com a Internet. Operação não realizada."),
                       applicationTitle(), Dialogs::Icon::None);
+}
+
+bool TFrmPedido::vendaEmAndamento() {
+    if (PnPesquisar->text() == kCaixaLivre)
+        return false;
+    dialogs().message(this, QStringLiteral("A venda está em Andamento."), QStringLiteral("TILVAR"),
+                      Dialogs::Icon::Warning);
+    return true;
 }
 
 void TFrmPedido::mostrarTotal() {
@@ -943,11 +965,13 @@ void TFrmPedido::BtnPagamentoClick() {
     c.BaixaEstoque(); // on failure the server writes it off at the next sale or the closing
     if (Venda::ImprimirCumpo) {
         try {
-            Cupom();
+            Cupom(); // with the drawer pulse when cash was taken
         } catch (...) {
             dialogs().message(this, QStringLiteral("Erro ao gerar o Cupom!"), applicationTitle(),
                               Dialogs::Icon::None);
         }
+    } else if (Venda::Dinheiro > 0) {
+        Gaveta::abrir(this);
     }
 
     // The sale is stored: the till is cleared whatever happens next.
@@ -974,19 +998,14 @@ void TFrmPedido::BtnPagamentoClick() {
 }
 
 void TFrmPedido::Cupom() {
-    ImprimirCupom(EdtTotalPedido->text());
+    ImprimirCupom(EdtTotalPedido->text(), Venda::Dinheiro > 0);
 }
 
 // ---- other keys ---------------------------------------------------------------------------
 
 void TFrmPedido::BtnSangriaClick() {
-    if (!autorizarSupervisor())
+    if (!autorizarSupervisor() || vendaEmAndamento())
         return;
-    if (PnPesquisar->text() != kCaixaLivre) {
-        dialogs().message(this, QStringLiteral("A venda está em Andamento."),
-                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
-        return;
-    }
     if (Venda::Cancelado)
         return;
     abrirJanela(this, FrmSangria);
@@ -997,13 +1016,24 @@ void TFrmPedido::BtnConsultaPrecoClick() {
 }
 
 void TFrmPedido::BtnFinalizarClick() {
-    if (PnPesquisar->text() != kCaixaLivre) {
-        dialogs().message(this, QStringLiteral("A venda está em Andamento."),
-                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+    if (vendaEmAndamento())
         return;
-    }
     m_podeFechar = true;
     done(QDialog::Accepted);
+}
+
+void TFrmPedido::BtnGavetaClick() {
+    if (vendaEmAndamento() || !Gaveta::ligada(this) || !autorizarSupervisor() ||
+        Venda::Cancelado)
+        return;
+    Gaveta::abrirAutorizada(this, DM->CdsUsuario.field(QStringLiteral("Caixa")).asInteger(),
+                            Venda::MotivoCancelamento);
+}
+
+void TFrmPedido::BtnReimprimirClick() {
+    if (!vendaEmAndamento())
+        Reimpressao::reimprimirUltimaVenda(
+            this, DM->CdsUsuario.field(QStringLiteral("Caixa")).asInteger());
 }
 
 #include "UPedido.moc"

@@ -50,6 +50,8 @@ public:
     QPushButton* BtnDeletarItem = nullptr;   // "F4 - Excluir Item"
     QPushButton* BtnSangria = nullptr;       // "F5 - Sangria"
     QPushButton* BtnConsultaPreco = nullptr; // "F6 - Consulta Preço"
+    QPushButton* BtnGaveta = nullptr;        // "F8 - Abrir Gaveta"
+    QPushButton* BtnReimprimir = nullptr;    // "F9 - Reimprimir Cupom"
     QPushButton* BtnMultiplicador = nullptr; // "F12 - Multiplicador"
     QPushButton* BtnPagamento = nullptr;     // "F7 - Pagamento"
     QPushButton* BtnFinalizar = nullptr;     // "F10 - Finalizar"
@@ -68,7 +70,7 @@ public:
     // Operations other windows and the keys use.
     void Limpar();
     bool CapaPedido(); // false (after saying so) when the sale could not be created
-    void Cupom();      // throws on a printer error
+    void Cupom();      // with the drawer pulse when cash was taken; throws on a printer error
     bool Permissao();  // permission step after the supervisor window
     void RestoreFocus();
 
@@ -79,6 +81,8 @@ public:
     void BtnSangriaClick();       // F5
     void BtnConsultaPrecoClick(); // F6
     void BtnPagamentoClick();     // F7
+    void BtnGavetaClick();        // F8: opens the cash drawer under a supervisor's consent
+    void BtnReimprimirClick();    // F9: the register's last receipt again ("SEGUNDA VIA")
     void BtnFinalizarClick();     // F10
     void BtnMultiplicadorClick(); // F12
     void BtnInserirItemClick();   // leaving the barcode field
@@ -104,6 +108,7 @@ private:
     void focarCodBarras();
     void darFocoJanela();
     void semConexao();
+    bool vendaEmAndamento(); // says "A venda está em Andamento." when the register is not free
     void mostrarTotal();
     void carregarImagem(const QString& caminho);
     void guardado(void (TFrmPedido::*acao)());

@@ -18,6 +18,7 @@
 #include "pos/UPedido.h"
 #include "pos/UTipoPagamento.h"
 #include "support/Modais.h"
+#include "support/PassosCaixa.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
@@ -43,36 +44,6 @@ void consultar(ResultSet& r, const QString& sql, int id) {
     Call q(TestDatabase::instance().adminConnection(), sql);
     q.setInt(QStringLiteral("id"), id);
     r.load(q.open());
-}
-
-// The manager answers the supervisor window.
-Modais::Passo supervisorGerente() {
-    return [](QWidget* m) {
-        auto* w = qobject_cast<TFrmLoginCancelamentos*>(m);
-        QVERIFY2(w, "a janela do supervisor era esperada");
-        const StandardShop& shop = StandardShop::instance();
-        digitar(w, shop.gerenteNome);
-        digitar(w, shop.gerenteSenha);
-        digitar(w, QStringLiteral("RECOLHIMENTO"));
-        QTest::keyClick(alvo(w), Qt::Key_Return); // on "Confirmar"
-    };
-}
-
-// The payment window driven by keys: "F1", "F5", "F11", "Tab", or text typed where the focus is.
-Modais::Passo pagar(const QStringList& passos) {
-    return [passos](QWidget* m) {
-        auto* w = qobject_cast<TFrmTipoPagamento*>(m);
-        QVERIFY2(w, "a janela de pagamento era esperada");
-        for (const QString& p : passos) {
-            QVERIFY2(w->isVisible(), qPrintable(QStringLiteral("fechada antes de ") + p));
-            if (p == QLatin1String("Tab"))
-                QTest::keyClick(alvo(w), Qt::Key_Tab);
-            else if (p.size() <= 3 && p.startsWith(u'F'))
-                QTest::keyClick(alvo(w), Qt::Key(Qt::Key_F1 + p.mid(1).toInt() - 1));
-            else
-                QTest::keyClicks(alvo(w), p);
-        }
-    };
 }
 
 } // namespace
@@ -264,7 +235,7 @@ private slots:
             QTest::keyClick(w->BtnSalvar, Qt::Key_Return);
         };
         {
-            Modais modais({supervisorGerente(), retirar});
+            Modais modais({supervisor(Supervisor::Gerente), retirar});
             tecla(Qt::Key_F5);
             QCOMPARE(modais.pendentes(), 0);
         }

@@ -146,7 +146,8 @@ private slots:
         QTest::addColumn<bool>("cupom");
         QTest::addColumn<QString>("mostrado");
         QTest::addColumn<double>("gravado");
-        QTest::newRow("1500 on screen: stored, nothing printed") << "1500" << false << "1.500,00" << 1500.0;
+        QTest::newRow("1500 on screen: stored, the drawer opens, nothing printed")
+            << "1500" << false << "1.500,00" << 1500.0;
         QTest::newRow("250,5 with voucher") << "250,5" << true << "250,50" << 250.5;
     }
     void sangria()
@@ -191,12 +192,16 @@ private slots:
         QCOMPARE(g.last().caixa, shop.caixaId);
 
         QFile f(captura);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QByteArray pulso("\x1Bp\x00\x32\x64", 5); // the drawer, default settings
         if (!cupom) {
-            QVERIFY(!f.exists() || f.size() == 0);
+            QCOMPARE(bytes.toHex(' '), pulso.toHex(' '));
             return;
         }
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QList<DecodedPrint> docs = PosPrinterDecoder::decodeDocuments(f.readAll());
+        QCOMPARE(bytes.count(pulso), 1);
+        QVERIFY(bytes.indexOf(pulso) < bytes.indexOf(QByteArray("\x1B@"))); // as the voucher starts
+        const QList<DecodedPrint> docs = PosPrinterDecoder::decodeDocuments(bytes);
         QCOMPARE(docs.size(), 1);
         QCOMPARE(docs[0].fullCuts, 1);
         QStringList linhas = docs[0].lines;

@@ -41,19 +41,6 @@ QList<Procedimento> procedimentos(Connection& admin, const QString& base) {
     return out;
 }
 
-// Checksums of every table of the database, to show that nothing changed.
-QString estado(Connection& admin, const QString& base) {
-    Call tabelas(admin, QStringLiteral("SELECT GROUP_CONCAT(CONCAT('`', TABLE_NAME, '`') ORDER BY "
-                                       "TABLE_NAME) FROM information_schema.TABLES WHERE "
-                                       "TABLE_SCHEMA = :base AND TABLE_TYPE = 'BASE TABLE'"));
-    tabelas.setString(QStringLiteral("base"), base);
-    const QString lista = tabelas.open().rows.value(0).value(0).toString();
-    QString soma;
-    for (const auto& row : Call(admin, QStringLiteral("CHECKSUM TABLE ") + lista).open().rows)
-        soma += row.value(0).toString() + u'=' + row.value(1).toString() + u';';
-    return soma;
-}
-
 } // namespace
 
 class TestTenancy : public QObject {
@@ -71,7 +58,7 @@ class TestTenancy : public QObject {
         Connection& admin = db->adminConnection();
         const QList<Procedimento> lista = procedimentos(admin, db->database());
         QVERIFY(lista.size() > 40);
-        const QString antes = estado(admin, db->database());
+        const QString antes = db->tableChecksums();
         QStringList aceitos;
         int chamados = 0;
         for (const Procedimento& p : lista) {
@@ -106,7 +93,7 @@ class TestTenancy : public QObject {
         }
         QVERIFY(chamados > 0);
         QVERIFY2(aceitos.isEmpty(), qPrintable(aceitos.join(u'\n')));
-        QCOMPARE(estado(admin, db->database()), antes);
+        QCOMPARE(db->tableChecksums(), antes);
     }
     void todosRecusados(const ConnectionSettings& conta, int codigo, const QString& cnpj)
     {

@@ -18,6 +18,7 @@
 #include "pos/UTipoPagamento.h"
 #include "pos/Watchdog.h"
 #include "support/Modais.h"
+#include "support/PassosCaixa.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
@@ -52,57 +53,6 @@ const QString kEmAndamento = QStringLiteral("A venda está em Andamento.");
 const QString kCaixa12 = QStringLiteral("7894900011517");  // box of 12 at 2,50 a unit
 const QString kBiscoito = QStringLiteral("7891000053508"); // one unit at 4,00
 
-// How the supervisor window is answered.
-enum class Supervisor { Nenhum, Gerente, NaoGerente, SenhaErrada, MotivoVazio };
-
-Modais::Passo supervisor(Supervisor modo, std::function<void()> antesDeFechar = {}) {
-    return [modo, antesDeFechar](QWidget* m) {
-        auto* w = qobject_cast<TFrmLoginCancelamentos*>(m);
-        QVERIFY2(w, "a janela do supervisor era esperada");
-        QCOMPARE(w->windowTitle(), QStringLiteral("Login Gerencial"));
-        QCOMPARE(QApplication::focusWidget(), w->EdtUsuario);
-        const StandardShop& shop = StandardShop::instance();
-        switch (modo) {
-        case Supervisor::Gerente:
-            digitar(w, shop.gerenteNome);
-            digitar(w, shop.gerenteSenha);
-            digitar(w, QStringLiteral("CLIENTE DESISTIU"));
-            QTest::keyClick(alvo(w), Qt::Key_Return); // on "Confirmar"
-            QVERIFY(!w->isVisible());
-            if (antesDeFechar)
-                antesDeFechar(); // closed, the till not yet running on
-            break;
-        case Supervisor::NaoGerente:
-            digitar(w, shop.operadorNome);
-            digitar(w, shop.operadorSenha);
-            digitar(w, QStringLiteral("TROCA"));
-            QTest::keyClick(alvo(w), Qt::Key_Return);
-            QVERIFY(w->isVisible());
-            w->BtnFinalizar->click();
-            break;
-        case Supervisor::SenhaErrada:
-            digitar(w, shop.gerenteNome);
-            digitar(w, QStringLiteral("errada"));
-            digitar(w, QStringLiteral("TROCA"));
-            QTest::keyClick(alvo(w), Qt::Key_Return);
-            QVERIFY(w->isVisible());
-            QCOMPARE(QApplication::focusWidget(), w->EdtUsuario);
-            w->close(); // the title bar's close button
-            break;
-        case Supervisor::MotivoVazio:
-            digitar(w, shop.gerenteNome);
-            digitar(w, shop.gerenteSenha);
-            QTest::keyClick(alvo(w), Qt::Key_Return); // empty reason
-            QTest::keyClick(alvo(w), Qt::Key_Return); // on "Confirmar"
-            QVERIFY(w->isVisible());
-            QTest::keyClick(alvo(w), Qt::Key_Escape);
-            break;
-        case Supervisor::Nenhum:
-            QFAIL("nenhuma janela do supervisor era esperada");
-        }
-    };
-}
-
 // The payment window: one key (F5 debit, Esc cancel...).
 Modais::Passo pagamento(Qt::Key tecla) {
     return [tecla](QWidget* m) {
@@ -126,16 +76,8 @@ QString estatus(int pedido) {
     return servidor(QStringLiteral("SELECT Estatus FROM pedido_venda WHERE Codigo = :id"), pedido);
 }
 
-QStringList textos(const QList<ScriptedDialogs::Call>& calls) {
-    QStringList t;
-    for (const auto& c : calls)
-        t << c.text;
-    return t;
-}
-
 } // namespace
 
-Q_DECLARE_METATYPE(Supervisor)
 Q_DECLARE_METATYPE(Button)
 
 class TestPedido : public QObject {

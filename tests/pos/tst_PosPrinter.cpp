@@ -2,21 +2,18 @@
 #include "platform/AppConfig.h"
 #include "platform/PosPrinter.h"
 #include "platform/PosPrinterDecoder.h"
+#include "support/ImpressoraMuda.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +83,9 @@ private slots:
     void codePageTablesRoundTrip();
     void fileCaptureDecodesToLines();
     void bufferLimitSendsOnItsOwn();
+    void drawerPulseFromSettings_data();
+    void drawerPulseFromSettings();
+    void drawerOpensAsTheDocumentStarts();
     void tcpPrinterReceivesDocument();
     void failuresAreBoundedAndClosePort_data();
     void failuresAreBoundedAndClosePort();
@@ -240,6 +240,68 @@ void TestPosPrinter::bufferLimitSendsOnItsOwn() {
     QCOMPARE(d.fullCuts, 1);
 }
 
+// [Impressora] Gaveta, GavetaPino, GavetaLigado, GavetaDesligado -> ESC p m t1 t2 (m: 0 for pin 2,
+// 1 for pin 5; t: ms / 2 in 1..255), sent alone when the drawer opens without a document.
+void TestPosPrinter::drawerPulseFromSettings_data() {
+    QTest::addColumn<QString>("settings"); // lines of [Impressora] besides Porta
+    QTest::addColumn<QByteArray>("pulse");  // empty: nothing is sent
+    QTest::newRow("defaults: pin 2, 100 ms on, 200 ms off") << "" << bytes({0x1B, 'p', 0, 50, 100});
+    QTest::newRow("pin 5, 50 and 500 ms")
+        << "GavetaPino=5\nGavetaLigado=50\nGavetaDesligado=500" << bytes({0x1B, 'p', 1, 25, 250});
+    QTest::newRow("times clamped to 1..255 units")
+        << "GavetaLigado=1\nGavetaDesligado=2000" << bytes({0x1B, 'p', 0, 1, 255});
+    QTest::newRow("odd milliseconds round down")
+        << "GavetaLigado=121\nGavetaDesligado=241" << bytes({0x1B, 'p', 0, 60, 120});
+    QTest::newRow("a pin other than 2 or 5 is pin 2")
+        << "GavetaPino=3" << bytes({0x1B, 'p', 0, 50, 100});
+    QTest::newRow("Gaveta=sim keeps it on") << "Gaveta=sim" << bytes({0x1B, 'p', 0, 50, 100});
+    QTest::newRow("Gaveta=0 turns it off") << "Gaveta=0\nGavetaPino=5" << QByteArray();
+    QTest::newRow("Gaveta=false turns it off") << "Gaveta=false" << QByteArray();
+}
+
+void TestPosPrinter::drawerPulseFromSettings() {
+    QFETCH(QString, settings);
+    QFETCH(QByteArray, pulse);
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("capture.bin"));
+    const QString ini = dir.filePath(QStringLiteral("tilvar.ini"));
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Impressora]\nPorta=file:%1\nTempoLimite=2\n%2\n")
+                    .arg(capture, settings)
+                    .toUtf8());
+    }
+    PosPrinter printer = PosPrinter::fromConfig(AppConfig::load(ini));
+    QCOMPARE(printer.encodeDrawerPulse().toHex(' '), pulse.toHex(' '));
+    printer.openDrawer();
+    QVERIFY(!printer.isActive());
+    QCOMPARE(QFile::exists(capture), !pulse.isEmpty());
+    QCOMPARE(readFile(capture).toHex(' '), pulse.toHex(' ')); // the pulse alone, no text set-up
+    QCOMPARE(PosPrinterDecoder::decode(readFile(capture)).events,
+             pulse.isEmpty() ? QStringList{} : QStringList{QStringLiteral("drawer")});
+}
+
+// With a document the pulse goes out in the same activation, before the text.
+void TestPosPrinter::drawerOpensAsTheDocumentStarts() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.bin"));
+    AppConfig cfg;
+    cfg.impressora.porta = QStringLiteral("file:") + path;
+    cfg.impressora.gavetaPino = 5;
+    PosPrinter printer = PosPrinter::fromConfig(cfg);
+    printer.printDocument(kDocument, true);
+    QVERIFY(!printer.isActive());
+    const QByteArray expected = bytes({0x1B, 't', 2}) + bytes({0x1B, 'p', 1, 50, 100}) +
+                                printer.encode(kDocument) + bytes({0x1D, 'V', 65, 0});
+    QCOMPARE(readFile(path).toHex(' '), expected.toHex(' '));
+    const QList<DecodedPrint> docs = PosPrinterDecoder::decodeDocuments(readFile(path));
+    QCOMPARE(docs.size(), 1);
+    QCOMPARE(docs[0].lines, kPrinted);
+    QCOMPARE(docs[0].events.mid(0, 3),
+             (QStringList{"codepage CP850", "drawer", "reset"}));
+}
+
 void TestPosPrinter::tcpPrinterReceivesDocument() {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
@@ -274,6 +336,10 @@ void TestPosPrinter::failuresAreBoundedAndClosePort_data() {
                                  << "recusou a conexão";
     QTest::newRow("tcp peer that never answers") << "silent"
                                                  << "não respondeu em 1 s";
+    QTest::newRow("drawer on a tcp peer that never answers") << "silent-drawer"
+                                                             << "não respondeu em 1 s";
+    QTest::newRow("drawer on a missing device") << "missing-drawer"
+                                                << "Impressora não encontrada na porta";
     QTest::newRow("tcp peer that never reads") << "tcp-stalled"
                                                << "não recebeu os dados em 1 s";
     QTest::newRow("tcp port malformed") << "tcp-malformed"
@@ -289,16 +355,12 @@ void TestPosPrinter::failuresAreBoundedAndClosePort() {
     const QString fifo = dir.filePath(QStringLiteral("lp0"));
     QTcpServer server;
     int reader = -1;
-    QList<int> keep; // descriptors the scenario holds open until the end
-    auto closeKept = qScopeGuard([&] {
-        for (int fd : keep)
-            ::close(fd);
-    });
     QStringList document = kDocument;
+    ImpressoraMuda silent;
 
     AppConfig cfg;
     cfg.impressora.tempoLimite = 1;
-    if (kind == u"missing") {
+    if (kind.startsWith(u"missing")) {
         cfg.impressora.porta = dir.filePath(QStringLiteral("usb/lp9"));
     } else if (kind.startsWith(u"fifo")) {
         QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
@@ -317,23 +379,9 @@ void TestPosPrinter::failuresAreBoundedAndClosePort() {
             document = hugeDocument(24);
         else if (kind == u"tcp-malformed")
             cfg.impressora.porta = QStringLiteral("tcp:127.0.0.1");
-    } else if (kind == u"silent") {
-        // A listener with a full accept queue drops new connection requests unanswered.
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        QCOMPARE(::listen(listener, 0), 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-        keep << listener;
-        for (int i = 0; i < 2; ++i) {
-            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            keep << filler;
-        }
-        cfg.impressora.porta = QStringLiteral("tcp:127.0.0.1:%1").arg(ntohs(addr.sin_port));
+    } else if (kind.startsWith(u"silent")) {
+        QVERIFY(!silent.porta().isEmpty());
+        cfg.impressora.porta = silent.porta();
     } else if (kind == u"codepage") {
         cfg.impressora.porta = QStringLiteral("file:") + dir.filePath(QStringLiteral("x.bin"));
         cfg.impressora.paginaCodigo = QStringLiteral("CP999");
@@ -345,7 +393,10 @@ void TestPosPrinter::failuresAreBoundedAndClosePort() {
     clock.start();
     QString error;
     try {
-        printer.printDocument(document);
+        if (kind.endsWith(u"drawer"))
+            printer.openDrawer();
+        else
+            printer.printDocument(document);
     } catch (const PrinterError& e) {
         error = e.message();
     }

@@ -182,6 +182,21 @@ QVariant TestDatabase::adminValue(const QString& sql)
     return r.rows.isEmpty() ? QVariant() : r.rows[0][0];
 }
 
+QString TestDatabase::tableChecksums() {
+    Call tabelas(adminConnection(),
+                 QStringLiteral("SELECT GROUP_CONCAT(CONCAT('`', TABLE_NAME, '`') ORDER BY "
+                                "TABLE_NAME) FROM information_schema.TABLES WHERE "
+                                "TABLE_SCHEMA = :base AND TABLE_TYPE = 'BASE TABLE'"));
+    tabelas.setString(QStringLiteral("base"), m_database);
+    const QString lista = tabelas.open().rows.value(0).value(0).toString();
+    QString soma;
+    const ResultData somas =
+        Call(adminConnection(), QStringLiteral("CHECKSUM TABLE ") + lista).open();
+    for (const auto& row : somas.rows)
+        soma += row.value(0).toString() + u'=' + row.value(1).toString() + u';';
+    return soma;
+}
+
 void TestDatabase::createRoutine(const QString& name, const QString& createSql, bool function)
 {
     Connection& c = adminConnection();

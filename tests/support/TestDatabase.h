@@ -40,6 +40,8 @@ public:
     void adminExec(const QString& sql);
     // The first column of the first row of a query on the admin connection (invalid: no row).
     QVariant adminValue(const QString& sql);
+    // Checksums of every table of the test database in one text: equal texts, no change.
+    QString tableChecksums();
     // Creates (or replaces) a routine from its full CREATE text and lets the program's account
     // execute it. `name` is the routine's name; `function` for a FUNCTION.
     void createRoutine(const QString& name, const QString& createSql, bool function = false);
