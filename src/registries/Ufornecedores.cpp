@@ -39,7 +39,7 @@ struct Campo {
 const Campo kEndereco[] = {
     {"EdtCodigo", "Código", "Codigo", 0, false},
     {"EdtNome", "Razão Social", "Razao", 100, true},
-    {"EdtNomeFantazia", "Nome Fantasia", "NomeFantazia", 0, false},
+    {"EdtNomeFantazia", "Nome Fantasia", "NomeFantazia", 100, false},
     {"edtCEP", "CEP", "CEP", 9, false},
     {"EdtEndereco", "Endereço", "Endereco", 80, true},
     {"EdtNumero", "Nº", "Numero", 0, false},
