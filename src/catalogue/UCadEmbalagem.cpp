@@ -242,6 +242,10 @@ int TFrmCadEmbalagem::gravar() {
     } else {
         m.CodEmbalagem = DM->CdsEmbalagem.field(QStringLiteral("id_embalagem")).asInteger();
         ok = c.AlterarEmbalagem();
+        if (!ok) // a refusal is said, not passed over in silence
+            dialogs().message(this,
+                              QStringLiteral("Erro ao gravar a embalagem: ") + m.ErroEmbalagem,
+                              tilvar(), Dialogs::Icon::Warning);
     }
     if (!ok)
         return int(R::Falhou);

@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "models/ModelCall.h"
+#include "models/ModelEscrita.h"
 #include "platform/Dialogs.h"
 
 #include <exception>
@@ -182,7 +183,7 @@ bool TProdutoModel::InserirEmbalagem()
 
 bool TProdutoModel::AlterarEmbalagem()
 {
-    return semErro([&] {
+    return guardandoErro(ErroEmbalagem, [&] {
         Call q(DM->Conn, QStringLiteral("Call SP_AlterarProdutoEmbalagem (:Codigo,:Embalagem,:Fator,"
                                         ":CodigoBarras,:CodEmpresa,:CnpjEmp,:Desconto) "));
         parametrosEmbalagem(q, *this);

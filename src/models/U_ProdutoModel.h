@@ -111,4 +111,7 @@ public:
     // Reports: the ABC ranking of the finalised sales between Dataini and Datafim into
     // DM->CdsRelCurvaABC.
     bool RelCurvaABC();
+
+    // Bad input: why the last packaging change failed (the server's text; empty on success).
+    QString ErroEmbalagem;
 };

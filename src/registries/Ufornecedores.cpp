@@ -140,6 +140,7 @@ TFrmFornecedores::TFrmFornecedores(QWidget* parent) : QDialog(parent) {
         for (const Campo* c = lista; c != fim; ++c)
             m_ciclo->campo(edit(QLatin1String(c->nome)), QLatin1String(c->coluna));
     }
+    m_ciclo->conferir(edit(QStringLiteral("EdtNumero")), Regra::Inteiro); // not a silent 0
     m_ciclo->consultar = [] { return TFornecedorController().Consultar(); };
     m_ciclo->limpar = [this] {
         for (QLineEdit* e : PnCadastro->findChildren<QLineEdit*>())
