@@ -1,6 +1,8 @@
 #include "cash/USangria.h"
 
 #include "app/AbrirJanela.h"
+#include "app/CamposCadastro.h"
+#include "app/ConferirCampos.h"
 #include "controllers/USangriaController.h"
 #include "data/DataModule.h"
 #include "platform/Campos.h"
@@ -71,6 +73,7 @@ TFrmSangria::TFrmSangria(QWidget* parent) : QDialog(parent)
     opcoes->addWidget(RdNaTela);
     EdtMotivo = new QLineEdit(PnDados);
     EdtMotivo->setObjectName(QStringLiteral("EdtMotivo"));
+    EdtMotivo->setMaxLength(255); // the column's length
     campoMaiusculo(EdtMotivo);
     EdtValor = new QLineEdit(PnDados);
     EdtValor->setObjectName(QStringLiteral("EdtValor"));
@@ -174,6 +177,16 @@ void TFrmSangria::Salvar()
                           Dialogs::Icon::Warning);
         return;
     }
+    // A reason with control characters would reach the voucher's printer as commands; an amount
+    // beyond the money range or not above zero is refused here, where it can be said.
+    if (!conferirCampo(EdtMotivo, Regra::Texto) || !conferirCampo(EdtValor, Regra::Valor))
+        return;
+    if (lerValor(EdtValor->text()).value_or(Currency{}).raw() <= 0) {
+        dialogs().message(this, QStringLiteral("Valor da sangria deve ser maior que zero."),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        EdtValor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (!dialogs().yesNo(this, QStringLiteral("Deseja efetuar a Sangria ?")))
         return;
 
@@ -184,8 +197,13 @@ void TFrmSangria::Salvar()
     m.Motivo = EdtMotivo->text();
     m.Caixa = DM->CdsUsuario.field(QStringLiteral("Caixa")).asInteger();
     m.Valor = strToFloat(QString(EdtValor->text()).remove(QLatin1Char('.')));
-    if (!controller.inserir())
+    if (!controller.inserir()) { // the entry stays for another try; the user is told
+        dialogs().message(this,
+                          QStringLiteral("A sangria não foi gravada. Verifique os dados e a conexão "
+                                         "com o servidor e tente novamente."),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         return;
+    }
 
     PnDados->setEnabled(false);
     BtnSalvar->setEnabled(false);
