@@ -41,6 +41,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -185,6 +186,7 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
     auto* codBarras = new CodBarrasEdit(PnCadastro);
     EdtCodBarras = codBarras;
     EdtCodBarras->setObjectName(QStringLiteral("EdtCodBarras"));
+    EdtCodBarras->setMaxLength(50); // a barcode's length: a longer text is no barcode we hold
     QFont fb = EdtCodBarras->font();
     fb.setPointSize(fb.pointSize() + 6);
     EdtCodBarras->setFont(fb);
@@ -725,7 +727,17 @@ void TFrmPedido::BtnInserirItemClick() {
         Venda::Quantidade = 1;
     Venda::Desconto = c.Desconto;
     Venda::PrecoVenda = m.PrecoVenda.toDouble();
-    const int unidades = m.Fator * Venda::Quantidade;
+    // A multiplier whose units or total no column holds is refused, not wrapped around.
+    const qint64 unidades64 = qint64(m.Fator) * Venda::Quantidade;
+    if (unidades64 != qint64(int(unidades64)) ||
+        std::fabs(double(unidades64) * Venda::PrecoVenda) >= 9.2e14) {
+        dialogs().message(this,
+                          QStringLiteral("Quantidade fora do limite: %1 unidades.").arg(unidades64),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        focarCodBarras();
+        return;
+    }
+    const int unidades = int(unidades64);
     const double bruto = unidades * Venda::PrecoVenda;
     const double desconto = bruto * (Venda::Desconto / 100);
     Venda::Total = bruto - desconto;

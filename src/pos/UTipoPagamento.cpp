@@ -1,5 +1,6 @@
 #include "pos/UTipoPagamento.h"
 
+#include "app/ConferirCampos.h"
 #include "platform/Calculadora.h"
 #include "platform/Icones.h"
 #include "platform/Currency.h"
@@ -212,7 +213,10 @@ void TFrmTipoPagamento::PagarPix()
 void TFrmTipoPagamento::CalcularTroco()
 {
     EdtTroco->setText(QStringLiteral("0"));
-    const Currency dinheiro = Currency::fromDouble(strToFloatDef(EdtDinheiro->text(), 0));
+    // Cash beyond the money range counts as none here; confirming refuses it.
+    const bool noLimite = motivoRecusa(EdtDinheiro->text(), Regra::Numero).isEmpty();
+    const Currency dinheiro =
+        Currency::fromDouble(noLimite ? strToFloatDef(EdtDinheiro->text(), 0) : 0);
     const Currency devido = Currency::fromDouble(TotalVenda);
     if (dinheiro > devido) {
         const Currency troco = dinheiro - devido;
@@ -227,6 +231,10 @@ void TFrmTipoPagamento::Confirmar()
 {
     // The change always follows the cash as it reads now, also when F11 is pressed before the
     // cash field was left: a stale change must never close the window.
+    // Amounts that are no number, or beyond the money range, are refused by name first.
+    for (QLineEdit* e : {EdtDinheiro, EdtDebito, EdtCredito, EdtCheque, EdtOutros, EdtPix})
+        if (!conferirCampo(e, Regra::Numero))
+            return;
     CalcularTroco();
     if (!EdtDinheiro->text().isEmpty())
         Venda::Dinheiro = strToFloat(EdtDinheiro->text());

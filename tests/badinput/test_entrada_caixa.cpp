@@ -2,6 +2,7 @@
 // reason and amount, the price check's barcode, the login. Each row types one text into one field
 // and confirms; the amount is stored as typed, or the window refuses with its message and
 // nothing is stored. No message carries a driver's English text.
+#include "app/Session.h"
 #include "app/ULogin.h"
 #include "badinput/Entrada.h"
 #include "cash/UAberturaCaixa.h"
@@ -12,6 +13,9 @@
 #include "data/DataModule.h"
 #include "platform/AppConfig.h"
 #include "platform/ScriptedDialogs.h"
+#include "pos/EstadoVenda.h"
+#include "pos/UPedido.h"
+#include "pos/UTipoPagamento.h"
 #include "support/Modais.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
@@ -36,6 +40,8 @@ template <typename W> void mostrar(W& w) {
 }
 
 // Rows shared by every amount field: (row, input, stored value or empty, refusal text).
+const QString kCaixa12 = QStringLiteral("7894900011517"); // a box of 12 at 2,50 a unit
+
 struct Valor {
     const char* nome;
     QString entrada, guardado, recusa;
@@ -89,6 +95,8 @@ private slots:
         caixaFechamento = db.createRegister(loja().empresa, QStringLiteral("CAIXA FECHAMENTO"));
         db.createProduct(loja().empresa, QStringLiteral("ARROZ 5KG"), 20, 25,
                          QStringLiteral("7891000000011"));
+        db.createProduct(loja().empresa, QStringLiteral("REFRIGERANTE LATA"), 2.5, 0, kCaixa12,
+                         QStringLiteral("CX"), 12);
         // The cashier's register is open for the withdrawals.
         loja().loginAsManager(*dm);
         TCaixaController abre;
@@ -296,6 +304,111 @@ private slots:
         } else {
             QVERIFY2(disse(dlg, mensagem), qPrintable(dlg.describe()));
         }
+    }
+
+    // --- The payment window: the cash amount (30,00 due) ---------------------------------
+    void pagamento_data() {
+        colunas();
+        const QString naoNumero = QStringLiteral("não é um valor válido");
+        tabela({{"texto", "abc", {}, naoNumero},
+                {"1e30", "1e30", {}, naoNumero},
+                {"vinte noves", "99999999999999999999", {}, naoNumero},
+                {"emoji", "🍌", {}, naoNumero},
+                {"controle", "50\t", {}, QStringLiteral("caracteres de controle")},
+                {"negativo", "-5", {}, QStringLiteral("Faltam lançar")},
+                {"troco", "50", "50|20", {}},
+                {"exato", "30", "30|0", {}}},
+               {});
+    }
+    void pagamento() {
+        QFETCH(QString, entrada);
+        QFETCH(QString, guardado);
+        QFETCH(QString, recusa);
+        Venda::Dinheiro = Venda::Debito = Venda::Credito = Venda::Cheque = 0;
+        Venda::Outros = Venda::Pix = Venda::Troco = 0;
+        ScriptedDialogs dlg;
+        Modais modais;
+        TFrmTipoPagamento w;
+        w.EdtTotalPedido->setText(QStringLiteral("30"));
+        mostrar(w);
+        w.BtnDinheiro->click();
+        colar(w.EdtDinheiro, entrada);
+        w.BtnFinalizar->click();
+        const QStringList ingles = mensagensEmIngles(dlg);
+        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        if (recusa.isEmpty()) {
+            QVERIFY2(!w.isVisible(), qPrintable(dlg.describe()));
+            QCOMPARE(QStringLiteral("%1|%2").arg(Venda::Dinheiro).arg(Venda::Troco), guardado);
+        } else {
+            QVERIFY2(disse(dlg, recusa), qPrintable(dlg.describe()));
+            QVERIFY(w.isVisible()); // the operator corrects the amount
+        }
+    }
+
+    // --- The sale screen: the multiplier (F12) and the barcode ---------------------------
+    void venda_data() {
+        QTest::addColumn<QString>("multiplicador"); // "" for no F12
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("mensagem"); // "" for none
+        QTest::addColumn<int>("quantidade");   // units stored; 0: no item
+        const QString nao = QStringLiteral("Produto não encontrado.");
+        const QString inteiro = QStringLiteral("não é um valor inteiro válido");
+        QTest::newRow("duas caixas") << "2" << kCaixa12 << QString() << 24;
+        QTest::newRow("multiplicador texto") << "abc" << kCaixa12 << inteiro << 12;
+        QTest::newRow("multiplicador vinte noves")
+            << "99999999999999999999" << kCaixa12 << inteiro << 12;
+        QTest::newRow("multiplicador emoji") << "🍌" << kCaixa12 << inteiro << 12;
+        QTest::newRow("caixas demais para um inteiro")
+            << "2147483647" << kCaixa12 << QStringLiteral("Quantidade fora do limite") << 0;
+        QTest::newRow("dois bilhoes de unidades")
+            << "2000000000" << QStringLiteral("7891000000011") << QString() << 2000000000;
+        QTest::newRow("codigo de 200 digitos") << "" << QString(200, QLatin1Char('7')) << nao << 0;
+        QTest::newRow("codigo com aspas") << "" << QStringLiteral("'; DROP TABLE x; --") << nao << 0;
+        QTest::newRow("codigo com barra") << "" << QStringLiteral("789\\'") << nao << 0;
+        QTest::newRow("codigo emoji") << "" << QStringLiteral("🍌") << nao << 0;
+        QTest::newRow("codigo com escape") << "" << kCaixa12 + QStringLiteral("\x1b") << nao << 0;
+        QTest::newRow("codigo com tabulacao") << "" << kCaixa12 + QStringLiteral("\t") << nao << 0;
+    }
+    void venda() {
+        QFETCH(QString, multiplicador);
+        QFETCH(QString, codigo);
+        QFETCH(QString, mensagem);
+        QFETCH(int, quantidade);
+        loja().loginAsManager(*dm);
+        usuariologado = loja().operadorNome;
+        senhalogada = loja().operadorSenha;
+        Venda::Quantidade = 0;
+        ScriptedDialogs dlg;
+        Modais modais;
+        TFrmPedido w;
+        FrmPedido = &w;
+        struct Fim {
+            ~Fim() { FrmPedido = nullptr; }
+        } fim;
+        mostrar(w);
+        QTest::keyClick(alvo(&w), Qt::Key_F2);
+        QVERIFY2(w.EdtCodBarras->isEnabled(), qPrintable(dlg.describe()));
+        const int pedido = w.EdtCodigo->text().toInt();
+        if (!multiplicador.isEmpty()) {
+            dlg.queueInput(multiplicador);
+            QTest::keyClick(alvo(&w), Qt::Key_F12);
+        }
+        colar(w.EdtCodBarras, codigo);
+        QTest::keyClick(w.EdtCodBarras, Qt::Key_Return);
+        const QStringList ingles = mensagensEmIngles(dlg);
+        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        if (mensagem.isEmpty())
+            QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
+        else
+            QVERIFY2(disse(dlg, mensagem), qPrintable(dlg.describe()));
+        QCOMPARE(lerTexto(QStringLiteral("SELECT CONCAT(IFNULL(SUM(Quantidade), 0)) FROM pedido_item "
+                                         "WHERE CodPedido = %1")
+                              .arg(pedido)),
+                 QString::number(quantidade));
+        // Leave the till free for the next row.
+        TestDatabase::instance().adminExec(
+            QStringLiteral("UPDATE pedido_venda SET Estatus = 'CANCELADO' WHERE Codigo = %1")
+                .arg(pedido));
     }
 
     void login_data() {
