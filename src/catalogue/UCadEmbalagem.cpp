@@ -244,7 +244,7 @@ int TFrmCadEmbalagem::gravar() {
         ok = c.AlterarEmbalagem();
         if (!ok) // a refusal is said, not passed over in silence
             dialogs().message(this,
-                              QStringLiteral("Erro ao gravar a embalagem: ") + m.ErroEmbalagem,
+                              QStringLiteral("Erro ao gravar a embalagem: ") + m.ErroEscrita,
                               tilvar(), Dialogs::Icon::Warning);
     }
     if (!ok)

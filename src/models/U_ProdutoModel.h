@@ -112,6 +112,7 @@ public:
     // DM->CdsRelCurvaABC.
     bool RelCurvaABC();
 
-    // Bad input: why the last packaging change failed (the server's text; empty on success).
-    QString ErroEmbalagem;
+    // Why the last packaging change or stock movement failed, as the user may read it (empty on
+    // success).
+    QString ErroEscrita;
 };
