@@ -147,6 +147,10 @@ QList<Numero> numeros() {
           << Numero{janela, nome, coluna, QStringLiteral("12,5"),
                     duplo ? QStringLiteral("12.5") : QStringLiteral("12.5000"), {}};
     }
+    // A cost within the money range whose selling price (cost plus the 50 % margin) is not: the
+    // server refuses, the window says its own "Erro.".
+    n << Numero{"produto", "EdtCusto", "Custo", QStringLiteral("900000000000000"), {},
+                QStringLiteral("Erro.")};
     // Negative amounts: stored as typed where the server takes them, refused where it does not.
     n << Numero{"produto", "EdtFrete", "Frete", QStringLiteral("-3,25"), QStringLiteral("-3.2500"),
                 {}};
