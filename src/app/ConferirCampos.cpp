@@ -60,7 +60,7 @@ QString motivoRecusa(const QString& texto, Regra regra) {
         break;
     case Regra::Numero: {
         double v = 0;
-        ok = tryStrToFloat(t, &v) && std::isfinite(v) && std::fabs(v) < 9.2e14;
+        ok = tryStrToFloat(t, &v) && dentroDoLimite(v);
         break;
     }
     case Regra::Texto:
@@ -88,6 +88,14 @@ QString nomeDoCampo(const QWidget* campo) {
 bool conferirCampo(QLineEdit* campo, Regra regra) {
     const QString motivo = motivoRecusa(campo->text(), regra);
     return motivo.isEmpty() || recusar(campo, motivo);
+}
+
+bool dentroDoLimite(double valor) {
+    return std::isfinite(valor) && std::fabs(valor) < 9.2e14;
+}
+
+bool recusarValor(QLineEdit* campo) {
+    return recusar(campo, QStringLiteral("'%1' não é um valor válido.").arg(trecho(campo->text())));
 }
 
 bool conferirData(DateEdit* campo) {

@@ -29,3 +29,9 @@ QString nomeDoCampo(const QWidget* campo);
 bool conferirCampo(QLineEdit* campo, Regra regra);
 // A date field: empty or a complete, existing date (31/02/2026 is refused).
 bool conferirData(DateEdit* campo);
+
+// A number the money columns hold: finite and below 9.2e14 in size (the fixed-point range).
+bool dentroDoLimite(double valor);
+// For windows that read numbers their own way: says "'<text>' não é um valor válido." naming the
+// field, focuses it and returns false.
+bool recusarValor(QLineEdit* campo);

@@ -1,7 +1,6 @@
 #include "cash/USangria.h"
 
 #include "app/AbrirJanela.h"
-#include "app/CamposCadastro.h"
 #include "app/ConferirCampos.h"
 #include "controllers/USangriaController.h"
 #include "data/DataModule.h"
@@ -178,14 +177,22 @@ void TFrmSangria::Salvar()
         return;
     }
     // A reason with control characters would reach the voucher's printer as commands; an amount
-    // beyond the money range or not above zero is refused here, where it can be said.
-    if (!conferirCampo(EdtMotivo, Regra::Texto) || !conferirCampo(EdtValor, Regra::Valor))
+    // beyond the money range or not above zero is refused here, where it can be said (a text
+    // that is no number stops below with the conversion error).
+    if (!conferirCampo(EdtMotivo, Regra::Texto))
         return;
-    if (lerValor(EdtValor->text()).value_or(Currency{}).raw() <= 0) {
-        dialogs().message(this, QStringLiteral("Valor da sangria deve ser maior que zero."),
-                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
-        EdtValor->setFocus(Qt::OtherFocusReason);
-        return;
+    double valor = 0;
+    if (tryStrToFloat(QString(EdtValor->text()).remove(QLatin1Char('.')), &valor)) {
+        if (!dentroDoLimite(valor)) {
+            recusarValor(EdtValor);
+            return;
+        }
+        if (valor <= 0) {
+            dialogs().message(this, QStringLiteral("Valor da sangria deve ser maior que zero."),
+                              QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+            EdtValor->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     if (!dialogs().yesNo(this, QStringLiteral("Deseja efetuar a Sangria ?")))
         return;

@@ -213,10 +213,9 @@ void TFrmTipoPagamento::PagarPix()
 void TFrmTipoPagamento::CalcularTroco()
 {
     EdtTroco->setText(QStringLiteral("0"));
-    // Cash beyond the money range counts as none here; confirming refuses it.
-    const bool noLimite = motivoRecusa(EdtDinheiro->text(), Regra::Numero).isEmpty();
-    const Currency dinheiro =
-        Currency::fromDouble(noLimite ? strToFloatDef(EdtDinheiro->text(), 0) : 0);
+    // Cash beyond the money range counts as none here (it would overflow); confirming refuses it.
+    const double lido = strToFloatDef(EdtDinheiro->text(), 0);
+    const Currency dinheiro = Currency::fromDouble(dentroDoLimite(lido) ? lido : 0);
     const Currency devido = Currency::fromDouble(TotalVenda);
     if (dinheiro > devido) {
         const Currency troco = dinheiro - devido;
@@ -231,10 +230,15 @@ void TFrmTipoPagamento::Confirmar()
 {
     // The change always follows the cash as it reads now, also when F11 is pressed before the
     // cash field was left: a stale change must never close the window.
-    // Amounts that are no number, or beyond the money range, are refused by name first.
-    for (QLineEdit* e : {EdtDinheiro, EdtDebito, EdtCredito, EdtCheque, EdtOutros, EdtPix})
-        if (!conferirCampo(e, Regra::Numero))
+    // Amounts beyond the money range ("1e30") are refused by name first; a text that is no number
+    // stops below with the conversion error.
+    for (QLineEdit* e : {EdtDinheiro, EdtDebito, EdtCredito, EdtCheque, EdtOutros, EdtPix}) {
+        double v = 0;
+        if (tryStrToFloat(e->text(), &v) && !dentroDoLimite(v)) {
+            recusarValor(e);
             return;
+        }
+    }
     CalcularTroco();
     if (!EdtDinheiro->text().isEmpty())
         Venda::Dinheiro = strToFloat(EdtDinheiro->text());

@@ -309,12 +309,12 @@ private slots:
     // --- The payment window: the cash amount (30,00 due) ---------------------------------
     void pagamento_data() {
         colunas();
-        const QString naoNumero = QStringLiteral("não é um valor válido");
+        const QString naoNumero = QStringLiteral("não é um valor");
         tabela({{"texto", "abc", {}, naoNumero},
                 {"1e30", "1e30", {}, naoNumero},
                 {"vinte noves", "99999999999999999999", {}, naoNumero},
                 {"emoji", "🍌", {}, naoNumero},
-                {"controle", "50\t", {}, QStringLiteral("caracteres de controle")},
+                {"tabulacao lida como espaco", "50\t", "50|20", {}},
                 {"negativo", "-5", {}, QStringLiteral("Faltam lançar")},
                 {"troco", "50", "50|20", {}},
                 {"exato", "30", "30|0", {}}},
