@@ -51,7 +51,7 @@ QString assinatura(const QString& tabela, const QString& chave) {
                         .arg(colunas, chave, tabela));
 }
 
-QStringList mensagensEmIngles(const ScriptedDialogs& dlg) {
+QString mensagensEmIngles(const ScriptedDialogs& dlg) {
     static const QRegularExpression ingles(
         QStringLiteral("data too long|incorrect|out of range|truncat|duplicate|syntax|error|"
                        "cannot|column|value for|invalid|warning|exception"),
@@ -60,7 +60,7 @@ QStringList mensagensEmIngles(const ScriptedDialogs& dlg) {
     for (const auto& m : dlg.messages())
         if (ingles.match(m.text).hasMatch())
             achadas << m.text;
-    return achadas;
+    return achadas.join(QLatin1Char('\n'));
 }
 
 } // namespace entrada

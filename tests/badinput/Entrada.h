@@ -31,7 +31,8 @@ QString assinatura(const QString& tabela, const QString& chave);
 // One value read with the admin account.
 QString lerTexto(const QString& sql);
 
-// Messages that carry a driver's or server's English text instead of ours.
-QStringList mensagensEmIngles(const ScriptedDialogs& dlg);
+// The messages that carry a driver's or server's English text instead of ours, one a line
+// (empty when there is none).
+QString mensagensEmIngles(const ScriptedDialogs& dlg);
 
 } // namespace entrada

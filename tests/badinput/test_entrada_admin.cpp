@@ -2,20 +2,15 @@
 // is a Portuguese message on stderr, an exit code other than 0 and nothing stored; what is
 // accepted is stored exactly as given.
 #include "badinput/Entrada.h"
+#include "support/FerramentaAdmin.h"
 #include "support/TestDatabase.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace entrada;
 
 namespace {
-struct Execucao {
-    int codigo = -1;
-    QString saida, erros;
-};
-
 // What the shop's tables hold, in one text: equal before and after means nothing was stored.
 QString contagens() {
     return lerTexto(QStringLiteral(
@@ -31,32 +26,15 @@ class TestEntradaAdmin : public QObject {
     QString config;
     int usuario = 0;
 
-    Execucao admin(const QStringList& args, const QByteArray& entrada = {}) {
-        QProcess p;
-        p.start(QStringLiteral(TILVAR_ADMIN_BIN), QStringList{"--config", config} + args);
-        p.write(entrada);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(30000))
-            p.kill();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-                QString::fromUtf8(p.readAllStandardError())};
+    ExecucaoAdmin admin(const QStringList& args, const QByteArray& entrada = {}) {
+        return rodarAdmin(QStringLiteral(TILVAR_ADMIN_BIN), config, args, entrada);
     }
 
 private slots:
     void initTestCase() {
-        const ConnectionSettings a = TestDatabase::instance().admin();
-        config = dir.filePath(QStringLiteral("admin.ini"));
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral(
-                    "[Banco]\nServidor=%1\nPorta=%2\nSocket=%3\nBase=%4\nUsuario=%5\nSenha=%6\n")
-                    .arg(a.host)
-                    .arg(a.port)
-                    .arg(a.socket, a.database, a.user, a.password)
-                    .toUtf8());
-        f.close();
-        Execucao r = admin({"empresa", "criar", "--codigo", "7", "--cnpj", "11.444.777/0001-61",
+        config = configAdmin(dir.path());
+        QVERIFY(!config.isEmpty());
+        ExecucaoAdmin r = admin({"empresa", "criar", "--codigo", "7", "--cnpj", "11.444.777/0001-61",
                             "--razao", "LOJA SETE"});
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
         r = admin({"usuario", "criar", "--empresa", "7", "--nome", "DONO", "--gerente"}, "x\n");
@@ -178,7 +156,7 @@ private slots:
         QFETCH(QString, leitura);
         QFETCH(QString, guardado);
         const QString antes = contagens();
-        const Execucao r = admin(args, senha.isEmpty() ? QByteArray() : (senha + "\n").toUtf8());
+        const ExecucaoAdmin r = admin(args, senha.isEmpty() ? QByteArray() : (senha + "\n").toUtf8());
         if (mensagem.isEmpty()) {
             QVERIFY2(r.codigo == 0, qPrintable(r.erros));
             QCOMPARE(lerTexto(leitura.arg(r.saida.toInt())), guardado);

@@ -302,8 +302,7 @@ private slots:
         dlg.clear();
         apertar(j.salvar);
 
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         const QString onde =
             QStringLiteral(" FROM `%1` WHERE `%2` = %3").arg(r.tabela, r.chave).arg(r.id);
         if (recusa.isEmpty()) {

@@ -141,8 +141,7 @@ private slots:
         colar(w.EdtValorInicial, entrada);
         w.BtnConfirmar->click();
         FrmAberturaCaixa = nullptr;
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         const QString estado = abertos(caixaAbertura);
         fecharPeloBanco(caixaAbertura);
         if (recusa.isEmpty()) {
@@ -202,8 +201,7 @@ private slots:
         w.BtnSalvar->setFocus(Qt::MouseFocusReason);
         w.BtnSalvar->click();
         FrmSangria = nullptr;
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         if (recusa.isEmpty()) {
             QVERIFY2(dlg.hasMessage(QStringLiteral("Sangria Efetuada com sucesso.")),
                      qPrintable(dlg.describe()));
@@ -253,8 +251,7 @@ private slots:
         w.BtnFecharCaixa->setFocus(Qt::MouseFocusReason);
         w.BtnFecharCaixa->click();
         FrmFechamentoCaixa = nullptr;
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         const QString fechado = lerTexto(
             QStringLiteral("SELECT CONCAT(IFNULL(DataFechamento, 'aberto'), '|', Dinheiro) FROM "
                            "caixa_movimento WHERE MovimentoID = (SELECT MAX(MovimentoID) FROM "
@@ -294,8 +291,7 @@ private slots:
         mostrar(w);
         colar(w.EdtCodBarras, codigo);
         QTest::keyClick(w.EdtCodBarras, Qt::Key_Return);
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         if (mensagem.isEmpty()) {
             QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
             QVERIFY(w.findChild<QLabel*>(QStringLiteral("lblDescricao")) == nullptr ||
@@ -334,8 +330,7 @@ private slots:
         w.BtnDinheiro->click();
         colar(w.EdtDinheiro, entrada);
         w.BtnFinalizar->click();
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         if (recusa.isEmpty()) {
             QVERIFY2(!w.isVisible(), qPrintable(dlg.describe()));
             QCOMPARE(QStringLiteral("%1|%2").arg(Venda::Dinheiro).arg(Venda::Troco), guardado);
@@ -395,8 +390,7 @@ private slots:
         }
         colar(w.EdtCodBarras, codigo);
         QTest::keyClick(w.EdtCodBarras, Qt::Key_Return);
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         if (mensagem.isEmpty())
             QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         else
@@ -431,8 +425,7 @@ private slots:
         colar(w.EdtUsuario, usuario);
         colar(w.EdtSenha, senha);
         w.BtnAcesso->click();
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         QVERIFY2(!dlg.messages().isEmpty(), "a refused login is said");
         QVERIFY(w.isVisible()); // still the login window
     }

@@ -115,8 +115,7 @@ private slots:
         dlg.queueAsk(Button::Yes); // "A quantidade esta correta?"
         w.BtnConfirmar->setFocus(Qt::MouseFocusReason);
         w.BtnConfirmar->click();
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         bool disse = false;
         for (const auto& m : dlg.messages())
             disse = disse || m.text.contains(mensagem);
@@ -151,8 +150,7 @@ private slots:
         JanelaAberta<TFrmContagemEstoque> j(FrmContagemEstoque);
         colar(j.w.EdtCodBarras, barras);
         QTest::keyClick(j.w.EdtCodBarras, Qt::Key_Return); // leaving the field counts it
-        const QStringList ingles = mensagensEmIngles(dlg);
-        QVERIFY2(ingles.isEmpty(), qPrintable(ingles.join(QLatin1Char('\n'))));
+        QVERIFY2(mensagensEmIngles(dlg).isEmpty(), qPrintable(mensagensEmIngles(dlg)));
         if (mensagem.isEmpty())
             QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         else
