@@ -26,6 +26,18 @@ bool temControle(const QString& texto) {
     return false;
 }
 
+// Half of a character outside the basic plane (an emoji): what a field's length limit leaves
+// when it falls in the middle of one. Stored, it becomes "?".
+bool temMetade(const QString& texto) {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            ++i;
+        else if (texto[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 // Shows the page of every tab widget that holds the field, so that the focus can reach it.
 void mostrarPagina(QWidget* campo) {
     for (QWidget* w = campo; w && w->parentWidget(); w = w->parentWidget())
@@ -47,6 +59,9 @@ QString motivoRecusa(const QString& texto, Regra regra) {
     if (temControle(texto))
         return QStringLiteral("o texto tem caracteres de controle (tabulação, quebra de linha ou "
                               "outros), que não podem ser gravados.");
+    if (temMetade(texto))
+        return QStringLiteral("o último caractere foi cortado pelo limite de tamanho do campo; "
+                              "apague-o e grave de novo.");
     const QString t = texto.trimmed();
     if (regra == Regra::Texto || t.isEmpty())
         return {};

@@ -11,7 +11,7 @@ class QWidget;
 
 // What a field must hold.
 enum class Regra {
-    Texto,   // any text without control characters (tab, line feed, escape…)
+    Texto,   // any text without control characters (tab, line feed, escape…) or half characters
     Inteiro, // empty, or an integer of 32 bits
     Valor,   // empty, or money "1.234,50" (within the fixed-point range)
     Numero,  // empty, or a number "12,5" within the fixed-point range

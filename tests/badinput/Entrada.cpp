@@ -16,6 +16,8 @@ QList<Texto> textosLivres() {
         {"injecao", QStringLiteral("'; DROP TABLE x; --")},
         {"emoji", QStringLiteral("BANANA 🍌")},
         {"10000 letras", QString(10000, QLatin1Char('A'))},
+        // An emoji where the field's limit falls: never half of it.
+        {"emoji no limite", QString(99, QLatin1Char('B')) + QStringLiteral("🍌🍌")},
     };
 }
 

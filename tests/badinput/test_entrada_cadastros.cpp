@@ -266,8 +266,12 @@ private slots:
             for (const Texto& t : textosLivres()) {
                 const QString guardado =
                     (f.maiusculo ? t.valor.toUpper() : t.valor).left(f.guarda);
+                // The field's limit falling inside an emoji: refused, never stored as "?".
+                const bool cortado = guardado.back().isHighSurrogate();
                 QTest::newRow(qPrintable(prefixo + t.nome))
-                    << f.janela << f.nome << f.coluna << t.valor << guardado << QString();
+                    << f.janela << f.nome << f.coluna << t.valor
+                    << (cortado ? QString() : guardado)
+                    << (cortado ? QStringLiteral("cortado pelo limite") : QString());
             }
             for (const Texto& t : textosComControle())
                 QTest::newRow(qPrintable(prefixo + t.nome))
