@@ -97,7 +97,7 @@ END //
 
 -- Returns one row: CaixaID.
 DROP PROCEDURE IF EXISTS adm_CriarCaixa //
-CREATE PROCEDURE adm_CriarCaixa(IN p_empresa INT, IN p_nome VARCHAR(50), IN p_local VARCHAR(100))
+CREATE PROCEDURE adm_CriarCaixa(IN p_empresa INT, IN p_nome VARCHAR(100), IN p_local VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_id INT;
@@ -118,7 +118,7 @@ END //
 
 -- Returns one row: Codigo.
 DROP PROCEDURE IF EXISTS adm_CriarUsuario //
-CREATE PROCEDURE adm_CriarUsuario(IN p_empresa INT, IN p_nome VARCHAR(50), IN p_senha VARCHAR(255),
+CREATE PROCEDURE adm_CriarUsuario(IN p_empresa INT, IN p_nome VARCHAR(100), IN p_senha VARCHAR(255),
                                   IN p_gerente TINYINT, IN p_tcaixa TINYINT, IN p_caixa INT)
     MODIFIES SQL DATA
 BEGIN

@@ -382,6 +382,12 @@ BEGIN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
     END IF;
     SET v_delta = IF(p_Tipo = 'DC', -p_Quantidade, p_Quantidade);
+    -- A movement that would carry the balance past what a stock can hold is refused in words.
+    IF (SELECT p.EstoqueAtual + v_delta FROM produto p
+         WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa)
+       NOT BETWEEN -2147483648 AND 2147483647 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade fora do limite do estoque.';
+    END IF;
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;

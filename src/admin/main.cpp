@@ -105,6 +105,26 @@ public:
             throw UsageError("a opção --" + key.toStdString() + " não pode ser vazia");
         return v;
     }
+    // A name or code that is stored as given: at most `maximo` characters (the column's length),
+    // no control characters (tab, line feed, escape…), which would end up on receipts and screens.
+    QString name(const QString& key, int maximo, bool required = true,
+                 const QString& def = {}) const
+    {
+        const QString v = text(key, required, def);
+        checkStored("--" + key.toStdString(), v, maximo);
+        return v;
+    }
+    static void checkStored(const std::string& what, const QString& v, int maximo)
+    {
+        for (const QChar c : v)
+            if (c.category() == QChar::Other_Control)
+                throw UsageError(what + " contém caracteres de controle (tabulação, quebra de "
+                                        "linha ou outros)");
+        const qsizetype n = v.toUcs4().size();
+        if (n > maximo)
+            throw UsageError(what + " tem " + std::to_string(n) + " caracteres; o máximo é " +
+                             std::to_string(maximo));
+    }
     int integer(const QString& key, bool required = true, int def = 0) const
     {
         if (!required && !m_values.contains(key))
@@ -218,15 +238,18 @@ int run(const QStringList& args)
         Options o(rest, {});
         o.allow({"codigo", "cnpj", "razao", "endereco", "numero", "workstation", "hosts"});
         const int codigo = o.integer("codigo");
-        const QString cnpj = o.text("cnpj");
+        const QString cnpj = o.name("cnpj", 18);
+        const QString razao = o.name("razao", 150);
+        const QString endereco = o.name("endereco", 150, false);
+        const QString numero = o.name("numero", 20, false);
         if (!cnpjValido(cnpj))
             throw UsageError("CNPJ inválido (dígitos verificadores): " + cnpj.toStdString());
         const QStringList h = hosts(o);
         const QString arquivo = o.text("workstation", false);
         conn.open();
         Call q(conn, "CALL adm_CriarEmpresa(:codigo,:cnpj,:razao,:endereco,:numero)");
-        q.setInt("codigo", codigo).setString("cnpj", cnpj).setString("razao", o.text("razao"));
-        q.setString("endereco", o.text("endereco", false)).setString("numero", o.text("numero", false));
+        q.setInt("codigo", codigo).setString("cnpj", cnpj).setString("razao", razao);
+        q.setString("endereco", endereco).setString("numero", numero);
         q.exec();
         // The company's own account: its workstations use it, and it serves this company only.
         const ContaEmpresa::Conta c = ContaEmpresa::preparar(conn, codigo, h);
@@ -249,22 +272,24 @@ int run(const QStringList& args)
         Options o(rest, {});
         o.allow({"empresa", "nome", "local"});
         const int empresa = o.integer("empresa");
-        const QString nome = o.text("nome");
+        const QString nome = o.name("nome", 100);
+        const QString local = o.name("local", 100, false);
         conn.open();
         Call q(conn, "CALL adm_CriarCaixa(:empresa,:nome,:local)");
-        q.setInt("empresa", empresa).setString("nome", nome).setString("local", o.text("local", false));
+        q.setInt("empresa", empresa).setString("nome", nome).setString("local", local);
         out(firstInt(q, "CaixaID"));
     } else if (what == QLatin1String("usuario")) {
         Options o(rest, {"gerente", "caixa"});
         o.allow({"empresa", "nome", "caixa-id"});
         const int empresa = o.integer("empresa");
-        const QString nome = o.text("nome");
+        const QString nome = o.name("nome", 100);
         if (o.flag("gerente") == o.flag("caixa"))
             throw UsageError("escolha --gerente ou --caixa");
         const int caixaId = o.integer("caixa-id", false, 0);
         const QString senha = readPassword();
         if (senha.isEmpty())
             throw UsageError("informe a senha pela entrada padrão");
+        Options::checkStored("a senha", senha, 255);
         conn.open();
         Call q(conn, "CALL adm_CriarUsuario(:empresa,:nome,:senha,:gerente,:tcaixa,:caixa)");
         q.setInt("empresa", empresa).setString("nome", nome).setString("senha", senha);
@@ -276,7 +301,7 @@ int run(const QStringList& args)
         Options o(rest, {});
         o.allow({"empresa", "nome", "usuario-id"});
         const int empresa = o.integer("empresa");
-        const QString nome = o.text("nome");
+        const QString nome = o.name("nome", 100);
         const int usuario = o.integer("usuario-id");
         conn.open();
         Call q(conn, "CALL adm_CriarVendedor(:empresa,:nome,:usuario)");
@@ -287,16 +312,17 @@ int run(const QStringList& args)
         o.allow({"empresa", "descricao", "custo", "margem", "codigo-barras", "codigo-balanca",
                  "unidade", "fator", "desconto", "imagem"});
         const int empresa = o.integer("empresa");
-        const QString descricao = o.text("descricao");
+        const QString descricao = o.name("descricao", 150);
         const Currency custo = o.amount("custo");
         const Currency margem = o.amount("margem");
-        const QString barras = o.text("codigo-barras", false);
+        const QString barras = o.name("codigo-barras", 50, false);
         const int balanca = o.integer("codigo-balanca", false, 0);
         if (barras.isEmpty() && balanca == 0)
             throw UsageError("informe --codigo-barras ou --codigo-balanca");
         if (balanca < 0)
             throw UsageError("--codigo-balanca deve ser um número positivo");
-        const QString unidade = o.text("unidade", false, QStringLiteral("UN"));
+        const QString unidade = o.name("unidade", 10, false, QStringLiteral("UN"));
+        const QString imagem = o.name("imagem", 255, false);
         const int fator = o.integer("fator", false, 1);
         if (fator < 1)
             throw UsageError("--fator deve ser 1 ou mais");
@@ -310,7 +336,7 @@ int run(const QStringList& args)
         q.setDouble("custo", custo.toDouble()).setDouble("margem", margem.toDouble());
         q.setString("barras", barras).setString("unidade", unidade.isEmpty() ? "UN" : unidade);
         q.setInt("fator", fator).setCurrency("desconto", desconto);
-        q.setString("imagem", o.text("imagem", false));
+        q.setString("imagem", imagem);
         // The product and its scale code together, or neither.
         int produto = 0;
         runTransaction(conn, [&] {

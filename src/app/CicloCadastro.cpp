@@ -108,6 +108,45 @@ void CicloCadastro::campo(QComboBox* combo, const QString& coluna) {
     m_campos.append({combo, coluna, Formato::Texto, 2});
 }
 
+void CicloCadastro::conferir(QLineEdit* edit, Regra regra) {
+    m_regras.append({edit, regra});
+}
+
+bool CicloCadastro::camposConferem() {
+    auto regraDe = [this](const QWidget* w) {
+        for (const auto& [campo, regra] : std::as_const(m_regras))
+            if (campo == w)
+                return regra;
+        return Regra::Texto;
+    };
+    auto ativo = [](const QWidget* w) { return w && w->isEnabled(); };
+    for (const Ligacao& l : std::as_const(m_campos)) {
+        if (!ativo(l.campo))
+            continue;
+        bool ok = true;
+        switch (l.tipo) {
+        case 0: {
+            auto* e = static_cast<QLineEdit*>(l.campo.data());
+            ok = conferirCampo(e, regraDe(e));
+            break;
+        }
+        case 1:
+            ok = conferirData(static_cast<DateEdit*>(l.campo.data()));
+            break;
+        case 2:
+            if (QLineEdit* e = static_cast<QComboBox*>(l.campo.data())->lineEdit())
+                ok = conferirCampo(e, Regra::Texto);
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    for (const auto& [campo, regra] : std::as_const(m_regras))
+        if (ativo(campo) && !conferirCampo(campo, regra))
+            return false;
+    return true;
+}
+
 bool CicloCadastro::temAtual() const {
     return m_lista.isOpen() && !m_lista.isEmpty() && m_lista.currentRow() >= 0;
 }
@@ -206,6 +245,8 @@ void CicloCadastro::alterar() {
 void CicloCadastro::salvar() {
     if (navegando() || !gravar)
         return;
+    if (!camposConferem())
+        return; // said why; the user corrects and saves again
     const QString modoGravado = m_modo;
     switch (gravar()) {
     case Resultado::Continua:

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "app/ConferirCampos.h"
 #include "data/ResultSetModel.h"
 
+#include <QLineEdit>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class DateEdit;
 class QAbstractButton;
@@ -62,6 +65,11 @@ public:
     void campo(DateEdit* edit, const QString& coluna);   // NULL or the zero date: empty
     void campo(QComboBox* combo, const QString& coluna); // the column's text
 
+    // What a field must hold before a save is sent (bound line edits are plain text unless given
+    // here). Before `gravar`, every enabled bound field and every field given here is checked,
+    // dates included: a refusal is said and the window stays in its mode.
+    void conferir(QLineEdit* edit, Regra regra);
+
     // Question asked before a delete; empty when the `excluir` hook asks its own.
     void setPerguntaExcluir(const QString& texto) { m_perguntaExcluir = texto; }
 
@@ -100,6 +108,7 @@ private:
     };
 
     void preencherCampos();
+    bool camposConferem();
     void setEditando(bool editando);
 
     QWidget* m_janela;
@@ -108,6 +117,7 @@ private:
     QPointer<QWidget> m_painel;
     QPointer<QAbstractButton> m_novo, m_alterar, m_salvar, m_excluir;
     QList<Ligacao> m_campos;
+    QList<std::pair<QPointer<QLineEdit>, Regra>> m_regras;
     QString m_perguntaExcluir = QStringLiteral("Deseja excluir o registro?");
     bool m_preenchendo = false;
 };

@@ -56,8 +56,10 @@ TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
 
     EdtUsuario = new QLineEdit(this);
     EdtUsuario->setObjectName(QStringLiteral("EdtUsuario"));
+    EdtUsuario->setMaxLength(100); // a user's name is at most this long
     EdtSenha = new QLineEdit(this);
     EdtSenha->setObjectName(QStringLiteral("EdtSenha"));
+    EdtSenha->setMaxLength(255); // as long as the server takes a password
     campoSenha(EdtSenha); // typed text shows as "*"
     BtnMostrarSenha = new QToolButton(this);
     BtnMostrarSenha->setObjectName(QStringLiteral("BtnMostrarSenha"));
@@ -230,8 +232,15 @@ void TFrmLogin::Acessar()
         avisarEmpresaAusente();
         return;
     }
-    if (!c.ConsultaLogin())
-        return; // lookup failed: nothing to say
+    if (!c.ConsultaLogin()) {
+        // The lookup itself failed (the server unreachable or refusing): say so, in Portuguese.
+        dialogs().message(this,
+                          QStringLiteral("Não foi possível verificar o login. Verifique a conexão "
+                                         "com o servidor e tente novamente."),
+                          QStringLiteral("Sistema"), Dialogs::Icon::Warning);
+        EdtUsuario->setFocus();
+        return;
+    }
 
     const ResultSet& u = DM->CdsUsuario;
     const bool nomeOk = !u.isEmpty() && u.field(QStringLiteral("Nome")).asString() == EdtUsuario->text();

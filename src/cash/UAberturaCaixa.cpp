@@ -1,5 +1,6 @@
 #include "cash/UAberturaCaixa.h"
 
+#include "app/ConferirCampos.h"
 #include "controllers/UCaixaController.h"
 #include "data/DataModule.h"
 #include "platform/Dialogs.h"
@@ -122,6 +123,9 @@ void TFrmAberturaCaixa::Confirmar() {
         avisar(QStringLiteral("O valor inicial não pode ser negativo."), EdtValorInicial);
         return;
     }
+    // "1e30" reads as a number but no till holds it: the money range applies.
+    if (!conferirCampo(EdtValorInicial, Regra::Valor))
+        return;
 
     // An empty name would match every register; refuse rather than open whichever comes first.
     const QString nome = edtCaixa->text().trimmed();

@@ -1,6 +1,7 @@
 #include "cash/UFechamentoCaixa.h"
 
 #include "app/AbrirJanela.h"
+#include "app/ConferirCampos.h"
 #include "cash/UConsultaCaixa.h"
 #include "controllers/UCaixaController.h"
 #include "platform/Dialogs.h"
@@ -250,6 +251,10 @@ void TFrmFechamentoCaixa::FecharCaixa()
         EdtCaixa->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The amount boxes take any number of digits: amounts beyond the money range are refused.
+    for (TValorEdit* e : {EdtDinheiro, EdtDebito, EdtCredito, EdtPix, EdtOutros, EdtSangria, EdtTroco})
+        if (!e->isReadOnly() && !conferirCampo(e, Regra::Valor))
+            return;
     if (!dialogs().yesNo(this, QStringLiteral("Deseja fechar o caixa ?"), QStringLiteral("Pedido de Venda")))
         return;
 

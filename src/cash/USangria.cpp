@@ -1,6 +1,7 @@
 #include "cash/USangria.h"
 
 #include "app/AbrirJanela.h"
+#include "app/ConferirCampos.h"
 #include "controllers/USangriaController.h"
 #include "data/DataModule.h"
 #include "platform/Campos.h"
@@ -72,6 +73,7 @@ TFrmSangria::TFrmSangria(QWidget* parent) : QDialog(parent)
     opcoes->addWidget(RdNaTela);
     EdtMotivo = new QLineEdit(PnDados);
     EdtMotivo->setObjectName(QStringLiteral("EdtMotivo"));
+    EdtMotivo->setMaxLength(255); // the column's length
     campoMaiusculo(EdtMotivo);
     EdtValor = new QLineEdit(PnDados);
     EdtValor->setObjectName(QStringLiteral("EdtValor"));
@@ -175,6 +177,24 @@ void TFrmSangria::Salvar()
                           Dialogs::Icon::Warning);
         return;
     }
+    // A reason with control characters would reach the voucher's printer as commands; an amount
+    // beyond the money range or not above zero is refused here, where it can be said (a text
+    // that is no number stops below with the conversion error).
+    if (!conferirCampo(EdtMotivo, Regra::Texto))
+        return;
+    double valor = 0;
+    if (tryStrToFloat(QString(EdtValor->text()).remove(QLatin1Char('.')), &valor)) {
+        if (!dentroDoLimite(valor)) {
+            recusarValor(EdtValor);
+            return;
+        }
+        if (valor <= 0) {
+            dialogs().message(this, QStringLiteral("Valor da sangria deve ser maior que zero."),
+                              QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+            EdtValor->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     if (!dialogs().yesNo(this, QStringLiteral("Deseja efetuar a Sangria ?")))
         return;
 
@@ -185,8 +205,13 @@ void TFrmSangria::Salvar()
     m.Motivo = EdtMotivo->text();
     m.Caixa = DM->CdsUsuario.field(QStringLiteral("Caixa")).asInteger();
     m.Valor = strToFloat(QString(EdtValor->text()).remove(QLatin1Char('.')));
-    if (!controller.inserir())
+    if (!controller.inserir()) { // the entry stays for another try; the user is told
+        dialogs().message(this,
+                          QStringLiteral("A sangria não foi gravada. Verifique os dados e a conexão "
+                                         "com o servidor e tente novamente."),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         return;
+    }
 
     PnDados->setEnabled(false);
     BtnSalvar->setEnabled(false);

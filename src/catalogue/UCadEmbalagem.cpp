@@ -56,12 +56,14 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget* parent) : QDialog(parent) {
     EdtCodBarras = new QLineEdit(painel);
     EdtCodBarras->setObjectName(QStringLiteral("EdtCodBarras"));
     EdtCodBarras->setValidator(soDigitos(EdtCodBarras));
+    EdtCodBarras->setMaxLength(50); // the column's length
     CmbUnidade = new QComboBox(painel);
     CmbUnidade->setObjectName(QStringLiteral("CmbUnidade"));
     CmbUnidade->setEditable(true);
     CmbUnidade->addItems({QStringLiteral("UN"), QStringLiteral("CX"), QStringLiteral("LT"),
                           QStringLiteral("KG"), QStringLiteral("ML"), QStringLiteral("G"),
                           QStringLiteral("PCT")});
+    CmbUnidade->lineEdit()->setMaxLength(10); // the column's length
     CmbFator = new QLineEdit(QStringLiteral("1"), painel);
     CmbFator->setObjectName(QStringLiteral("CmbFator"));
     CmbFator->setValidator(soDigitos(CmbFator));
@@ -138,6 +140,8 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget* parent) : QDialog(parent) {
     m_ciclo->campo(CmbUnidade, QStringLiteral("Embalagem"));
     m_ciclo->campo(CmbFator, QStringLiteral("Fator"), CicloCadastro::Formato::Inteiro);
     m_ciclo->campo(EdtDescontoEmb, QStringLiteral("Desconto"));
+    m_ciclo->conferir(CmbFator, Regra::Inteiro);
+    m_ciclo->conferir(EdtDescontoEmb, Regra::Valor);
     m_ciclo->consultar = [] {
         // The packagings of the product list's current product.
         TProdutoController c;
@@ -238,6 +242,10 @@ int TFrmCadEmbalagem::gravar() {
     } else {
         m.CodEmbalagem = DM->CdsEmbalagem.field(QStringLiteral("id_embalagem")).asInteger();
         ok = c.AlterarEmbalagem();
+        if (!ok) // a refusal is said, not passed over in silence
+            dialogs().message(this,
+                              QStringLiteral("Erro ao gravar a embalagem: ") + m.ErroEscrita,
+                              tilvar(), Dialogs::Icon::Warning);
     }
     if (!ok)
         return int(R::Falhou);

@@ -1,6 +1,7 @@
 #include "catalogue/UMovimentoEstoque.h"
 
 #include "app/AbrirJanela.h"
+#include "app/ConferirCampos.h"
 #include "catalogue/UConsultaProduto.h"
 #include "catalogue/UProduto.h"
 #include "controllers/UPedidoVendaController.h"
@@ -258,6 +259,9 @@ void TFrmMovimentoEstoque::Confirmar() {
         aviso(this, QStringLiteral("Informe o Nº da Nota Fisca/Pedido, e Quantidade."));
         return;
     }
+    // A reason with control characters is refused, as everywhere a text is stored.
+    if (TipoMovimento() != u"E" && !conferirCampo(EdtMotivo, Regra::Texto))
+        return;
     if (!dialogs().yesNo(this, QStringLiteral("A quantidade esta correta?")))
         return;
 
@@ -271,8 +275,11 @@ void TFrmMovimentoEstoque::Confirmar() {
     m.Motivo = m.TipoMovimento == u"E" ? QString() : EdtMotivo->text();
     m.Usuario = DM->CdsUsuario.field(QStringLiteral("Nome")).asString();
     m.CodEmbalagem = CodEmb;
-    if (!controller.Kardex())
-        return; // the fields stay for a retry
+    if (!controller.Kardex()) { // the fields stay for a retry; the user is told why
+        dialogs().message(this, QStringLiteral("O movimento não foi registrado: ") + m.ErroEscrita,
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        return;
+    }
     dialogs().message(this, QStringLiteral("Movimento Registrado com sucesso."),
                       QStringLiteral("TILVAR"), Dialogs::Icon::Information);
     limpar();

@@ -1,5 +1,6 @@
 #include "catalogue/UProduto.h"
 
+#include "app/CamposCadastro.h"
 #include "app/CicloCadastro.h"
 #include "catalogue/UCadEmbalagem.h"
 #include "controllers/UProdutoController.h"
@@ -27,7 +28,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 namespace {
 const QString kAtivo = QStringLiteral("ATIVO");
@@ -109,10 +113,19 @@ const char* const kZeros[] = {"EdtCusto",   "EdtMargem",    "edtMaximo",    "edt
 const char* const kComposicao[] = {"edtICMSCST", "EdtFrete",     "edtSeguro", "edtOutraDespesa",
                                    "edtipi",     "edtDespExtra", "EdtCusto"};
 
+// The money fields are checked before a save (CicloCadastro::conferir): only an empty field reads 0.
 Currency moeda(const QLineEdit* e) {
-    Currency c;
-    return tryStrToCurr(e->text(), &c) ? c : Currency{};
+    return lerValor(e->text()).value_or(Currency{});
 }
+
+// Text fields limited to their column's length, so that nothing longer can be typed.
+const std::pair<const char*, int> kLimites[] = {
+    {"edtncm", 20}, {"edtcsosn", 10}, {"edtCEST", 20}, {"edtCategoria", 100}, {"edtCST", 10}};
+// Fields that hold numbers: integers, the cost price and margin (floats), and money.
+const char* const kInteiros[] = {"edtCodFornec", "EdtPrateleira", "edtMaximo", "edtMinimo",
+                                 "edtcfop"};
+const char* const kNumeros[] = {"EdtCusto", "EdtMargem"};
+const char* const kTextos[] = {"EdtNome", "edtncm", "edtcsosn", "edtCEST", "edtCategoria", "edtCST"};
 } // namespace
 
 TFrmProduto::TFrmProduto(QWidget* parent) : QDialog(parent) {
@@ -352,6 +365,21 @@ void TFrmProduto::configurarCiclo() {
     m_ciclo->setPesquisa(edit(QStringLiteral("EdtPesquisar")), QStringLiteral("Descricao"));
     for (const Coluna& c : kColunas)
         m_ciclo->campo(edit(QLatin1String(c.edit)), QLatin1String(c.coluna));
+    for (const auto& [nome, maximo] : kLimites)
+        edit(QLatin1String(nome))->setMaxLength(maximo);
+    for (const Coluna& c : kColunas) {
+        const QLatin1String nome(c.edit);
+        const auto em = [&nome](const auto& lista) {
+            return std::any_of(std::begin(lista), std::end(lista),
+                               [&nome](const char* n) { return nome == QLatin1String(n); });
+        };
+        if (em(kInteiros))
+            m_ciclo->conferir(edit(nome), Regra::Inteiro);
+        else if (em(kNumeros))
+            m_ciclo->conferir(edit(nome), Regra::Numero);
+        else if (!em(kTextos))
+            m_ciclo->conferir(edit(nome), Regra::Valor);
+    }
     m_ciclo->campo(edtDataUltCompra, QStringLiteral("DataUltCompra"));
     m_ciclo->campo(edtDataCadastro, QStringLiteral("DataCadastro"));
 

@@ -53,7 +53,7 @@ TFrmContasPagar::TFrmContasPagar(QWidget* parent) : QDialog(parent) {
     EdtValorPago = edit("EdtValorPago", 50, L, zero);
     for (QLineEdit* v : {EdtValorPagar, EdtValorPago})
         v->setAlignment(Qt::AlignRight);
-    EdtBanco = edit("EdtBanco", 0, M);
+    EdtBanco = edit("EdtBanco", 100, M);
     EdtPagamento = data("EdtPagamento");
     EdtFatura = edit("EdtFatura", 150, D, zero);
     edtPrazo = edit("edtPrazo", 50, D, zero);
@@ -124,6 +124,10 @@ TFrmContasPagar::TFrmContasPagar(QWidget* parent) : QDialog(parent) {
     m_ciclo->campo(EdtFornecedor, QStringLiteral("CodiFor"), CicloCadastro::Formato::Inteiro);
     m_ciclo->campo(EdtFuncionario, QStringLiteral("CodFunc"), CicloCadastro::Formato::Inteiro);
     m_ciclo->campo(EdtCheque, QStringLiteral("Numcheque"));
+    for (QLineEdit* v : {EdtValorPagar, EdtValorPago})
+        m_ciclo->conferir(v, Regra::Valor);
+    for (QLineEdit* i : {edtPrazo, EdtFornecedor, EdtFuncionario})
+        m_ciclo->conferir(i, Regra::Inteiro);
     m_ciclo->consultar = [] { return TContasPagarController().Consultar(); };
     m_ciclo->preencher = [this] { preencher(); };
     m_ciclo->limpar = [this] { limpar(); };

@@ -55,7 +55,7 @@ TFrmContasReceber::TFrmContasReceber(QWidget* parent) : QDialog(parent) {
     EdtValorRecebido = edit("EdtValorRecebido", 50, L, zero);
     for (QLineEdit* v : {EdtValorReceber, EdtValorRecebido})
         v->setAlignment(Qt::AlignRight);
-    EdtBanco = edit("EdtBanco", 0, M);
+    EdtBanco = edit("EdtBanco", 100, M);
     EdtFatura = edit("EdtFatura", 150, D, zero);
     EdtCheque = edit("EdtCheque", 50, D, zero);
     EdtRecebimento = data("EdtRecebimento");
@@ -118,6 +118,9 @@ TFrmContasReceber::TFrmContasReceber(QWidget* parent) : QDialog(parent) {
     m_ciclo->campo(EdtFatura, QStringLiteral("Fatura"));
     m_ciclo->campo(EdtCliente, QStringLiteral("CodCli"), CicloCadastro::Formato::Inteiro);
     m_ciclo->campo(EdtCheque, QStringLiteral("Numcheque"));
+    for (QLineEdit* v : {EdtValorReceber, EdtValorRecebido})
+        m_ciclo->conferir(v, Regra::Valor);
+    m_ciclo->conferir(EdtCliente, Regra::Inteiro);
     m_ciclo->consultar = [] { return TContasReceberController().Consultar(); };
     m_ciclo->preencher = [this] { preencher(); };
     m_ciclo->limpar = [this] { limpar(); };

@@ -22,6 +22,24 @@ template <typename F> bool guardandoErro(QString& erro, F&& operacao) {
     }
 }
 
+// As guardandoErro, but `motivo` gets only a reason the user can read: the server's own refusal
+// (SQLSTATE 45000, our procedures' Portuguese texts), else a Portuguese sentence about the
+// server, never a driver's English message.
+template <typename F> bool guardandoMotivo(QString& motivo, F&& operacao) {
+    motivo.clear();
+    try {
+        operacao();
+        return true;
+    } catch (const DbError& e) {
+        motivo = e.sqlState() == QLatin1String("45000")
+                     ? e.message()
+                     : QStringLiteral("o servidor não aceitou os dados ou não respondeu.");
+    } catch (const std::exception&) {
+        motivo = QStringLiteral("o servidor não aceitou os dados ou não respondeu.");
+    }
+    return false;
+}
+
 // A write that shows its own failure as a plain message: "Erro ao conectar ao banco de dados: "
 // when the call could not be prepared or the connection failed, "Erro ao executar a stored
 // procedure: " when the server refused the statement; each followed by the error's text.

@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "models/ModelCall.h"
+#include "models/ModelEscrita.h"
 #include "platform/Dialogs.h"
 
 #include <exception>
@@ -182,7 +183,7 @@ bool TProdutoModel::InserirEmbalagem()
 
 bool TProdutoModel::AlterarEmbalagem()
 {
-    return semErro([&] {
+    return guardandoMotivo(ErroEscrita, [&] {
         Call q(DM->Conn, QStringLiteral("Call SP_AlterarProdutoEmbalagem (:Codigo,:Embalagem,:Fator,"
                                         ":CodigoBarras,:CodEmpresa,:CnpjEmp,:Desconto) "));
         parametrosEmbalagem(q, *this);
@@ -205,7 +206,7 @@ bool TProdutoModel::DeletarEmbalagem()
 // ---- Stock: movements and the count ----
 
 bool TProdutoModel::Kardex() {
-    return semErro([&] {
+    return guardandoMotivo(ErroEscrita, [&] {
         Call q =
             chamadaTenant(QStringLiteral("Call Sp_MovimentoKardex (:CodPro,:Quantidade,:NF,:Tipo,"
                                          ":Motivo,:Usuario,:CodEmpresa,:CodCnpj,:Emb)"),

@@ -116,4 +116,8 @@ public:
     // Reports: the ABC ranking of the finalised sales between Dataini and Datafim into
     // DM->CdsRelCurvaABC.
     bool RelCurvaABC();
+
+    // Why the last packaging change or stock movement failed, as the user may read it (empty on
+    // success).
+    QString ErroEscrita;
 };

@@ -44,6 +44,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
 #include <exception>
 
 namespace {
@@ -188,6 +190,7 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
     auto* codBarras = new CodBarrasEdit(PnCadastro);
     EdtCodBarras = codBarras;
     EdtCodBarras->setObjectName(QStringLiteral("EdtCodBarras"));
+    EdtCodBarras->setMaxLength(50); // a barcode's length: a longer text is no barcode we hold
     QFont fb = EdtCodBarras->font();
     fb.setPointSize(fb.pointSize() + 6);
     EdtCodBarras->setFont(fb);
@@ -760,11 +763,20 @@ void TFrmPedido::BtnInserirItemClick() {
     Venda::Desconto = c.Desconto;
     Venda::PrecoVenda = m.PrecoVenda.toDouble();
     // A scale label brings its kilograms and, for a price label, the exact amount printed on it;
-    // the multiplier counts labels.
+    // the multiplier counts labels. A multiplier whose units or total no column holds is
+    // refused, not wrapped around.
     const bool etiqueta = m.QuantidadeEtiqueta > 0;
-    const double unidades =
-        etiqueta ? std::round(m.QuantidadeEtiqueta * Venda::Quantidade * 1000.0) / 1000.0
-                 : double(m.Fator) * Venda::Quantidade;
+    const double base = etiqueta ? m.QuantidadeEtiqueta : double(m.Fator);
+    const double unidades = std::round(base * Venda::Quantidade * 1000.0) / 1000.0;
+    if (std::fabs(unidades) > double(std::numeric_limits<int>::max()) ||
+        std::fabs(unidades * Venda::PrecoVenda) >= 9.2e14) {
+        dialogs().message(this,
+                          QStringLiteral("Quantidade fora do limite: %1 unidades.")
+                              .arg(quantityText(unidades)),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        focarCodBarras();
+        return;
+    }
     const double bruto = unidades * Venda::PrecoVenda;
     const double desconto = bruto * (Venda::Desconto / 100);
     Venda::Total = etiqueta ? Currency::fromRaw(m.TotalEtiqueta.raw() * Venda::Quantidade).toDouble()

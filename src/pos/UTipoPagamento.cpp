@@ -1,5 +1,6 @@
 #include "pos/UTipoPagamento.h"
 
+#include "app/ConferirCampos.h"
 #include "platform/Calculadora.h"
 #include "platform/Icones.h"
 #include "platform/Currency.h"
@@ -212,7 +213,9 @@ void TFrmTipoPagamento::PagarPix()
 void TFrmTipoPagamento::CalcularTroco()
 {
     EdtTroco->setText(QStringLiteral("0"));
-    const Currency dinheiro = Currency::fromDouble(strToFloatDef(EdtDinheiro->text(), 0));
+    // Cash beyond the money range counts as none here (it would overflow); confirming refuses it.
+    const double lido = strToFloatDef(EdtDinheiro->text(), 0);
+    const Currency dinheiro = Currency::fromDouble(dentroDoLimite(lido) ? lido : 0);
     const Currency devido = Currency::fromDouble(TotalVenda);
     if (dinheiro > devido) {
         const Currency troco = dinheiro - devido;
@@ -227,6 +230,15 @@ void TFrmTipoPagamento::Confirmar()
 {
     // The change always follows the cash as it reads now, also when F11 is pressed before the
     // cash field was left: a stale change must never close the window.
+    // Amounts beyond the money range ("1e30") are refused by name first; a text that is no number
+    // stops below with the conversion error.
+    for (QLineEdit* e : {EdtDinheiro, EdtDebito, EdtCredito, EdtCheque, EdtOutros, EdtPix}) {
+        double v = 0;
+        if (tryStrToFloat(e->text(), &v) && !dentroDoLimite(v)) {
+            recusarValor(e);
+            return;
+        }
+    }
     CalcularTroco();
     if (!EdtDinheiro->text().isEmpty())
         Venda::Dinheiro = strToFloat(EdtDinheiro->text());

@@ -38,7 +38,7 @@ TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent) {
     EdtCodigo = novoCampo(PnCadastro, "EdtCodigo");
     EdtCodigo->setEnabled(false);
     EdtNome = novoCampo(PnCadastro, "EdtNome", 100);
-    EdtSenha = novoCampo(PnCadastro, "EdtSenha");
+    EdtSenha = novoCampo(PnCadastro, "EdtSenha", 255); // as long as the server takes a password
     campoSenha(EdtSenha);
     BtnMostrarSenha = new QToolButton(PnCadastro);
     BtnMostrarSenha->setObjectName(QStringLiteral("BtnMostrarSenha"));

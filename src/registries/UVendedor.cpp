@@ -175,6 +175,9 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent) {
                            ? CicloCadastro::Formato::Dinheiro
                            : CicloCadastro::Formato::Texto);
     m_ciclo->campo(EdtLogin, QStringLiteral("CodLogin"));
+    m_ciclo->conferir(EdtLogin, Regra::Inteiro);
+    m_ciclo->conferir(edit(QStringLiteral("EdtNumero")), Regra::Inteiro);
+    m_ciclo->conferir(edit(QStringLiteral("EdtSalario")), Regra::Valor);
     m_ciclo->campo(EdtDataAdmissao, QStringLiteral("DataAdmissao"));
     m_ciclo->campo(EdtDataDemissao, QStringLiteral("DataDemissao"));
     m_ciclo->campo(EdtNascimento, QStringLiteral("Nascimento"));

@@ -39,7 +39,7 @@ struct Campo {
 const Campo kEndereco[] = {
     {"EdtCodigo", "Código", "Codigo", 0, false},
     {"EdtNome", "Razão Social", "Razao", 100, true},
-    {"EdtNomeFantazia", "Nome Fantasia", "NomeFantazia", 0, false},
+    {"EdtNomeFantazia", "Nome Fantasia", "NomeFantazia", 100, false},
     {"edtCEP", "CEP", "CEP", 9, false},
     {"EdtEndereco", "Endereço", "Endereco", 80, true},
     {"EdtNumero", "Nº", "Numero", 0, false},
@@ -140,6 +140,7 @@ TFrmFornecedores::TFrmFornecedores(QWidget* parent) : QDialog(parent) {
         for (const Campo* c = lista; c != fim; ++c)
             m_ciclo->campo(edit(QLatin1String(c->nome)), QLatin1String(c->coluna));
     }
+    m_ciclo->conferir(edit(QStringLiteral("EdtNumero")), Regra::Inteiro); // not a silent 0
     m_ciclo->consultar = [] { return TFornecedorController().Consultar(); };
     m_ciclo->limpar = [this] {
         for (QLineEdit* e : PnCadastro->findChildren<QLineEdit*>())

@@ -3,9 +3,9 @@
 #include "data/Call.h"
 #include "data/DbError.h"
 #include "platform/AppConfig.h"
+#include "support/FerramentaAdmin.h"
 #include "support/TestDatabase.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,29 +22,15 @@ class TestAdmin : public QObject {
     QString config;
 
     Run admin(const QStringList& args, const QByteArray& stdinText = {}) {
-        QProcess p;
-        p.start(QStringLiteral(TILVAR_ADMIN_BIN), QStringList{"--config", config} + args);
-        p.write(stdinText);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(30000))
-            p.kill();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-                QString::fromUtf8(p.readAllStandardError())};
+        const ExecucaoAdmin r =
+            rodarAdmin(QStringLiteral(TILVAR_ADMIN_BIN), config, args, stdinText);
+        return {r.codigo, r.saida, r.erros};
     }
 
 private slots:
     void initTestCase() {
-        const ConnectionSettings a = TestDatabase::instance().admin();
-        config = dir.filePath(QStringLiteral("admin.ini"));
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral(
-                    "[Banco]\nServidor=%1\nPorta=%2\nSocket=%3\nBase=%4\nUsuario=%5\nSenha=%6\n")
-                    .arg(a.host)
-                    .arg(a.port)
-                    .arg(a.socket, a.database, a.user, a.password)
-                    .toUtf8());
+        config = configAdmin(dir.path());
+        QVERIFY(!config.isEmpty());
     }
 
     void refusals_data() {

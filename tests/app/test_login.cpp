@@ -169,7 +169,8 @@ private slots:
         QVERIFY(DM->CdsUsuario.field(QStringLiteral("TCaixa")).asBoolean());
     }
 
-    void lookupFailureShowsNothing()
+    // A failed lookup is said in Portuguese (not passed over in silence); nobody is logged in.
+    void lookupFailureIsSaid()
     {
         TFrmLogin login;
         login.EdtUsuario->setText(StandardShop::instance().gerenteNome);
@@ -179,7 +180,9 @@ private slots:
             "RENAME TABLE usuario TO usuario_fora"));
         QTest::mouseClick(login.BtnAcesso, Qt::LeftButton);
         TestDatabase::instance().adminExec(QStringLiteral("RENAME TABLE usuario_fora TO usuario"));
-        QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->describe()));
+        QCOMPARE(dlg->messages().size(), 1);
+        QCOMPARE(dlg->lastText(), QStringLiteral("Não foi possível verificar o login. Verifique a "
+                                                 "conexão com o servidor e tente novamente."));
         QVERIFY(usuariologado.isEmpty());
     }
 

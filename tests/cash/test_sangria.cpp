@@ -313,7 +313,8 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
-    // On a closed register the server refuses: no message beyond the question, the entry stays.
+    // On a closed register the server refuses: after the question the failure is said, the entry
+    // stays for another try.
     void caixaFechadoRecusa()
     {
         const StandardShop& shop = StandardShop::instance();
@@ -328,7 +329,9 @@ private slots:
         TFrmSangria w;
         preencher(w, QString::number(shop.operadorId), QStringLiteral("X"), QStringLiteral("10"));
         w.BtnSalvar->click();
-        QCOMPARE(dlg.calls().size(), 1); // the question only
+        QCOMPARE(dlg.calls().size(), 2); // the question, then the failure
+        QCOMPARE(dlg.lastText(), QStringLiteral("A sangria não foi gravada. Verifique os dados e a "
+                                                "conexão com o servidor e tente novamente."));
         QVERIFY(w.isVisible());
         QVERIFY(w.PnDados->isEnabled());
         QVERIFY(w.BtnSalvar->isEnabled());
