@@ -395,7 +395,7 @@ private slots:
             QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         else
             QVERIFY2(disse(dlg, mensagem), qPrintable(dlg.describe()));
-        QCOMPARE(lerTexto(QStringLiteral("SELECT CONCAT(IFNULL(SUM(Quantidade), 0)) FROM pedido_item "
+        QCOMPARE(lerTexto(QStringLiteral("SELECT CONCAT(CAST(IFNULL(SUM(Quantidade), 0) AS DOUBLE)) FROM pedido_item "
                                          "WHERE CodPedido = %1")
                               .arg(pedido)),
                  QString::number(quantidade));

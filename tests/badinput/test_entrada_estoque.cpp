@@ -32,12 +32,12 @@ class TestEntradaEstoque : public QObject {
     int produto = 0;
 
     QString ledger() {
-        return lerTexto(QStringLiteral("SELECT CONCAT(COUNT(*), '|', IFNULL(SUM(Quantidade), 0)) "
+        return lerTexto(QStringLiteral("SELECT CONCAT(COUNT(*), '|', CAST(IFNULL(SUM(Quantidade), 0) AS DOUBLE)) "
                                        "FROM estoque_movimento WHERE Produto = %1")
                             .arg(produto));
     }
     QString ultimo() {
-        return lerTexto(QStringLiteral("SELECT CONCAT(Tipo, '|', Quantidade, '|', NF, '|', Motivo) "
+        return lerTexto(QStringLiteral("SELECT CONCAT(Tipo, '|', CAST(Quantidade AS DOUBLE), '|', NF, '|', Motivo) "
                                        "FROM estoque_movimento WHERE Produto = %1 ORDER BY MovID "
                                        "DESC LIMIT 1")
                             .arg(produto));
