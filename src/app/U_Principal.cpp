@@ -5,6 +5,7 @@
 #include "cash/UCadCaixa.h"
 #include "cash/UFechamentoCaixa.h"
 #include "catalogue/UCadEmbalagem.h"
+#include "catalogue/UEtiquetaBalanca.h"
 #include "catalogue/UContagemEstoque.h"
 #include "catalogue/UMovimentoEstoque.h"
 #include "catalogue/UProduto.h"
@@ -132,6 +133,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
     connect(cadastros->addAction(QStringLiteral("Produtos")), &QAction::triggered, BtnProdutos, &QToolButton::click);
     entrada(cadastros, QStringLiteral("Fornecedores"), &TFrmPrincipal::Fornecedores);
     entrada(cadastros, QStringLiteral("Usuário"), &TFrmPrincipal::Usuario);
+    entrada(cadastros, QStringLiteral("Etiquetas de Balança"), &TFrmPrincipal::EtiquetasBalanca);
     QMenu* estoque = MainMenu1->addMenu(QStringLiteral("Estoque"));
     entrada(estoque, QStringLiteral("Movimento"), &TFrmPrincipal::MovimentoEstoque);
     entrada(estoque, QStringLiteral("Contagem Estoque"), &TFrmPrincipal::ContagemEstoque);
@@ -239,6 +241,12 @@ void TFrmPrincipal::Usuario()
     if (!Permissao())
         return;
     abrirJanela(this, FrmUsuario);
+}
+void TFrmPrincipal::EtiquetasBalanca()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmEtiquetaBalanca);
 }
 void TFrmPrincipal::Embalagem()
 {

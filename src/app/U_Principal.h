@@ -44,6 +44,7 @@ private:
     void Fornecedores();
     void Usuario();
     void Embalagem();
+    void EtiquetasBalanca();
     void MovimentoEstoque();
     void ContagemEstoque();
     void PedidoVendas();

@@ -63,3 +63,15 @@ void TProdutoController::AlterarCodigoBalanca()
     stampTenant(*m_model);
     m_model->AlterarCodigoBalanca();
 }
+
+bool TProdutoController::ConsultarEtiquetas()
+{
+    stampTenant(*m_model);
+    return m_model->ConsultarEtiquetas();
+}
+
+void TProdutoController::AlterarEtiqueta(const QString& prefixo, int digitos, const QString& valor)
+{
+    stampTenant(*m_model);
+    m_model->AlterarEtiqueta(prefixo, digitos, valor);
+}

@@ -32,6 +32,8 @@ public:
 
     // Scale labels: the product's scale code; throws DbError with the server's reason.
     void AlterarCodigoBalanca();
+    bool ConsultarEtiquetas();
+    void AlterarEtiqueta(const QString& prefixo, int digitos, const QString& valor);
 
 private:
     std::unique_ptr<TProdutoModel> m_model;

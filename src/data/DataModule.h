@@ -35,6 +35,7 @@ public:
     ResultSet CdsItemPedido{QStringLiteral("CdsItemPedido")};
     ResultSet CdsRelVendas{QStringLiteral("CdsRelVendas")};
     ResultSet CdsRelCancelados{QStringLiteral("CdsRelCancelados")};
+    ResultSet CdsEtiquetaBalanca{QStringLiteral("CdsEtiquetaBalanca")};
 
     // Tenant keys from the current row of CdsEmpresa.
     int codEmpresa() const;

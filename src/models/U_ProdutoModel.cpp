@@ -292,3 +292,23 @@ void TProdutoModel::AlterarCodigoBalanca()
     q.setDouble(QStringLiteral("CodigoBalanca"), double(CodigoBalanca));
     q.exec();
 }
+
+bool TProdutoModel::ConsultarEtiquetas()
+{
+    return semErro([&] {
+        chamadaTenant(QStringLiteral("Call SP_ConsultaEtiquetaBalanca (:CodEmpresa,:CodCnpj)"),
+                      CodEmpresa, CodCnpj)
+            .openInto(DM->CdsEtiquetaBalanca);
+    });
+}
+
+void TProdutoModel::AlterarEtiqueta(const QString& prefixo, int digitos, const QString& valor)
+{
+    Call q = chamadaTenant(QStringLiteral("Call SP_AlterarEtiquetaBalanca (:Prefixo,:DigitosCodigo,"
+                                          ":Valor,:CodEmpresa,:CodCnpj)"),
+                           CodEmpresa, CodCnpj);
+    q.setString(QStringLiteral("Prefixo"), prefixo);
+    q.setInt(QStringLiteral("DigitosCodigo"), digitos);
+    q.setString(QStringLiteral("Valor"), valor);
+    q.exec();
+}

@@ -112,6 +112,10 @@ public:
     // DbError with the server's reason (code in use, too long).
     qint64 CodigoBalanca = 0;
     void AlterarCodigoBalanca();
+    // The company's label layouts into DM->CdsEtiquetaBalanca; one prefix's layout (digits 0
+    // removes it), throwing DbError with the server's reason.
+    bool ConsultarEtiquetas();
+    void AlterarEtiqueta(const QString& prefixo, int digitos, const QString& valor);
 
     // Reports: the ABC ranking of the finalised sales between Dataini and Datafim into
     // DM->CdsRelCurvaABC.

@@ -4,9 +4,15 @@
 #include "data/Call.h"
 #include "data/DbError.h"
 #include "data/ResultSet.h"
+#include "catalogue/UEtiquetaBalanca.h"
+#include "platform/ScriptedDialogs.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -219,6 +225,44 @@ private slots:
                     .isNull());
     }
 
+    // The manager keeps the layouts in their window: the default shown, a prefix added, one that
+    // would be read from the same labels refused with the server's reason, one removed.
+    void janela() {
+        layouts({});
+        StandardShop& loja = StandardShop::instance();
+        auto dm = loja.makeDataModule();
+        loja.loginAsManager(*dm);
+        ScriptedDialogs dlg;
+        TFrmEtiquetaBalanca w;
+        QCOMPARE(w.EdtPrefixo->text(), QStringLiteral("2")); // the default layout
+        QCOMPARE(w.LblExemplo->text(), QStringLiteral("2 CCCC VVVVVVV D"));
+        const auto gravar = [&](const QString& prefixo, const QString& digitos, const QString& valor) {
+            w.EdtPrefixo->setText(prefixo);
+            w.CmbDigitos->setCurrentText(digitos);
+            w.CmbValor->setCurrentIndex(w.CmbValor->findData(valor));
+            dlg.clear();
+            w.BtnGravar->click();
+        };
+        gravar(QStringLiteral("20"), QStringLiteral("4"), QStringLiteral("PRECO"));
+        QCOMPARE(dlg.lastText(), QStringLiteral("Dados gravados com sucesso."));
+        gravar(QStringLiteral("21"), QStringLiteral("5"), QStringLiteral("PESO"));
+        QCOMPARE(w.LblExemplo->text(), QStringLiteral("21 CCCCC GGGGG D"));
+        QCOMPARE(dlg.lastText(), QStringLiteral("Dados gravados com sucesso."));
+        gravar(QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("PRECO"));
+        QCOMPARE(dlg.lastText(), QStringLiteral("O prefixo 2 se confunde com o prefixo 20 já configurado."));
+        QCOMPARE(DM->CdsEtiquetaBalanca.rowCount(), 2);
+        DM->CdsEtiquetaBalanca.setCurrentRow(0); // 20: the fields follow the list
+        QCOMPARE(w.EdtPrefixo->text(), QStringLiteral("20"));
+        dlg.queueAsk(Dialogs::Button::Yes);
+        w.BtnExcluir->click();
+        QCOMPARE(TestDatabase::instance()
+                     .adminValue(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(Prefixo,'/',DigitosCodigo,'/',Valor)) "
+                                                "FROM etiqueta_balanca"))
+                     .toString(),
+                 QStringLiteral("21/5/PESO"));
+        QCOMPARE(DM->CdsEtiquetaBalanca.rowCount(), 1);
+    }
+
     // A fraction is refused for a product sold by the unit; a product sold by weight keeps grams.
     void quantidadeFracionada() {
         Connection caixa(TestDatabase::instance().companyApp(StandardShop::instance().empresa));
@@ -246,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEtiquetaBalanca)
+QTEST_MAIN(TestEtiquetaBalanca)
 #include "test_etiqueta_balanca.moc"
