@@ -28,7 +28,8 @@ ReportTemplate frxEstoque() {
     ReportBand& d = t.detail;
     d.height = 5;
     d.text({0, 0, 85, 5}, QStringLiteral("[Descricao]"));
-    d.text({85, 0, 35, 5}, QStringLiteral("[EstoqueAtual]"), dir);
+    d.text({85, 0, 35, 5}, QStringLiteral("[EstoqueAtual]"), dir, false,
+           QStringLiteral("#,##0.###")); // kilograms of what is sold by weight
     d.text({120, 0, 35, 5}, QStringLiteral("[ValorUnit]"), dir, false, valor);
     d.text({155, 0, 35, 5}, QStringLiteral("[SaldoEstoque]"), dir, false, valor);
 
