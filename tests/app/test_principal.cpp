@@ -178,13 +178,7 @@ void TestPrincipal::registerGuards()
 
     // Open register: the sale entry and the closing window open.
     // (opened by the manager, as Caixa > Abertura does)
-    shop.loginAsManager(*dm);
-    TCaixaController abrir;
-    abrir.CaixaModel().CaixaId = shop.caixaId;
-    abrir.CaixaModel().CodFunc = shop.operadorId;
-    abrir.CaixaModel().ValorInicial = 150;
-    QVERIFY(abrir.AbrirCaixa());
-    shop.loginAsCashier(*dm);
+    QVERIFY(shop.abrirCaixaDoOperador(*dm, 150));
     dlg.clear();
     {
         ModalWatcher watch;

@@ -88,13 +88,7 @@ private slots:
     {
         const StandardShop& shop = StandardShop::instance();
         dm = shop.makeDataModule();
-        shop.loginAsManager(*dm); // the manager opens the register
-        TCaixaController abre;
-        abre.CaixaModel().CaixaId = shop.caixaId;
-        abre.CaixaModel().CodFunc = shop.operadorId;
-        abre.CaixaModel().ValorInicial = 150;
-        QVERIFY(abre.AbrirCaixa());
-        shop.loginAsCashier(*dm);
+        QVERIFY(shop.abrirCaixaDoOperador(*dm, 150));
         captura = dir.filePath(QStringLiteral("sangria.bin"));
         appConfig().impressora.porta = QStringLiteral("file:") + captura;
         appConfig().impressora.tempoLimite = 2;

@@ -89,14 +89,7 @@ private slots:
     void tillGoesOnWhenItsNodeDies()
     {
         const StandardShop& shop = StandardShop::instance();
-        shop.loginAsManager(*dm); // the manager opens the register
-        TCaixaController abre;
-        abre.CaixaModel().CaixaId = shop.caixaId;
-        abre.CaixaModel().CodFunc = shop.operadorId;
-        abre.CaixaModel().ValorInicial = 100;
-        QVERIFY(abre.AbrirCaixa());
-
-        shop.loginAsCashier(*dm);
+        QVERIFY(shop.abrirCaixaDoOperador(*dm, 100));
         TFrmPedido frm;
         FrmPedido = &frm;
         frm.Timer2->stop();

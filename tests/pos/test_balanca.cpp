@@ -69,15 +69,7 @@ private slots:
                          .arg(shop.empresa));
 
         dm = shop.makeDataModule();
-        shop.loginAsManager(*dm);
-        TCaixaController abre;
-        abre.CaixaModel().CaixaId = shop.caixaId;
-        abre.CaixaModel().CodFunc = shop.operadorId;
-        abre.CaixaModel().ValorInicial = 100;
-        QVERIFY(abre.AbrirCaixa());
-        shop.loginAsCashier(*dm);
-        usuariologado = shop.operadorNome;
-        senhalogada = shop.operadorSenha;
+        QVERIFY(shop.abrirCaixaDoOperador(*dm, 100));
         captura = dir.filePath(QStringLiteral("cupom.bin"));
         appConfig().impressora.porta = QStringLiteral("file:") + captura;
         appConfig().impressora.tempoLimite = 2;

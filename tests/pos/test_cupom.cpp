@@ -90,13 +90,7 @@ private slots:
     void initTestCase() {
         const StandardShop& shop = StandardShop::instance();
         dm = shop.makeDataModule();
-        shop.loginAsManager(*dm); // the manager opens the register
-        TCaixaController abre;
-        abre.CaixaModel().CaixaId = shop.caixaId;
-        abre.CaixaModel().CodFunc = shop.operadorId;
-        abre.CaixaModel().ValorInicial = 100;
-        QVERIFY(abre.AbrirCaixa());
-        shop.loginAsCashier(*dm);
+        QVERIFY(shop.abrirCaixaDoOperador(*dm, 100));
 
         TestDatabase& db = TestDatabase::instance();
         auto cria = [&](const QString& chave, const QString& descricao, double preco,

@@ -121,15 +121,7 @@ private slots:
         const StandardShop& shop = StandardShop::instance();
         dm = shop.makeDataModule();
         conexao = DM->Conn.settings();
-        shop.loginAsManager(*dm); // the manager opens the register
-        TCaixaController abre;
-        abre.CaixaModel().CaixaId = shop.caixaId;
-        abre.CaixaModel().CodFunc = shop.operadorId;
-        abre.CaixaModel().ValorInicial = 100;
-        QVERIFY(abre.AbrirCaixa());
-        shop.loginAsCashier(*dm);
-        usuariologado = shop.operadorNome;
-        senhalogada = shop.operadorSenha;
+        QVERIFY(shop.abrirCaixaDoOperador(*dm, 100));
 
         TestDatabase& db = TestDatabase::instance();
         db.createProduct(shop.empresa, QStringLiteral("REFRIGERANTE LATA 350ML"), 2.5, 0, kCaixa12,

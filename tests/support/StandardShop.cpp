@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 
+#include "controllers/UCaixaController.h"
 #include "data/Call.h"
 #include "platform/AppConfig.h"
 #include "support/TestDatabase.h"
@@ -78,4 +79,17 @@ void StandardShop::loginAs(TDM& dm, const QString& nome, const QString& senha) c
         senhalogada = senha;
         manterLoginNaReconexao(dm);
     }
+}
+
+bool StandardShop::abrirCaixaDoOperador(TDM& dm, double troco) const
+{
+    loginAsManager(dm);
+    TCaixaController abre;
+    abre.CaixaModel().CaixaId = caixaId;
+    abre.CaixaModel().CodFunc = operadorId;
+    abre.CaixaModel().ValorInicial = troco;
+    if (!abre.AbrirCaixa())
+        return false;
+    loginAsCashier(dm);
+    return true;
 }

@@ -44,6 +44,9 @@ struct StandardShop {
     // act as the user.
     void loginOn(Connection& c, const QString& nome, const QString& senha) const;
     void loginAsCashier(TDM& dm) const { loginAs(dm, operadorNome, operadorSenha); }
+    // The day's start at the till: the manager opens the cashier's register with `troco` of
+    // change, then the cashier logs in. False when the opening was refused.
+    bool abrirCaixaDoOperador(TDM& dm, double troco = 100) const;
 
 private:
     StandardShop();
