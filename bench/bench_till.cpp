@@ -63,8 +63,17 @@ int startSale(int caixa = StandardShop::instance().caixaId)
     return DM->CdsPedidoVenda.field(QStringLiteral("Codigo")).asInteger();
 }
 
+// A cancellation needs the supervisor's consent on the till's connection: the manager logs in
+// there, then the cashier again (outside every measured span).
+void supervisor()
+{
+    StandardShop::instance().loginAsManager(*DM);
+    StandardShop::instance().loginAsCashier(*DM);
+}
+
 void cancelSale(int pedido)
 {
+    supervisor();
     TPedidoVendaController c;
     c.PedidoVendaModel().CodPedido = pedido;
     c.PedidoVendaModel().MotivoCancelamento = QStringLiteral("BENCH");
@@ -87,6 +96,7 @@ void ringUp(int pedido, const QString& barcode)
 
 void removeLastItem(int pedido)
 {
+    supervisor();
     TPedidoVendaController c;
     c.PedidoVendaModel().CodPedido = pedido;
     c.PedidoVendaModel().CodItem = DM->CdsItemPedido.rowCount() > 0
@@ -163,7 +173,7 @@ int main(int argc, char** argv)
     auto& db = TestDatabase::instance();
     auto& shop = StandardShop::instance();
     auto dm = shop.makeDataModule();
-    shop.loginAsCashier(*dm);
+    shop.loginAsManager(*dm); // the manager opens the registers; the cashier rings up
     db.createProduct(shop.empresa, QStringLiteral("ARROZ TIPO 1 5KG"), 18.9, 35, kBarcode);
 
     TCaixaController caixa;
@@ -179,6 +189,7 @@ int main(int argc, char** argv)
     segundo.CaixaModel().ValorInicial = 150;
     if (!segundo.AbrirCaixa())
         qFatal("could not open the second register");
+    shop.loginAsCashier(*dm);
 
     // A shop's server keeps its working set in memory: the buffer pool is sized for the seeded
     // history (the default 128 MiB would measure the disk's reads instead).
