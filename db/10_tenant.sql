@@ -115,7 +115,20 @@ DROP PROCEDURE IF EXISTS VerificaSessao //
 CREATE PROCEDURE VerificaSessao(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 0);
+    -- Every call of the till passes here: the accepted case is read in place (the same read as
+    -- adm_VerificaSessao's, without a further call); a refusal is left to it to explain.
+    IF NOT EXISTS (
+        SELECT 1
+          FROM sessao s
+          JOIN empresa e ON e.CodigoEmpresa = s.CodEmpresa
+          JOIN conta_empresa ce ON ce.CodEmpresa = e.CodigoEmpresa
+         WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()
+           AND s.CodEmpresa = p_CodEmpresa
+           AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+           AND e.Cnpj = REGEXP_REPLACE(p_CodCnpj, '[^0-9]', '') AND e.Estatus = 'ATIVO'
+           AND ce.Conta = CONVERT(SUBSTRING_INDEX(USER(), '@', 1) USING ascii) COLLATE ascii_bin) THEN
+        CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 0);
+    END IF;
 END //
 
 DROP PROCEDURE IF EXISTS VerificaGerente //

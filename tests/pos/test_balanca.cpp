@@ -2,6 +2,7 @@
 // and written off in kilograms; a bad label rings nothing up.
 #include "app/Session.h"
 #include "controllers/UCaixaController.h"
+#include "controllers/UPedidoVendaController.h"
 #include "data/Call.h"
 #include "data/ResultSetModel.h"
 #include "platform/AppConfig.h"
@@ -114,6 +115,21 @@ private slots:
         passar(kBananaR450); // two labels of 4,50
         passar(kSabao);
         QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().value(0).text));
+        // a fraction of what is sold by the unit is refused by the server, nothing stored
+        {
+            TPedidoVendaController c;
+            TPedidoVendaModel& m = c.PedidoVendaModel();
+            m.CodBarras = kSabao;
+            QVERIFY(c.ConsultaProdutoVenda());
+            m.CodPedido = pedido;
+            m.Produto = m.CodPro;
+            m.Quantidade = m.QuantTela = 1.5;
+            m.ValorUnitario = m.PrecoVenda;
+            m.Total = Currency::fromRaw(30000);
+            QVERIFY(!c.InserirItem());
+            QCOMPARE(servidor(QStringLiteral("SELECT COUNT(*) FROM pedido_item WHERE CodPedido = %1").arg(pedido)),
+                     QStringLiteral("4"));
+        }
         QCOMPARE(DM->CdsItemPedido.rowCount(), 4);
         QCOMPARE(celula(0, QStringLiteral("QuantTela")), QStringLiteral("0,750"));
         QCOMPARE(celula(0, QStringLiteral("Total")), QStringLiteral("4,50"));
