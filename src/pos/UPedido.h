@@ -104,6 +104,7 @@ private:
     bool carregarOperador();
     void restaurarOperador();
     bool autorizarSupervisor();
+    bool cancelamentoAutorizado();
     void estadoLivre();
     void focarCodBarras();
     void darFocoJanela();

@@ -272,15 +272,20 @@ void TFrmPedido::BtnMultiplicadorClick() {
     Venda::Quantidade = strToInt(resposta); // not an integer: the conversion error, nothing changes
 }
 
-void TFrmPedido::BtnDeletarItemClick() {
-    TPedidoVendaController c;
-    if (c.VerificaItens()) {
+// A cancellation's first steps: items to cancel, then the supervisor's authorisation.
+bool TFrmPedido::cancelamentoAutorizado() {
+    if (TPedidoVendaController().VerificaItens()) {
         dialogs().message(this, QStringLiteral("Não há Itens para cancelar!"),
                           QStringLiteral("TILVAR"), Dialogs::Icon::Information);
-        return;
+        return false;
     }
-    if (!autorizarSupervisor() || Venda::Cancelado)
+    return autorizarSupervisor() && !Venda::Cancelado;
+}
+
+void TFrmPedido::BtnDeletarItemClick() {
+    if (!cancelamentoAutorizado())
         return;
+    TPedidoVendaController c;
     if (BtnIncluir->isEnabled())
         return;
     QString resposta;
@@ -314,14 +319,9 @@ void TFrmPedido::BtnDeletarItemClick() {
 }
 
 void TFrmPedido::btnDeletarClick() {
+    if (!cancelamentoAutorizado())
+        return;
     TPedidoVendaController c;
-    if (c.VerificaItens()) {
-        dialogs().message(this, QStringLiteral("Não há Itens para cancelar!"),
-                          QStringLiteral("TILVAR"), Dialogs::Icon::Information);
-        return;
-    }
-    if (!autorizarSupervisor() || Venda::Cancelado)
-        return;
     if (!dialogs().yesNo(this, QStringLiteral("Deseja cancelar a Venda ?")))
         return;
     if (BtnIncluir->isEnabled() || DM->CdsPedidoVenda.isEmpty())
