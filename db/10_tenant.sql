@@ -82,24 +82,31 @@ BEGIN
     SET @tilvar_sessao = v_token;
 END //
 
+-- The manager flag of the user logged in on this connection for the company of these keys, read
+-- with the account's company, the company's keys and the connection's login token in one read;
+-- NULL when any of them fails. Every call of the program passes here.
+CREATE OR REPLACE FUNCTION fn_SessaoGerente(p_CodEmpresa INT, p_CodCnpj VARCHAR(100))
+    RETURNS TINYINT
+    READS SQL DATA
+BEGIN
+    RETURN (SELECT s.Gerente
+              FROM sessao s
+              JOIN empresa e ON e.CodigoEmpresa = s.CodEmpresa
+              JOIN conta_empresa ce ON ce.CodEmpresa = e.CodigoEmpresa
+             WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()
+               AND s.CodEmpresa = p_CodEmpresa
+               AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+               AND e.Cnpj = REGEXP_REPLACE(p_CodCnpj, '[^0-9]', '') AND e.Estatus = 'ATIVO'
+               AND ce.Conta = CONVERT(SUBSTRING_INDEX(USER(), '@', 1) USING ascii) COLLATE ascii_bin);
+END //
+
 -- Refuses unless the tenant keys are right (VerificaEmpresa) and a user of that company logged in
--- on this connection; with p_Gerente, a manager.
+-- on this connection; with p_Gerente, a manager. A refusal says which of them failed.
 DROP PROCEDURE IF EXISTS adm_VerificaSessao //
 CREATE PROCEDURE adm_VerificaSessao(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100), IN p_Gerente TINYINT)
     READS SQL DATA
 BEGIN
-    DECLARE v_gerente TINYINT DEFAULT NULL;
-    -- The account's company, the company's keys and this connection's login in one read (every
-    -- call of the program passes here); a refusal says which of them failed.
-    SELECT s.Gerente INTO v_gerente
-      FROM sessao s
-      JOIN empresa e ON e.CodigoEmpresa = s.CodEmpresa
-      JOIN conta_empresa ce ON ce.CodEmpresa = e.CodigoEmpresa
-     WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()
-       AND s.CodEmpresa = p_CodEmpresa
-       AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
-       AND e.Cnpj = REGEXP_REPLACE(p_CodCnpj, '[^0-9]', '') AND e.Estatus = 'ATIVO'
-       AND ce.Conta = CONVERT(SUBSTRING_INDEX(USER(), '@', 1) USING ascii) COLLATE ascii_bin;
+    DECLARE v_gerente TINYINT DEFAULT fn_SessaoGerente(p_CodEmpresa, p_CodCnpj);
     IF v_gerente IS NULL THEN
         CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Sessão não iniciada: entre com usuário e senha.';
@@ -110,23 +117,13 @@ BEGIN
 END //
 
 -- The checks of a company's procedures: a logged-in user (VerificaSessao) or a manager
--- (VerificaGerente). Both include the tenant check.
+-- (VerificaGerente). Both include the tenant check; the accepted case costs one read and no
+-- further call, a refusal is explained by adm_VerificaSessao.
 DROP PROCEDURE IF EXISTS VerificaSessao //
 CREATE PROCEDURE VerificaSessao(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    -- Every call of the till passes here: the accepted case is read in place (the same read as
-    -- adm_VerificaSessao's, without a further call); a refusal is left to it to explain.
-    IF NOT EXISTS (
-        SELECT 1
-          FROM sessao s
-          JOIN empresa e ON e.CodigoEmpresa = s.CodEmpresa
-          JOIN conta_empresa ce ON ce.CodEmpresa = e.CodigoEmpresa
-         WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()
-           AND s.CodEmpresa = p_CodEmpresa
-           AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
-           AND e.Cnpj = REGEXP_REPLACE(p_CodCnpj, '[^0-9]', '') AND e.Estatus = 'ATIVO'
-           AND ce.Conta = CONVERT(SUBSTRING_INDEX(USER(), '@', 1) USING ascii) COLLATE ascii_bin) THEN
+    IF fn_SessaoGerente(p_CodEmpresa, p_CodCnpj) IS NULL THEN
         CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 0);
     END IF;
 END //
@@ -135,7 +132,9 @@ DROP PROCEDURE IF EXISTS VerificaGerente //
 CREATE PROCEDURE VerificaGerente(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 1);
+    IF NOT COALESCE(fn_SessaoGerente(p_CodEmpresa, p_CodCnpj), 0) THEN
+        CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 1);
+    END IF;
 END //
 
 -- A cancellation or a withdrawal: a logged-in user and a supervisor's consent given on this

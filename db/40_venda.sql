@@ -228,8 +228,7 @@ BEGIN
     IF v_embalagem IS NOT NULL AND v_produto_emb <> p_Produto THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
     END IF;
-    IF UPPER(TRIM(v_unidade)) <> 'KG'  -- fn_QuantidadeValida, in place: every ring-up passes here
-       AND (p_Quantidade <> FLOOR(p_Quantidade) OR p_QuantTela <> FLOOR(p_QuantTela)) THEN
+    IF NOT fn_QuantidadeValida(v_unidade, p_Quantidade, p_QuantTela) THEN
         SIGNAL SQLSTATE '45000'
             SET MESSAGE_TEXT = 'Quantidade fracionada somente para produtos vendidos por peso (KG).';
     END IF;

@@ -356,22 +356,20 @@ BEGIN
     IF COALESCE(p_Quantidade, 0) <= 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade deve ser maior que zero.';
     END IF;
-    SELECT b.id_embalagem, b.Produto, p.Situacao INTO v_embalagem, v_produto, v_situacao
+    SELECT b.id_embalagem, b.Produto, p.Situacao, p.unidade INTO v_embalagem, v_produto, v_situacao, v_unidade
       FROM embalagem b
       JOIN produto p ON p.CodEmpresa = b.CodEmpresa AND p.Codigo = b.Produto
      WHERE b.CodEmpresa = p_CodEmpresa AND b.CodigoBarras = p_CodPro COLLATE utf8mb4_nopad_bin;
     IF v_produto IS NULL THEN
         -- a scale label names its product by the scale code; the quantity is the one sent
         CALL adm_LerEtiqueta(p_CodPro, p_CodEmpresa, v_produto, v_qtd_etiqueta, v_total_etiqueta);
-        SELECT p.Situacao INTO v_situacao
+        SELECT p.Situacao, p.unidade INTO v_situacao, v_unidade
           FROM produto p WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
     END IF;
     IF v_produto IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Código de barras não cadastrado.';
     END IF;
-    SELECT p.unidade INTO v_unidade
-      FROM produto p WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
-    IF NOT fn_QuantidadeValida(v_unidade, p_Quantidade) THEN
+    IF NOT fn_QuantidadeValida(v_unidade, p_Quantidade, p_Quantidade) THEN
         SIGNAL SQLSTATE '45000'
             SET MESSAGE_TEXT = 'Quantidade fracionada somente para produtos vendidos por peso (KG).';
     END IF;

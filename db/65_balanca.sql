@@ -86,11 +86,14 @@ corpo: BEGIN
     SET o_Produto = v_produto;
 END //
 
--- Whether a quantity suits the product's unit: a fraction only for what is sold by weight.
+-- Whether the quantities of a ring-up or a movement suit the product's unit: fractions only for
+-- what is sold by weight.
 DROP FUNCTION IF EXISTS fn_QuantidadeValida //
-CREATE FUNCTION fn_QuantidadeValida(p_Unidade VARCHAR(10), p_Quantidade DECIMAL(15,3))
+CREATE FUNCTION fn_QuantidadeValida(p_Unidade VARCHAR(10), p_Quantidade DECIMAL(15,3),
+                                    p_QuantTela DECIMAL(15,3))
     RETURNS TINYINT DETERMINISTIC
-    RETURN UPPER(TRIM(COALESCE(p_Unidade, ''))) = 'KG' OR p_Quantidade = FLOOR(p_Quantidade) //
+    RETURN UPPER(TRIM(COALESCE(p_Unidade, ''))) = 'KG'
+           OR (p_Quantidade = FLOOR(p_Quantidade) AND p_QuantTela = FLOOR(p_QuantTela)) //
 
 -- The company's label layouts, one row per prefix (the default layout when never changed). Read
 -- by every till.

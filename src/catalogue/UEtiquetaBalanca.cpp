@@ -134,11 +134,7 @@ bool TFrmEtiquetaBalanca::alterar(int digitos) {
     }
     const QString prefixo = EdtPrefixo->text();
     consultar();
-    ResultSet& lista = DM->CdsEtiquetaBalanca; // the saved layout stays in view
-    const int col = lista.columnIndex(QStringLiteral("Prefixo"));
-    for (int r = 0; col >= 0 && r < lista.rowCount(); ++r)
-        if (lista.fieldAt(r, col).asString() == prefixo)
-            lista.setCurrentRow(r);
+    DM->CdsEtiquetaBalanca.locate(QStringLiteral("Prefixo"), prefixo); // the saved layout stays in view
     return true;
 }
 

@@ -527,7 +527,9 @@ int TFrmProduto::gravar() {
     // A change sets the scale code first, so a refused code (in use, too long) saves nothing;
     // a new product gets its code once its key is known (aposGravar).
     m_codigoBalanca = texto("EdtCodigoBalanca").toLongLong();
-    if (!inserir && !gravarCodigoBalanca(m.Codigo))
+    const bool codigoMudou =
+        m_codigoBalanca != DM->CdsProduto.field(QStringLiteral("CodigoBalanca")).asInt64();
+    if (!inserir && codigoMudou && !gravarCodigoBalanca(m.Codigo))
         return int(R::Continua);
     if (!(inserir ? c.Inserir() : c.Alterar())) // Alterar has said "Erro."
         return int(R::Falhou);
@@ -552,9 +554,7 @@ void TFrmProduto::aposGravar(const QString& modo) {
         const int codigo = maior >= 0 ? lista.field(QStringLiteral("Codigo")).asInteger() : 0;
         if (codigo > 0 && m_codigoBalanca != 0 && gravarCodigoBalanca(codigo)) {
             m_ciclo->recarregar(); // the list shows the code
-            for (int r = 0; r < lista.rowCount(); ++r)
-                if (lista.fieldAt(r, col).asInteger() == codigo)
-                    lista.setCurrentRow(r);
+            lista.locate(QStringLiteral("Codigo"), codigo);
         }
         auto embalagem = std::make_unique<TFrmCadEmbalagem>(this);
         embalagem->exec();

@@ -350,6 +350,44 @@ private slots:
         QCOMPARE(valor("SELECT Custo" + onde).toDouble(), 1234.5);
     }
 
+    // "Código Balança" on the first tab: a change is stored; a code another product uses is
+    // refused with its name, and nothing of the save is stored.
+    void codigoBalancaDoProduto() {
+        ScriptedDialogs dlg;
+        auto& db = TestDatabase::instance();
+        const int empresa = StandardShop::instance().empresa;
+        const int queijo = db.createProduct(empresa, QStringLiteral("QUEIJO PRATO KG"), 30, 20,
+                                            QStringLiteral("7890000000141"), QStringLiteral("KG"));
+        const int presunto = db.createProduct(empresa, QStringLiteral("PRESUNTO KG"), 25, 20,
+                                              QStringLiteral("7890000000158"), QStringLiteral("KG"));
+        db.adminExec(QStringLiteral("UPDATE produto SET CodigoBalanca = 31, CodFornec = %1 WHERE Codigo = %2")
+                         .arg(fornec1)
+                         .arg(queijo));
+        db.adminExec(QStringLiteral("UPDATE produto SET CodFornec = %1 WHERE Codigo = %2").arg(fornec1).arg(presunto));
+        TFrmProduto w;
+        mostrar(w);
+        QVERIFY(DM->CdsProduto.locate(QStringLiteral("Codigo"), queijo));
+        QCOMPARE(w.edit(QStringLiteral("EdtCodigoBalanca"))->text(), QStringLiteral("31"));
+        QVERIFY(DM->CdsProduto.locate(QStringLiteral("Codigo"), presunto));
+        const auto salvar = [&](const QString& codigo, const QString& nome) {
+            QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+            w.edit(QStringLiteral("EdtCodigoBalanca"))->setText(codigo);
+            w.edit(QStringLiteral("EdtNome"))->setText(nome);
+            dlg.clear();
+            QTest::mouseClick(w.BtnSalvar, Qt::LeftButton);
+        };
+        const QString onde = QStringLiteral(" FROM produto WHERE Codigo = %1").arg(presunto);
+        salvar(QStringLiteral("31"), QStringLiteral("PRESUNTO COZIDO KG"));
+        QCOMPARE(dlg.lastText(), QStringLiteral("Código de balança já usado pelo produto QUEIJO PRATO KG."));
+        QCOMPARE(valor("SELECT Descricao" + onde).toString(), QStringLiteral("PRESUNTO KG"));
+        QVERIFY(valor("SELECT CodigoBalanca" + onde).isNull());
+        salvar(QStringLiteral("32"), QStringLiteral("PRESUNTO KG"));
+        QCOMPARE(dlg.lastText(), QStringLiteral("Dados gravados com sucesso."));
+        QCOMPARE(valor("SELECT CodigoBalanca" + onde).toInt(), 32);
+        QVERIFY(DM->CdsProduto.locate(QStringLiteral("Codigo"), presunto));
+        QCOMPARE(w.edit(QStringLiteral("EdtCodigoBalanca"))->text(), QStringLiteral("32"));
+    }
+
     void produtoSemFornecedorNaoGrava() {
         ScriptedDialogs dlg;
         TFrmProduto w;
