@@ -15,6 +15,7 @@
 #include "platform/Version.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,10 @@ constexpr int kUpdateTimeoutMs = 4000;
 TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmLogin"));
+    // The program ends when the main window closes or the login is given up (encerrar()), never
+    // because the last visible window without a parent closed: a message box shown without a
+    // parent while only the main window (parented to this hidden one) is up would end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     setWindowTitle(QStringLiteral("Controle Gerencial"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -267,6 +272,13 @@ void TFrmLogin::Acessar()
     } release;
     FrmPrincipal->exec();
     encerrar(); // closing the main window ends the program
+}
+
+void TFrmLogin::reject()
+{
+    // Esc or the window's close button on the login ends the program, as Finalizar does.
+    QDialog::reject();
+    encerrar();
 }
 
 void TFrmLogin::encerrar()
