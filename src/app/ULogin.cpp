@@ -3,6 +3,7 @@
 #include "app/CamposCadastro.h"
 #include "app/Session.h"
 #include "app/U_Principal.h"
+#include "catalogue/CatalogoPdv.h"
 #include "controllers/UEmpresaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
@@ -261,6 +262,7 @@ void TFrmLogin::Acessar()
     usuariologado = EdtUsuario->text();
     senhalogada = EdtSenha->text();
     manterLoginNaReconexao(*DM);
+    CatalogoPdv::instancia().atualizar(); // the product list, read in the background meanwhile
     hide();
     FrmPrincipal = new TFrmPrincipal(this);
     struct Release {
