@@ -7,7 +7,7 @@
 //   the product registry window's opening (target <= 1 s), cold and warm;
 //   the stock report up to its first page (target <= 2 s).
 // Run: scripts/db start var/bench-mysql, then
-//   TILVAR_TEST_DBDIR=$PWD/var/bench-mysql build/bin/bench_catalogo
+//   TILVAR_TEST_DBDIR=$PWD/var/bench-mysql build/bin/bench_catalogo [PRODUCTS]
 #include "catalogue/CatalogoPdv.h"
 #include "catalogue/UConsultaProduto.h"
 #include "catalogue/UProduto.h"
@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kProdutos = 100000;
+int kProdutos = 100000; // products generated (argument 1; the suite's smoke run takes few)
 
 double segundos(const std::function<void()>& f) {
     QElapsedTimer t;
@@ -109,6 +109,8 @@ double esperarLista(double* maiorParadaMs) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc > 1)
+        kProdutos = std::max(10, atoi(argv[1]));
     StandardShop& shop = StandardShop::instance();
     auto dm = shop.makeDataModule();
     const double tGerar = segundos([&] { gerar(shop.empresa); });
