@@ -89,7 +89,7 @@ struct Medida {
         m.servidor = cpuDoProcesso(pid);
         m.caixas = cpuDosFilhos();
         m.commits = estado(QStringLiteral("Handler_commit")).toLongLong();
-        m.fsyncs = estado(QStringLiteral("Innodb_os_log_fsyncs")).toLongLong();
+        m.fsyncs = estado(QStringLiteral("Innodb_data_fsyncs")).toLongLong();
         m.esperas = estado(QStringLiteral("Innodb_row_lock_waits")).toLongLong();
         m.esperaMs = estado(QStringLiteral("Innodb_row_lock_time")).toLongLong();
         return m;
@@ -102,7 +102,7 @@ double imprimirCusto(const char* nome, const Medida& a, const Medida& b, int ven
 {
     const double servidor = (b.servidor - a.servidor) / vendas * 1000;
     const double caixas = (b.caixas - a.caixas) / vendas * 1000;
-    std::printf("  %s: CPU per sale: server %.2f ms%s, tills %.2f ms; commits %.0f/s, log fsyncs "
+    std::printf("  %s: CPU per sale: server %.2f ms%s, tills %.2f ms; commits %.0f/s, fsyncs "
                 "%.0f/s; row-lock waits %lld (%lld ms in all)\n",
                 nome, servidor, pid > 0 ? "" : " (not measured: no local pid)", caixas,
                 double(b.commits - a.commits) / s, double(b.fsyncs - a.fsyncs) / s,
