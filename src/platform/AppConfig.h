@@ -37,6 +37,7 @@ struct AppConfig {
         int gavetaPino = 2;
         int gavetaLigado = 100;
         int gavetaDesligado = 200;
+        bool qrNativo = true;    // QR codes by the printer's own command (GS ( k); off: raster
     } impressora;
 
     static QString defaultPath(); // $TILVAR_CONFIG or tilvar.ini beside the executable
