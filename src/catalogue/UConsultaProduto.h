@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/JanelaConsulta.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class ResultSetModel;
 
 // Where the product picker hands its barcode back, set by the opener just before showing it and
 // cleared by the picker whenever it closes (one opening only):
@@ -22,7 +23,7 @@ using UConsultaProduto::Entrada;
 
 // Product picker: every packaging of the company (DM->CdsConsultaEmbPdv) with its barcode,
 // product description and unit; finds one by the beginning of the description.
-class TFrmConsultaProduto : public QDialog {
+class TFrmConsultaProduto : public JanelaConsulta {
     Q_OBJECT
 public:
     explicit TFrmConsultaProduto(QWidget* parent = nullptr);
@@ -30,21 +31,12 @@ public:
     QLineEdit* EdtNome = nullptr;
     QPushButton* BtnPesquisar = nullptr; // always disabled
     QTableView* GridClientes = nullptr;
-    QPushButton* BtnConfirmar = nullptr;
 
     // Hands the current packaging back to the destination and closes (accepted).
-    void Confirmar();
+    void Confirmar() override;
 
     // Every way of closing clears both destination flags.
     void done(int r) override;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    void pesquisar(const QString& texto);
-    ResultSetModel* m_modelo = nullptr;
-    bool m_carregado = false;
 };
 
 // The picker while it is open (set and cleared by its opener).
