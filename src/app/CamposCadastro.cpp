@@ -78,10 +78,22 @@ void campoDigitos(QLineEdit* campo) {
 QLabel* rotular(QGridLayout* grade, int linha, int coluna, const QString& titulo, QWidget* campo,
                 int colunas) {
     auto* rotulo = new QLabel(titulo);
-    rotulo->setBuddy(campo);
     grade->addWidget(rotulo, linha, coluna, 1, colunas);
     grade->addWidget(campo, linha + 1, coluna, 1, colunas);
+    nomearCampo(rotulo, campo);
     return rotulo;
+}
+
+void nomearCampo(QLabel* rotulo, QWidget* campo) {
+    // A row made by comBotao hands the focus (and so its label) to its field.
+    QWidget* alvo = campo->focusProxy() ? campo->focusProxy() : campo;
+    rotulo->setBuddy(alvo);
+    // Qt names a field after a label only when both have the same parent.
+    if (alvo->parentWidget() != rotulo->parentWidget()) {
+        QString nome = rotulo->text();
+        nome.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        alvo->setAccessibleName(nome);
+    }
 }
 
 void gradeLarga(QTableView* grade, int largura) {
@@ -132,6 +144,7 @@ QWidget* comBotao(QWidget* pai, QWidget* campo, QWidget* botao) {
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(campo, 1);
     l->addWidget(botao);
+    w->setFocusProxy(campo);
     return w;
 }
 

@@ -23,6 +23,13 @@ class QWidget;
 // is not a number. Exact: no double on the way.
 std::optional<Currency> lerValor(const QString& texto);
 
+// A reason shown on its own (a write's refusal): its first letter in upper case.
+inline QString comoFrase(QString motivo) {
+    if (!motivo.isEmpty())
+        motivo[0] = motivo[0].toUpper();
+    return motivo;
+}
+
 // Password field: what is typed shows as "*".
 void campoSenha(QLineEdit* campo);
 // Switches a password field between showing "*" and showing the text.
@@ -32,9 +39,14 @@ void campoMinusculo(QLineEdit* campo);
 // Accepts digits only.
 void campoDigitos(QLineEdit* campo);
 
-// Puts `titulo` above `campo` in the grid cell (linha, coluna) and makes it the field's buddy.
+// Puts `titulo` above `campo` in the grid cell (linha, coluna) and makes it the field's buddy
+// (nomearCampo).
 QLabel* rotular(QGridLayout* grade, int linha, int coluna, const QString& titulo, QWidget* campo,
                 int colunas = 1);
+
+// Makes the label name the field: its buddy, and the field's accessible name even when the field
+// sits in another parent (beside its button, comBotao). Call once both are in their parents.
+void nomearCampo(QLabel* rotulo, QWidget* campo);
 
 // A grid showing every column of a wide list: each column keeps a readable width and the grid
 // scrolls sideways.
@@ -54,7 +66,7 @@ DateEdit* novaData(QWidget* pai, const char* nome);
 QPushButton* novoBotao(QWidget* pai, const char* nome, const QString& texto);
 // The page control ("PageControl1") that fills the edit panel.
 QTabWidget* paginasDoPainel(QWidget* painel);
-// A field with its button beside it, as one cell.
+// A field with its button beside it, as one cell; focusing the cell focuses the field.
 QWidget* comBotao(QWidget* pai, QWidget* campo, QWidget* botao);
 // Tab (and Enter) go through the controls in this order.
 void ordemTab(const QList<QWidget*>& ordem);

@@ -260,6 +260,8 @@ void CicloCadastro::salvar() {
     case Resultado::Falhou:
         navegar();
         mostrarAtual(); // the typed text goes; the fields show the row again
+        if (aposFalhar)
+            aposFalhar(modoGravado);
         return;
     }
 }
@@ -269,8 +271,11 @@ void CicloCadastro::deletar() {
         return;
     if (!m_perguntaExcluir.isEmpty() && !dialogs().yesNo(m_janela, m_perguntaExcluir))
         return;
-    excluir();
-    recarregar();
+    const Exclusao r = excluir();
+    if (r == Exclusao::Desistiu)
+        return; // nothing happens: the current row stays
+    if (r == Exclusao::Excluido || recarregarSeExclusaoFalhar)
+        recarregar();
     if (aposExcluir)
         aposExcluir();
 }

@@ -39,6 +39,10 @@ public:
     // or the window lets the user correct and save again).
     enum class Resultado { Gravado, Falhou, Continua };
 
+    // What a delete did: declined by the user (nothing happens), done (the list is reloaded), or
+    // refused (the list is reloaded unless the window says otherwise).
+    enum class Exclusao { Desistiu, Excluido, Falhou };
+
     // How a bound field shows its column.
     enum class Formato {
         Texto,    // text as is; numbers in general format with decimal comma ("12,5")
@@ -79,8 +83,10 @@ public:
     std::function<void()> limpar;      // empties the fields for a new record
     std::function<Resultado()> gravar; // checks, sends and says so; by `modo`
     std::function<void(const QString& modoGravado)> aposGravar; // after a stored save, browsing
-    std::function<bool()> excluir;     // deletes the current row (after the question)
-    std::function<void()> aposExcluir; // after a delete, the list reloaded
+    std::function<void(const QString& modo)> aposFalhar;     // after a failed save, browsing
+    std::function<Exclusao()> excluir; // deletes the current row (after the question)
+    std::function<void()> aposExcluir; // after a delete done or refused
+    bool recarregarSeExclusaoFalhar = true;
 
     // --- Actions (the buttons call these; tests may too)
     // -------------------------------------------

@@ -99,7 +99,9 @@ int TFrmCaixa::gravar() {
     c.CarregaDados(caixaId, EdtNome->text(), edtLozalizacao->text(), 0, 0, 0, 0, 0, 0, 0, 0);
     const bool gravou = UCadCaixa::Modo == QLatin1String("Inserir") ? c.Inserir() : c.Alterar();
     if (!gravou) {
-        dialogs().message(this, c.CaixaModel().Erro, tilvar(), Dialogs::Icon::Warning);
+        // The server's reason, in Portuguese.
+        dialogs().message(this, comoFrase(c.CaixaModel().Erro), tilvar(), Dialogs::Icon::Warning);
+        m_ciclo->recarregar(); // a refused save reloads the list
         return int(R::Falhou);
     }
     dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), tilvar(),
@@ -107,16 +109,16 @@ int TFrmCaixa::gravar() {
     return int(R::Gravado);
 }
 
-bool TFrmCaixa::excluir() {
+CicloCadastro::Exclusao TFrmCaixa::excluir() {
     TCaixaController c;
     if (!c.Excluir()) // answered No
-        return false;
+        return CicloCadastro::Exclusao::Desistiu;
     // The server refuses, for instance, a register that had movements: say why.
     if (!c.CaixaModel().Erro.isEmpty()) {
         dialogs().message(this,
                           QStringLiteral("Erro ao excluir o registro: ") + c.CaixaModel().Erro,
                           QStringLiteral("Erro"), Dialogs::Icon::Error);
-        return false;
+        return CicloCadastro::Exclusao::Falhou;
     }
-    return true;
+    return CicloCadastro::Exclusao::Excluido;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/CicloCadastro.h"
+
 #include <QDialog>
 #include <QString>
 
-class CicloCadastro;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -37,7 +38,7 @@ protected:
 
 private:
     int gravar(); // CicloCadastro::Resultado
-    bool excluir();
+    CicloCadastro::Exclusao excluir();
 
     CicloCadastro* m_ciclo = nullptr;
     bool m_mostrada = false;

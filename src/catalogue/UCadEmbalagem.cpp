@@ -168,10 +168,11 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget* parent) : QDialog(parent) {
         TProdutoController c;
         c.ProdutoModel().CodEmbalagem =
             DM->CdsEmbalagem.field(QStringLiteral("id_embalagem")).asInteger();
-        if (c.DeletarEmbalagem())
-            dialogs().message(this, QStringLiteral("Embalagem Apagada com Sucesso !"), tilvar(),
-                              Dialogs::Icon::Information);
-        return true;
+        if (!c.DeletarEmbalagem())
+            return CicloCadastro::Exclusao::Falhou;
+        dialogs().message(this, QStringLiteral("Embalagem Apagada com Sucesso !"), tilvar(),
+                          Dialogs::Icon::Information);
+        return CicloCadastro::Exclusao::Excluido;
     };
     m_ciclo->aposGravar = [this](const QString&) { habilitarPorLista(); };
     m_ciclo->aposExcluir = [this] { habilitarPorLista(); };

@@ -1,116 +1,75 @@
 #include "catalogue/UConsultaProduto.h"
 
+#include "app/CamposCadastro.h"
 #include "catalogue/CatalogoPdv.h"
 #include "catalogue/UConsultaPreco.h"
 #include "catalogue/UMovimentoEstoque.h"
-#include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
-#include "data/ResultSetModel.h"
-#include "platform/Campos.h"
-#include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 #include "pos/EstadoVenda.h"
 
 #include "pos/UPedido.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
-TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FrmConsultaProduto"));
-    setWindowTitle(QStringLiteral("Pesquisar Produto"));
-
-    EdtNome = new QLineEdit(this);
-    EdtNome->setObjectName(QStringLiteral("EdtNome"));
-    EdtNome->setMaxLength(100);
-    campoMaiusculo(EdtNome);
-    auto* lblNome = new QLabel(QStringLiteral("Digite o Nome do Produto"), this);
-    lblNome->setBuddy(EdtNome);
-    BtnPesquisar = new QPushButton(QStringLiteral("Pesquisar"), this);
-    BtnPesquisar->setObjectName(QStringLiteral("BtnPesquisar"));
+TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent)
+    : JanelaConsulta(parent, "FrmConsultaProduto", QStringLiteral("Pesquisar Produto")) {
+    // The set shown is filled from the kept list, not by a call at the first showing.
+    setFonte(&DM->CdsConsultaEmbPdv);
+    EdtNome = campoBusca("EdtNome", QStringLiteral("Digite o Nome do Produto"), QString());
+    BtnPesquisar = botaoBusca("BtnPesquisar", QStringLiteral("Pesquisar"));
     BtnPesquisar->setEnabled(false);
-
-    GridClientes = new QTableView(this);
-    GridClientes->setObjectName(QStringLiteral("GridClientes"));
-    GridClientes->setAccessibleName(QStringLiteral("Produtos"));
-    gradeSomenteLeitura(GridClientes);
-    GridClientes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    GridClientes->horizontalHeader()->setStretchLastSection(true);
-    m_modelo = new ResultSetModel(&DM->CdsConsultaEmbPdv, this);
-    m_modelo->setColumns({{QStringLiteral("CodigoBarras"), QStringLiteral("Codigo de Barras")},
+    GridClientes = grade("GridClientes", QStringLiteral("Produtos"),
+                         {{QStringLiteral("CodigoBarras"), QStringLiteral("Codigo de Barras")},
                           {QStringLiteral("Descricao"), QStringLiteral("Descrição")},
                           {QStringLiteral("Embalagem"), QStringLiteral("Unidade")}});
-    m_modelo->bindView(GridClientes);
-
+    GridClientes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    GridClientes->horizontalHeader()->setStretchLastSection(true);
+    montar(680, 420);
     LblSituacao = new QLabel(this);
     LblSituacao->setObjectName(QStringLiteral("LblSituacao"));
     LblSituacao->hide();
-
-    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    for (QPushButton* b : {BtnConfirmar, BtnPesquisar})
-        b->setAutoDefault(false);
-
-    auto* busca = new QHBoxLayout;
-    busca->addWidget(EdtNome, 1);
-    busca->addWidget(BtnPesquisar);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirmar);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(lblNome);
-    root->addLayout(busca);
-    root->addWidget(LblSituacao);
-    root->addWidget(GridClientes, 1);
-    root->addLayout(botoes);
-    resize(680, 420);
-
+    if (auto* root = qobject_cast<QBoxLayout*>(layout()))
+        root->insertWidget(1, LblSituacao); // between the search row and the list
     // Leaving the search field goes to "Confirmar"; the list stays reachable after it.
-    setTabOrder(EdtNome, BtnConfirmar);
-    setTabOrder(BtnConfirmar, GridClientes);
-    EnterAsTab::install(this);
-
+    ordemTab({EdtNome, BtnConfirmar, GridClientes});
     connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaProduto::pesquisar);
-    connect(BtnConfirmar, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Confirmar(); }); });
-    ligarPesquisa(EdtNome, GridClientes, [this] { runGuarded(this, [this] { Confirmar(); }); });
 }
 
 void TFrmConsultaProduto::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!m_carregado) {
-        m_carregado = true;
-        CatalogoPdv& catalogo = CatalogoPdv::instancia();
-        connect(&catalogo, &CatalogoPdv::listaPronta, this, &TFrmConsultaProduto::mostrarLista);
-        connect(&catalogo, &CatalogoPdv::falhou, this, [this](const QString& motivo) {
-            // The list shown (if any) stays; the cashier reads why it is not current.
-            LblSituacao->setText(QStringLiteral("Não foi possível ler a lista de produtos: ") +
-                                 motivo);
-            LblSituacao->show();
-        });
-        if (catalogo.lista())
-            mostrarLista();
-        // One cheap call tells whether the kept list is still the catalogue's; a failed call
-        // keeps what is shown.
-        bool atual = false;
-        runGuarded(this, [&] { atual = catalogo.lista() && catalogo.listaEstaAtual(); });
-        if (!atual) {
-            LblSituacao->setText(catalogo.lista()
-                                     ? QStringLiteral("Atualizando a lista de produtos...")
-                                     : QStringLiteral("Carregando a lista de produtos..."));
-            LblSituacao->show();
-            catalogo.atualizar();
-        }
+    JanelaConsulta::showEvent(e);
+    if (!m_aberto) {
+        m_aberto = true;
+        lerListaGuardada();
     }
-    EdtNome->setFocus();
 }
 
+void TFrmConsultaProduto::lerListaGuardada() {
+    CatalogoPdv& catalogo = CatalogoPdv::instancia();
+    connect(&catalogo, &CatalogoPdv::listaPronta, this, &TFrmConsultaProduto::mostrarLista);
+    connect(&catalogo, &CatalogoPdv::falhou, this, [this](const QString& motivo) {
+        // The list shown (if any) stays; the cashier reads why it is not current.
+        LblSituacao->setText(QStringLiteral("Não foi possível ler a lista de produtos: ") + motivo);
+        LblSituacao->show();
+    });
+    if (catalogo.lista())
+        mostrarLista();
+    // One cheap call tells whether the kept list is still the catalogue's; a failed call keeps
+    // what is shown.
+    bool atual = false;
+    runGuarded(this, [&] { atual = catalogo.lista() && catalogo.listaEstaAtual(); });
+    if (!atual) {
+        LblSituacao->setText(catalogo.lista() ? QStringLiteral("Atualizando a lista de produtos...")
+                                              : QStringLiteral("Carregando a lista de produtos..."));
+        LblSituacao->show();
+        catalogo.atualizar();
+    }
+}
 
 void TFrmConsultaProduto::mostrarLista() {
     m_lista = CatalogoPdv::instancia().lista();
@@ -132,7 +91,7 @@ void TFrmConsultaProduto::pesquisar(const QString& texto) {
 }
 
 void TFrmConsultaProduto::Confirmar() {
-    const ResultSet& lista = DM->CdsConsultaEmbPdv;
+    const ResultSet& lista = *this->lista();
     // An empty list hands back an empty barcode (and 0), which the opener treats as not found.
     auto campo = [&lista](const char* coluna) {
         const QString nome = QString::fromLatin1(coluna);

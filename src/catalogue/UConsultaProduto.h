@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/JanelaConsulta.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -9,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class ResultSetModel;
 
 // Where the product picker hands its barcode back, set by the opener just before showing it and
 // cleared by the picker whenever it closes (one opening only):
@@ -28,7 +29,7 @@ using UConsultaProduto::Entrada;
 // product description and unit; finds one by the beginning of the description, accents and case
 // ignored. The list comes from the workstation's kept catalogue (CatalogoPdv): shown at once when
 // it is current; while it is being read the picker says so and fills as it arrives.
-class TFrmConsultaProduto : public QDialog {
+class TFrmConsultaProduto : public JanelaConsulta {
     Q_OBJECT
 public:
     explicit TFrmConsultaProduto(QWidget* parent = nullptr);
@@ -36,11 +37,10 @@ public:
     QLineEdit* EdtNome = nullptr;
     QPushButton* BtnPesquisar = nullptr; // always disabled
     QTableView* GridClientes = nullptr;
-    QPushButton* BtnConfirmar = nullptr;
     QLabel* LblSituacao = nullptr; // "Carregando…" while the list is being read
 
     // Hands the current packaging back to the destination and closes (accepted).
-    void Confirmar();
+    void Confirmar() override;
 
     // Every way of closing clears both destination flags.
     void done(int r) override;
@@ -51,9 +51,9 @@ protected:
 private:
     void pesquisar(const QString& texto);
     void mostrarLista();
-    ResultSetModel* m_modelo = nullptr;
+    void lerListaGuardada();
     std::shared_ptr<const ListaPdv> m_lista; // the list the grid shows
-    bool m_carregado = false;
+    bool m_aberto = false;
 };
 
 // The picker while it is open (set and cleared by its opener).

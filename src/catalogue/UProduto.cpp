@@ -2,6 +2,7 @@
 // picture and the supplier picker.
 #include "catalogue/UProduto.h"
 
+#include "app/CamposCadastro.h"
 #include "app/CicloCadastro.h"
 #include "catalogue/UProdutoCampos.h"
 #include "controllers/UProdutoController.h"
@@ -109,9 +110,9 @@ void produto::grade(QGridLayout* g, const QList<std::pair<QString, QWidget*>>& c
     int i = 0;
     for (const auto& [titulo, campo] : campos) {
         auto* rotulo = new QLabel(titulo);
-        rotulo->setBuddy(campo);
         g->addWidget(rotulo, (i / porLinha) * 2, i % porLinha);
         g->addWidget(campo, (i / porLinha) * 2 + 1, i % porLinha);
+        nomearCampo(rotulo, campo);
         ++i;
     }
     g->setRowStretch((i + porLinha - 1) / porLinha * 2, 1);
@@ -167,11 +168,7 @@ QWidget* TFrmProduto::montarAbaGerais() {
     BitBtn2 = new QPushButton(QStringLiteral("Pesquisar"), aba);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setAutoDefault(false);
-    auto* linhaFornec = new QWidget;
-    auto* lf = new QHBoxLayout(linhaFornec);
-    lf->setContentsMargins(0, 0, 0, 0);
-    lf->addWidget(fornec, 1);
-    lf->addWidget(BitBtn2);
+    QWidget* linhaFornec = comBotao(aba, fornec, BitBtn2);
     edtDataUltCompra = new DateEdit(this);
     edtDataUltCompra->setObjectName(QStringLiteral("edtDataUltCompra"));
     edtDataCadastro = new DateEdit(this);
@@ -189,10 +186,7 @@ QWidget* TFrmProduto::montarAbaGerais() {
                             {"edtPISCST", "PISCST"},       {"edtCategoria", "Categoria"}};
     for (const Rotulo& r : resto)
         campos.append({QString::fromUtf8(r.titulo), novoEdit(QLatin1String(r.nome))});
-    auto* g = new QGridLayout(aba);
-    grade(g, campos);
-    // The supplier field's label names the edit itself, not the row holding its button.
-    static_cast<QLabel*>(g->itemAtPosition(0, 0)->widget())->setBuddy(fornec);
+    grade(new QGridLayout(aba), campos);
     return aba;
 }
 

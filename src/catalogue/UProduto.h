@@ -67,8 +67,12 @@ private:
     void lerFiscaisECustos(TProdutoModel& m) const;
     int gravar(); // CicloCadastro::Resultado
     void aposGravar(const QString& modo);
+    void conferirEmbalagens();
+    bool codigoBalancaLivre(int produto);
     bool gravarCodigoBalanca(int produto);
+    int m_codigoEditado = 0;    // key of the product of the last save (a new one's once known)
     qint64 m_codigoBalanca = 0; // as typed at the last save
+    bool m_gravarCodigoBalanca = false;
 
     CicloCadastro* m_ciclo = nullptr;
 };

@@ -131,6 +131,7 @@ void TFrmProduto::configurarCiclo() {
     m_ciclo->limpar = [this] { limparCampos(); };
     m_ciclo->gravar = [this] { return CicloCadastro::Resultado(gravar()); };
     m_ciclo->aposGravar = [this](const QString& modo) { aposGravar(modo); };
+    m_ciclo->aposFalhar = [this](const QString&) { conferirEmbalagens(); };
 
     // The window's own states beyond the cycle's.
     connect(btnNovo, &QPushButton::clicked, this, [this] {
@@ -205,17 +206,21 @@ int TFrmProduto::gravar() {
     m.DataAtualizacao = TDateTime::today();
 
     const bool inserir = UProduto::Modo == QLatin1String("Inserir");
-    // A change sets the scale code first, so a refused code (in use, too long) saves nothing;
-    // a new product gets its code once its key is known (aposGravar).
+    m_codigoEditado = m.Codigo;
+    // The scale code is written once the product is stored (for a new one its key is known only
+    // then). A code another product of the list holds is refused here, before anything is sent.
     m_codigoBalanca = texto("EdtCodigoBalanca").toLongLong();
     const bool codigoMudou =
-        m_codigoBalanca != DM->CdsProduto.field(QStringLiteral("CodigoBalanca")).asInt64();
-    if (!inserir && codigoMudou && !gravarCodigoBalanca(m.Codigo))
+        inserir || m_codigoBalanca != DM->CdsProduto.field(QStringLiteral("CodigoBalanca")).asInt64();
+    m_gravarCodigoBalanca = codigoMudou && !(inserir && m_codigoBalanca == 0);
+    if (m_gravarCodigoBalanca && !codigoBalancaLivre(inserir ? 0 : m.Codigo))
         return int(R::Continua);
     if (!(inserir ? c.Inserir() : c.Alterar())) // Alterar has said "Erro."
         return int(R::Falhou);
     dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), tilvar(),
                       Dialogs::Icon::Information);
+    if (!inserir && m_gravarCodigoBalanca)
+        gravarCodigoBalanca(m.Codigo);
     return int(R::Gravado);
 }
 
@@ -232,17 +237,26 @@ void TFrmProduto::aposGravar(const QString& modo) {
                 maior = r;
         if (maior >= 0)
             lista.setCurrentRow(maior);
-        const int codigo = maior >= 0 ? lista.field(QStringLiteral("Codigo")).asInteger() : 0;
-        if (codigo > 0 && m_codigoBalanca != 0 && gravarCodigoBalanca(codigo)) {
+        m_codigoEditado = maior >= 0 ? lista.field(QStringLiteral("Codigo")).asInteger() : 0;
+        if (m_codigoEditado > 0 && m_gravarCodigoBalanca &&
+            gravarCodigoBalanca(m_codigoEditado)) {
             m_ciclo->recarregar(); // the list shows the code
-            lista.locate(QStringLiteral("Codigo"), codigo);
+            lista.locate(QStringLiteral("Codigo"), m_codigoEditado);
         }
         auto embalagem = std::make_unique<TFrmCadEmbalagem>(this);
         embalagem->exec();
+    } else if (m_codigoEditado > 0) {
+        // The save reloaded the list (first row): the product changed is shown again.
+        lista.locate(QStringLiteral("Codigo"), m_codigoEditado);
     }
+    conferirEmbalagens();
+}
+
+// After every save, stored or not: the packagings of the product saved; a reminder when it has
+// none.
+void TFrmProduto::conferirEmbalagens() {
     TProdutoController c;
-    c.ProdutoModel().Codigo =
-        m_ciclo->temAtual() ? lista.field(QStringLiteral("Codigo")).asInteger() : 0;
+    c.ProdutoModel().Codigo = m_codigoEditado;
     c.ConsultarEmbalagem();
     PageControl1->setCurrentIndex(0);
     if (DM->CdsEmbalagem.isEmpty())
@@ -250,16 +264,43 @@ void TFrmProduto::aposGravar(const QString& modo) {
                           Dialogs::Icon::Information);
 }
 
-// The product's scale code as typed; a refusal shows the server's reason.
+// A scale code no other product of the list holds (0: none); otherwise says which one has it.
+bool TFrmProduto::codigoBalancaLivre(int produto) {
+    const ResultSet& lista = DM->CdsProduto;
+    const int codigo = lista.columnIndex(QStringLiteral("Codigo"));
+    const int balanca = lista.columnIndex(QStringLiteral("CodigoBalanca"));
+    const int descricao = lista.columnIndex(QStringLiteral("Descricao"));
+    if (m_codigoBalanca == 0 || codigo < 0 || balanca < 0 || descricao < 0)
+        return true;
+    for (int r = 0; r < lista.rowCount(); ++r)
+        if (lista.fieldAt(r, balanca).asInt64() == m_codigoBalanca &&
+            lista.fieldAt(r, codigo).asInteger() != produto) {
+            dialogs().message(this,
+                              QStringLiteral("Código de balança já usado pelo produto %1.")
+                                  .arg(lista.fieldAt(r, descricao).asString()),
+                              tilvar(), Dialogs::Icon::Warning);
+            return false;
+        }
+    return true;
+}
+
+// The stored product's scale code as typed. A refusal says plainly that the product was stored
+// and its code was not, with the server's reason.
 bool TFrmProduto::gravarCodigoBalanca(int produto) {
     TProdutoController c;
     c.ProdutoModel().Codigo = produto;
     c.ProdutoModel().CodigoBalanca = m_codigoBalanca;
+    QString motivo = QStringLiteral("o servidor não o aceitou ou não respondeu.");
     try {
         c.AlterarCodigoBalanca();
         return true;
     } catch (const DbError& e) {
-        dialogs().message(this, e.message(), tilvar(), Dialogs::Icon::Warning);
-        return false;
+        if (e.sqlState() == QLatin1String("45000"))
+            motivo = e.message();
+    } catch (const std::exception&) {
     }
+    dialogs().message(
+        this, QStringLiteral("O produto foi gravado, mas o código de balança não: ") + motivo,
+        tilvar(), Dialogs::Icon::Warning);
+    return false;
 }

@@ -9,6 +9,7 @@
 #include "platform/Regional.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,8 +86,21 @@ void TFrmProduto::CalcularCustoFinal() {
 }
 
 bool TFrmProduto::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && watched == edit(QStringLiteral("edtCustoFinal")))
-        runGuarded(this, [this] { CalcularCustoFinal(); });
+    // Summed when the user moves into the field (Tab, Backtab, a click, a shortcut), not when the
+    // window comes back to the front or a pop-up or message closes: with a component that is no
+    // number the error would come back without end, and a final cost typed by hand would go.
+    if (event->type() == QEvent::FocusIn && watched == edit(QStringLiteral("edtCustoFinal"))) {
+        switch (static_cast<const QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::MouseFocusReason:
+        case Qt::ShortcutFocusReason:
+            runGuarded(this, [this] { CalcularCustoFinal(); });
+            break;
+        default:
+            break;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -23,12 +23,13 @@ bool semDigitos(const QString& cep) {
     return true;
 }
 
-// Base address + "/ws/" + the CEP as one percent-escaped path segment + "/json/".
+// Base address + "/ws/" + the CEP as typed (spaces and hyphen kept), as one percent-escaped path
+// segment, + "/json/".
 QUrl enderecoConsulta(const QString& cep) {
     QString base = appConfig().servicos.viaCep.trimmed();
     while (base.endsWith(u'/'))
         base.chop(1);
-    const QByteArray segmento = QUrl::toPercentEncoding(cep.trimmed());
+    const QByteArray segmento = QUrl::toPercentEncoding(cep);
     return QUrl(base + QStringLiteral("/ws/") + QString::fromLatin1(segmento) +
                 QStringLiteral("/json/"));
 }

@@ -207,6 +207,9 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const
         return value.raw();
     case Qt::TextAlignmentRole: {
         const ColumnSpec* coluna = m_specs.isEmpty() ? nullptr : &m_specs[index.column()];
+        if (coluna && (coluna->alignment & Qt::AlignHorizontal_Mask))
+            return QVariant::fromValue(
+                Qt::Alignment((coluna->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter));
         const bool right = coluna && coluna->format != Format::Auto
                                ? (coluna->format == Format::Integer || coluna->format == Format::Money
                                   || coluna->format == Format::Float || coluna->format == Format::Quantity)

@@ -33,6 +33,7 @@ public:
         QString title;            // header text; the field name when empty
         Format format = Format::Auto;
         int decimals = 2;         // for Float
+        Qt::Alignment alignment;  // horizontal; none: numbers right, the rest left
     };
 
     explicit ResultSetModel(ResultSet* set, QObject* parent = nullptr);

@@ -9,22 +9,9 @@
 #include <exception>
 #include <optional>
 
-// Runs one call; any error becomes false and its text is kept in `erro` (empty on success), so
-// the window can say why the server refused. Nothing is shown here.
-template <typename F> bool guardandoErro(QString& erro, F&& operacao) {
-    erro.clear();
-    try {
-        operacao();
-        return true;
-    } catch (const std::exception& e) {
-        erro = QString::fromUtf8(e.what());
-        return false;
-    }
-}
-
-// As guardandoErro, but `motivo` gets only a reason the user can read: the server's own refusal
-// (SQLSTATE 45000, our procedures' Portuguese texts), else a Portuguese sentence about the
-// server, never a driver's English message.
+// Runs one call; any error becomes false and `motivo` gets a reason the user can read (empty on
+// success): the server's own refusal (SQLSTATE 45000, our procedures' Portuguese texts), else a
+// Portuguese sentence about the server, never a driver's English message. Nothing is shown here.
 template <typename F> bool guardandoMotivo(QString& motivo, F&& operacao) {
     motivo.clear();
     try {

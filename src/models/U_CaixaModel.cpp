@@ -4,7 +4,7 @@
 #include "models/ModelEscrita.h"
 
 bool TCaixaModel::Inserir() {
-    return guardandoErro(Erro, [&] {
+    return guardandoMotivo(Erro, [&] {
         Call q = chamadaTenant(
             QStringLiteral("Call SP_InserirCaixa (:Nome,:Local,:CodEmpresa,:CodCnpj) "), CodEmpresa,
             CodCnpj);
@@ -15,7 +15,7 @@ bool TCaixaModel::Inserir() {
 }
 
 bool TCaixaModel::Alterar() {
-    return guardandoErro(Erro, [&] {
+    return guardandoMotivo(Erro, [&] {
         Call q = chamadaTenant(
             QStringLiteral("Call SP_AlterarCaixa(:Nome,:Local,:Codigo,:CodEmpresa,:CodCnpj) "),
             CodEmpresa, CodCnpj);
@@ -27,7 +27,7 @@ bool TCaixaModel::Alterar() {
 }
 
 bool TCaixaModel::Excluir() {
-    return guardandoErro(Erro, [&] {
+    return guardandoMotivo(Erro, [&] {
         Call q =
             chamadaTenant(QStringLiteral("Call SP_DeletarCaixa(:Codigo,:CodEmpresa,:CodCnpj) "),
                           CodEmpresa, CodCnpj);

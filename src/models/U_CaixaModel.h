@@ -28,7 +28,7 @@ public:
     int CodEmpresa = 0;
     QString CodCnpj;
     bool Fechamento = false;
-    QString Erro; // why the last Inserir, Alterar or Excluir failed (the server's message)
+    QString Erro; // why the last Inserir, Alterar or Excluir failed: the server's reason in Portuguese
 
     // Every operation swallows errors and returns false (the registry writes keep the text in Erro).
     bool Inserir();

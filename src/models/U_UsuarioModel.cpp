@@ -23,7 +23,7 @@ bool TUsuarioModel::Consultar() {
 }
 
 bool TUsuarioModel::Inserir() {
-    return guardandoErro(Erro, [&] {
+    return guardandoMotivo(Erro, [&] {
         Call q = chamadaTenant(
             QStringLiteral("Call SP_InserirUsuario "
                            "(:Nome,:Senha,:Caixa,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) "),
@@ -38,7 +38,7 @@ bool TUsuarioModel::Inserir() {
 }
 
 bool TUsuarioModel::Alterar() {
-    return guardandoErro(Erro, [&] {
+    return guardandoMotivo(Erro, [&] {
         Call q = chamadaTenant(
             QStringLiteral("Call SP_AlterarUsuario "
                            "(:Nome,:Senha,:Caixa,:Codigo,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) "),
@@ -55,7 +55,7 @@ bool TUsuarioModel::Alterar() {
 }
 
 bool TUsuarioModel::Excluir() {
-    return guardandoErro(Erro, [&] {
+    return guardandoMotivo(Erro, [&] {
         Call q =
             chamadaTenant(QStringLiteral("Call SP_DeletarUsuario (:Codigo,:CodEmpresa,:CodCnpj) "),
                           CodEmpresa, CodCnpj);

@@ -13,7 +13,7 @@ public:
     QString CodCnpj;
     int Gerente = 0; // 0 or 1
     int TCaixa = 0;  // 0 or 1
-    QString Erro;    // why the last write failed (the server's message), empty after success
+    QString Erro;    // why the last write failed: the server's reason in Portuguese; empty after success
 
     // Loads the matching user's row into DM->CdsUsuario; false on any error.
     bool ConsultaLogin();

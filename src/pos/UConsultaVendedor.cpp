@@ -1,94 +1,38 @@
 #include "pos/UConsultaVendedor.h"
 
+#include "app/CamposCadastro.h"
 #include "cash/UAberturaCaixa.h"
 #include "controllers/UVendedorController.h"
 #include "data/DataModule.h"
-#include "data/ResultSetModel.h"
-#include "platform/Campos.h"
-#include "platform/EnterAsTab.h"
-#include "platform/ErrorHandler.h"
 
 #include "cash/USangria.h"
 #include "finance/UContasPagar.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
-TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FrmConsultaVendedor"));
-    setWindowTitle(QStringLiteral("Pesquisar Operador"));
+TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent)
+    : JanelaConsulta(parent, "FrmConsultaVendedor", QStringLiteral("Pesquisar Operador")) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-
-    EdtNome = new QLineEdit(this);
-    EdtNome->setObjectName(QStringLiteral("EdtNome"));
-    EdtNome->setMaxLength(100);
-    campoMaiusculo(EdtNome);
-    auto* lblNome = new QLabel(QStringLiteral("Digite o Nome do Operador Para Pesquisar"), this);
-    lblNome->setBuddy(EdtNome);
-
-    GridVendedor = new QTableView(this);
-    GridVendedor->setObjectName(QStringLiteral("GridVendedor"));
-    GridVendedor->setAccessibleName(QStringLiteral("Operadores"));
-    gradeSomenteLeitura(GridVendedor);
-    GridVendedor->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    GridVendedor->horizontalHeader()->setStretchLastSection(true);
-    m_modelo = new ResultSetModel(&DM->CdsVendedor, this);
-    m_modelo->setColumns({{QStringLiteral("Codigo"), QStringLiteral("Código")},
+    // A list that cannot be fetched leaves the set as it was.
+    setFonte(&DM->CdsVendedor, [] { TVendedorController().Consulta(); });
+    EdtNome = campoBusca("EdtNome", QStringLiteral("Digite o Nome do Operador Para Pesquisar"),
+                         QStringLiteral("Nome"));
+    GridVendedor = grade("GridVendedor", QStringLiteral("Operadores"),
+                         {{QStringLiteral("Codigo"), QStringLiteral("Código")},
                           {QStringLiteral("Operador"), QStringLiteral("Nome")},
                           {QStringLiteral("Login"), QStringLiteral("Login")}});
-    m_modelo->bindView(GridVendedor);
-
-    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    BtnConfirmar->setAutoDefault(false);
-
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirmar);
-    auto* root = new QVBoxLayout(this);
-    root->addWidget(lblNome);
-    root->addWidget(EdtNome);
-    root->addWidget(GridVendedor, 1);
-    root->addLayout(botoes);
-    resize(560, 380);
-
-    setTabOrder(EdtNome, GridVendedor);
-    setTabOrder(GridVendedor, BtnConfirmar);
-    EnterAsTab::install(this);
-
-    connect(EdtNome, &QLineEdit::textChanged, this, &TFrmConsultaVendedor::pesquisar);
-    connect(BtnConfirmar, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Confirmar(); }); });
-    ligarPesquisa(EdtNome, GridVendedor, [this] { runGuarded(this, [this] { Confirmar(); }); });
-}
-
-void TFrmConsultaVendedor::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!m_carregado) {
-        m_carregado = true;
-        // A list that cannot be fetched leaves the set as it was.
-        runGuarded(this, [] { TVendedorController().Consulta(); });
-    }
-    EdtNome->setFocus();
-}
-
-
-void TFrmConsultaVendedor::pesquisar(const QString& texto) {
-    ResultSet& lista = DM->CdsVendedor;
-    // No match (or no list loaded yet): the current row stays.
-    if (lista.hasColumn(QStringLiteral("Nome")))
-        lista.locatePrefix(QStringLiteral("Nome"), texto);
+    GridVendedor->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    GridVendedor->horizontalHeader()->setStretchLastSection(true);
+    montar(560, 380);
+    ordemTab({EdtNome, GridVendedor, BtnConfirmar});
 }
 
 void TFrmConsultaVendedor::Confirmar() {
-    const ResultSet& lista = DM->CdsVendedor;
+    const ResultSet& lista = *this->lista();
     // An empty list (or a missing column) reads as empty text and code 0.
     auto texto = [&lista](const char* coluna) {
         const QString nome = QString::fromLatin1(coluna);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/JanelaConsulta.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -15,7 +17,7 @@ inline QString Tela;
 
 // Supplier picker: finds a supplier by code, trade name or legal name and hands its code back to
 // the window named by UConsultaFornecedores::Tela.
-class TFrmConsultaFornecedores : public QDialog {
+class TFrmConsultaFornecedores : public JanelaConsulta {
     Q_OBJECT
 public:
     explicit TFrmConsultaFornecedores(QWidget* parent = nullptr);
@@ -24,14 +26,9 @@ public:
     QLineEdit* EdtNome = nullptr;
     QLineEdit* EdtRazao = nullptr;
     QTableView* GridClientes = nullptr;
-    QPushButton* BtnConfirmar = nullptr;
 
-    void Confirmar();
-
-protected:
-    void showEvent(QShowEvent* e) override;
+    void Confirmar() override;
 
 private:
     void pesquisarCodigo(const QString& texto);
-    bool m_carregado = false;
 };

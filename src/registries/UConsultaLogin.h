@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/JanelaConsulta.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -9,7 +11,7 @@ class QTableView;
 // Login picker of the salespeople window: lists every user of the company (DM->CdsUsuario),
 // finds one by the beginning of its name and writes its key into the salespeople window's
 // EdtLogin.
-class TFrmConsultaLogin : public QDialog {
+class TFrmConsultaLogin : public JanelaConsulta {
     Q_OBJECT
 public:
     explicit TFrmConsultaLogin(QWidget* parent = nullptr);
@@ -17,15 +19,8 @@ public:
 
     QLineEdit* EdtNome = nullptr;
     QTableView* GridUsuario = nullptr;
-    QPushButton* BtnConfirmar = nullptr;
 
-    void Confirmar();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    bool m_carregado = false;
+    void Confirmar() override;
 };
 
 inline TFrmConsultaLogin* FrmConsultaLogin = nullptr;

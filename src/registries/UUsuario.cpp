@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 QString tilvar() {
@@ -45,11 +46,13 @@ TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent) {
     BtnMostrarSenha->setIcon(iconeOlho());
     BtnMostrarSenha->setToolTip(QStringLiteral("Mostrar a senha"));
     BtnMostrarSenha->setAccessibleName(QStringLiteral("Mostrar a senha"));
-    EdtCaixa = novoCampo(PnCadastro, "EdtCaixa");
+    // The register and the type sit below the edit panel, outside it.
+    auto* fora = new QWidget(this);
+    EdtCaixa = novoCampo(fora, "EdtCaixa");
     EdtCaixa->setReadOnly(true); // filled by the register picker
-    BtnPesquisar = novoBotao(PnCadastro, "BtnPesquisar", QStringLiteral("Pesquisar"));
+    BtnPesquisar = novoBotao(fora, "BtnPesquisar", QStringLiteral("Pesquisar"));
 
-    RadioTipo = new QGroupBox(QStringLiteral("Escolha o Tipo do Usuário"), PnCadastro);
+    RadioTipo = new QGroupBox(QStringLiteral("Escolha o Tipo do Usuário"), fora);
     RadioTipo->setObjectName(QStringLiteral("RadioTipo"));
     RdGerente = new QRadioButton(QStringLiteral("Gerente"), RadioTipo);
     RdGerente->setObjectName(QStringLiteral("RdGerente"));
@@ -68,13 +71,20 @@ TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent) {
     rotular(g, 0, 0, QStringLiteral("Pesquisar por:"), EdtPesquisar, 2);
     rotular(g, 2, 0, QStringLiteral("Código"), EdtCodigo);
     rotular(g, 2, 1, QStringLiteral("Nome"), EdtNome, 2);
-    rotular(g, 4, 0, QStringLiteral("Senha"), comBotao(PnCadastro, EdtSenha, BtnMostrarSenha))
-        ->setBuddy(EdtSenha);
-    rotular(g, 4, 1, QStringLiteral("Caixa"), comBotao(PnCadastro, EdtCaixa, BtnPesquisar), 2)
-        ->setBuddy(EdtCaixa);
-    g->addWidget(RadioTipo, 6, 0, 1, 3);
-    for (int c = 0; c < 3; ++c)
+    rotular(g, 4, 0, QStringLiteral("Senha"), comBotao(PnCadastro, EdtSenha, BtnMostrarSenha));
+    auto* f = new QGridLayout(fora);
+    f->setContentsMargins(0, 0, 0, 0);
+    rotular(f, 0, 0, QStringLiteral("Caixa"), comBotao(fora, EdtCaixa, BtnPesquisar));
+    f->addWidget(RadioTipo, 2, 0, 1, 3);
+    for (int c = 0; c < 3; ++c) {
         g->setColumnStretch(c, 1);
+        f->setColumnStretch(c, 1);
+    }
+    auto* topo = new QWidget(this);
+    auto* t = new QVBoxLayout(topo);
+    t->setContentsMargins(0, 0, 0, 0);
+    t->addWidget(PnCadastro);
+    t->addWidget(fora);
 
     GridVendedor = new QTableView(this);
     GridVendedor->setObjectName(QStringLiteral("GridVendedor"));
@@ -83,7 +93,7 @@ TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent) {
     btnAlterar = novoBotao(this, "btnAlterar", QStringLiteral("Alterar"));
     btnDeletar = novoBotao(this, "btnDeletar", QStringLiteral("Deletar"));
     BtnSalvar = novoBotao(this, "BtnSalvar", QStringLiteral("Salvar"));
-    montarCadastro(this, PnCadastro, GridVendedor, {btnNovo, btnAlterar, btnDeletar, BtnSalvar});
+    montarCadastro(this, topo, GridVendedor, {btnNovo, btnAlterar, btnDeletar, BtnSalvar});
     resize(640, 520);
 
     ordemTab({EdtPesquisar, EdtNome, EdtSenha, BtnMostrarSenha, EdtCaixa, BtnPesquisar, RdGerente,
@@ -115,6 +125,7 @@ TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent) {
                           Dialogs::Icon::Information);
     };
     m_ciclo->excluir = [this] { return excluir(); };
+    m_ciclo->recarregarSeExclusaoFalhar = false; // the list stays as it was
     m_ciclo->aposExcluir = [this] {
         if (m_excluiu)
             dialogs().message(this, QStringLiteral("Registro apagado com sucesso."), tilvar(),
@@ -195,7 +206,8 @@ int TFrmUsuario::gravar() {
         m.Caixa = u.field(QStringLiteral("Caixa")).asInteger();
 
     if (!(inserir ? c.Inserir() : c.Alterar())) {
-        dialogs().message(this, m.Erro, tilvar(), Dialogs::Icon::Warning);
+        // The server's reason, in Portuguese; the list stays as it was.
+        dialogs().message(this, comoFrase(m.Erro), tilvar(), Dialogs::Icon::Warning);
         return int(R::Falhou);
     }
     if (!inserir && m.Codigo != 0 && m.Codigo == m_sessao.codigo())
@@ -203,12 +215,12 @@ int TFrmUsuario::gravar() {
     return int(R::Gravado);
 }
 
-bool TFrmUsuario::excluir() {
+CicloCadastro::Exclusao TFrmUsuario::excluir() {
     TUsuarioController c;
     c.UsuarioModel().Codigo = DM->CdsUsuario.field(QStringLiteral("Codigo")).asInteger();
     m_excluiu = c.Excluir();
     m_erro = c.UsuarioModel().Erro;
-    return m_excluiu;
+    return m_excluiu ? CicloCadastro::Exclusao::Excluido : CicloCadastro::Exclusao::Falhou;
 }
 
 void TFrmUsuario::pesquisarCaixa() {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/CicloCadastro.h"
 #include "registries/SessaoUsuario.h"
 
 #include <QDialog>
 #include <QString>
 
-class CicloCadastro;
 class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
@@ -57,7 +57,7 @@ private:
     void escolherTipo(QRadioButton* tipo); // nullptr: none
     void preencher();
     int gravar(); // CicloCadastro::Resultado
-    bool excluir();
+    CicloCadastro::Exclusao excluir();
     void pesquisarCaixa();
 
     SessaoUsuario m_sessao;

@@ -12,6 +12,7 @@
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Regional.h"
+#include "platform/SaidaCampo.h"
 #include "platform/Validators.h"
 #include "registries/UConsultaLogin.h"
 #include "registries/UUsuario.h"
@@ -202,7 +203,7 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent) {
         TVendedorController c;
         c.FuncionarioModel().Codigo = DM->CdsVendedor.field(QStringLiteral("Codigo")).asInteger();
         m_excluiu = c.Excluir(); // a failure has shown its own error
-        return m_excluiu;
+        return m_excluiu ? CicloCadastro::Exclusao::Excluido : CicloCadastro::Exclusao::Falhou;
     };
     m_ciclo->aposExcluir = [this] {
         if (m_excluiu)
@@ -269,7 +270,9 @@ bool TFrmVendedor::focusNextPrevChild(bool next) {
 }
 
 bool TFrmVendedor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && !m_ciclo->navegando()) {
+    // Only when the user moved to another control of this window: not a switch to another
+    // program, a context menu, the calendar pop-up or the window closing.
+    if (saiuDoCampo(event) && isVisible() && !m_ciclo->navegando()) {
         if (watched == edit(QStringLiteral("edtCEP"))) {
             buscarCep(this, edit(QStringLiteral("edtCEP")), edit(QStringLiteral("EdtEndereco")),
                       edit(QStringLiteral("EdtCidade")), edit(QStringLiteral("EdtEstado")));

@@ -9,6 +9,7 @@
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Regional.h"
+#include "platform/SaidaCampo.h"
 #include "platform/Validators.h"
 
 #include <QEvent>
@@ -194,7 +195,9 @@ void TFrmFornecedores::showEvent(QShowEvent* e) {
 }
 
 bool TFrmFornecedores::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && !m_ciclo->navegando()) {
+    // Only when the user moved to another control of this window: not a switch to another
+    // program, a context menu, the calendar pop-up or the window closing.
+    if (saiuDoCampo(event) && isVisible() && !m_ciclo->navegando()) {
         if (watched == edit(QStringLiteral("edtCEP")))
             buscarCep(this, edit(QStringLiteral("edtCEP")), edit(QStringLiteral("EdtEndereco")),
                       edit(QStringLiteral("EdtCidade")), edit(QStringLiteral("EdtEstado")));

@@ -12,8 +12,11 @@
 #include "platform/ScriptedDialogs.h"
 #include "pos/UChamaImagem.h"
 #include "registries/UConsultaFornecedores.h"
+#include "registries/UVendedor.h"
 #include "registries/Ufornecedores.h"
+#include "platform/AppConfig.h"
 #include "support/Modais.h"
+#include "support/ServidorHttp.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
@@ -275,7 +278,7 @@ private slots:
         w.edit(QStringLiteral("EdtCusto"))->setText(QStringLiteral("10"));
         w.edit(QStringLiteral("EdtMargem"))->setText(QStringLiteral("50"));
         w.edit(QStringLiteral("EdtFrete"))->setText(QStringLiteral("1,5"));
-        w.edit(QStringLiteral("edtCustoFinal"))->setFocus();
+        w.edit(QStringLiteral("edtCustoFinal"))->setFocus(Qt::TabFocusReason);
         QCOMPARE(w.edit(QStringLiteral("edtCustoFinal"))->text(), QStringLiteral("11,5"));
 
         // After the save the packaging window opens on the new product: a box of 12.
@@ -386,6 +389,132 @@ private slots:
         QCOMPARE(valor("SELECT CodigoBalanca" + onde).toInt(), 32);
         QVERIFY(DM->CdsProduto.locate(QStringLiteral("Codigo"), presunto));
         QCOMPARE(w.edit(QStringLiteral("EdtCodigoBalanca"))->text(), QStringLiteral("32"));
+
+        // The product's change refused ("Erro."): its new code is not stored either.
+        QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+        w.edit(QStringLiteral("edtCodFornec"))->setText(QStringLiteral("999999"));
+        salvar(QStringLiteral("33"), QStringLiteral("PRESUNTO KG"));
+        QVERIFY2(dlg.hasMessage(QStringLiteral("Erro.")), qPrintable(dlg.describe()));
+        QCOMPARE(valor("SELECT CodigoBalanca" + onde).toInt(), 32);
+
+        // A code the server refuses once the product is stored (longer than the labels' four
+        // digits): the message says which part was not saved.
+        QVERIFY(DM->CdsProduto.locate(QStringLiteral("Codigo"), presunto));
+        salvar(QStringLiteral("12345"), QStringLiteral("PRESUNTO FATIADO KG"));
+        QCOMPARE(dlg.lastText(),
+                 QStringLiteral("O produto foi gravado, mas o código de balança não: O código de "
+                                "balança deve ter de 1 a 4 dígitos."));
+        QCOMPARE(valor("SELECT Descricao" + onde).toString(), QStringLiteral("PRESUNTO FATIADO KG"));
+        QCOMPARE(valor("SELECT CodigoBalanca" + onde).toInt(), 32);
+    }
+
+    // The final cost is summed when the user moves into its field, never when the window comes
+    // back to the front or a pop-up closes: with Frete empty that would raise the conversion
+    // error again and again, and it would overwrite a final cost typed by hand.
+    void custoFinalSoAoEntrar_data() {
+        QTest::addColumn<int>("motivo");
+        QTest::addColumn<QString>("frete");
+        QTest::addColumn<QString>("custoFinal"); // afterwards; typed "99" before
+        QTest::addColumn<int>("erros");
+        QTest::newRow("Tab") << int(Qt::TabFocusReason) << "1,5" << "11,5" << 0;
+        QTest::newRow("Backtab") << int(Qt::BacktabFocusReason) << "1,5" << "11,5" << 0;
+        QTest::newRow("mouse") << int(Qt::MouseFocusReason) << "1,5" << "11,5" << 0;
+        QTest::newRow("shortcut") << int(Qt::ShortcutFocusReason) << "1,5" << "11,5" << 0;
+        QTest::newRow("window activated") << int(Qt::ActiveWindowFocusReason) << "1,5" << "99" << 0;
+        QTest::newRow("pop-up closed") << int(Qt::PopupFocusReason) << "1,5" << "99" << 0;
+        QTest::newRow("Tab, Frete empty") << int(Qt::TabFocusReason) << "" << "99" << 1;
+        QTest::newRow("window activated, Frete empty")
+            << int(Qt::ActiveWindowFocusReason) << "" << "99" << 0;
+    }
+    void custoFinalSoAoEntrar() {
+        QFETCH(int, motivo);
+        QFETCH(QString, frete);
+        QFETCH(QString, custoFinal);
+        QFETCH(int, erros);
+        ScriptedDialogs dlg;
+        TFrmProduto w;
+        mostrar(w);
+        QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+        w.PageControl1->setCurrentIndex(3);
+        w.edit(QStringLiteral("EdtCusto"))->setText(QStringLiteral("10"));
+        for (const char* n : {"edtICMSCST", "edtSeguro", "edtOutraDespesa", "edtipi", "edtDespExtra"})
+            w.edit(QLatin1String(n))->setText(QStringLiteral("0"));
+        w.edit(QStringLiteral("EdtFrete"))->setText(frete);
+        QLineEdit* final = w.edit(QStringLiteral("edtCustoFinal"));
+        final->setText(QStringLiteral("99"));
+        QFocusEvent entrada(QEvent::FocusIn, Qt::FocusReason(motivo));
+        QApplication::sendEvent(final, &entrada);
+        QCOMPARE(final->text(), custoFinal);
+        QCOMPARE(dlg.count(ScriptedDialogs::Kind::Error), erros);
+        // The error's dialog closing gives the focus back: no second error.
+        QFocusEvent volta(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(final, &volta);
+        QCOMPARE(dlg.count(ScriptedDialogs::Kind::Error), erros);
+        QCOMPARE(final->text(), custoFinal);
+        w.ciclo()->navegar();
+    }
+
+    // After "Alterar" → "Salvar" the packagings are those of the product changed, wherever it
+    // sits in the list, and the reminder comes only when that product has none; also when the
+    // server refused the change. The changed product stays shown.
+    void embalagensDoProdutoAlterado_data() {
+        QTest::addColumn<bool>("primeiro"); // the changed product is the list's first row
+        QTest::addColumn<bool>("temEmbalagem");
+        QTest::addColumn<bool>("recusado"); // the server refuses the change
+        QTest::newRow("first, with packagings") << true << true << false;
+        QTest::newRow("first, without") << true << false << false;
+        QTest::newRow("not first, with packagings") << false << true << false;
+        QTest::newRow("not first, without") << false << false << false;
+        QTest::newRow("refused, not first, with packagings") << false << true << true;
+        QTest::newRow("refused, not first, without") << false << false << true;
+    }
+    void embalagensDoProdutoAlterado() {
+        QFETCH(bool, primeiro);
+        QFETCH(bool, temEmbalagem);
+        QFETCH(bool, recusado);
+        ScriptedDialogs dlg;
+        auto& db = TestDatabase::instance();
+        const int emp = StandardShop::instance().empresa;
+        static int serie = 0;
+        ++serie;
+        // The list is ordered by description: "0NN" comes first (the newest first), "ZZ" last.
+        const int topo = db.createProduct(emp, QStringLiteral("0%1 PRIMEIRO").arg(99 - serie), 2, 10,
+                                          QStringLiteral("78922%1").arg(serie, 8, 10, QChar(u'0')));
+        const int fim = db.createProduct(emp, QStringLiteral("ZZ ULTIMO %1").arg(serie), 2, 10,
+                                         QStringLiteral("78933%1").arg(serie, 8, 10, QChar(u'0')));
+        const int alvo = primeiro ? topo : fim;
+        const int outro = primeiro ? fim : topo;
+        // The other product holds the opposite, so that checking the wrong one shows.
+        db.adminExec(QStringLiteral("DELETE FROM embalagem WHERE Produto = %1")
+                         .arg(temEmbalagem ? outro : alvo));
+        db.adminExec(QStringLiteral("UPDATE produto SET CodFornec = %1 WHERE Codigo IN (%2, %3)")
+                         .arg(fornec1)
+                         .arg(topo)
+                         .arg(fim));
+        TFrmProduto w;
+        mostrar(w);
+        ResultSet& lista = DM->CdsProduto;
+        QCOMPARE(lista.fieldAt(0, lista.columnIndex(QStringLiteral("Codigo"))).asInteger(), topo);
+        QVERIFY(lista.locate(QStringLiteral("Codigo"), alvo));
+        QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+        w.edit(QStringLiteral("EdtPrateleira"))->setText(QStringLiteral("7"));
+        if (recusado)
+            w.edit(QStringLiteral("edtCodFornec"))->setText(QStringLiteral("999999"));
+        w.PageControl1->setCurrentIndex(2);
+        QTest::mouseClick(w.BtnSalvar, Qt::LeftButton);
+
+        QVERIFY(w.ciclo()->navegando());
+        QCOMPARE(dlg.hasMessage(QStringLiteral("Erro.")), recusado);
+        QCOMPARE(dlg.hasMessage(QStringLiteral("Dados gravados com sucesso.")), !recusado);
+        QCOMPARE(dlg.hasMessage(QStringLiteral("Cadastre a Embalagem !")), !temEmbalagem);
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QCOMPARE(lista.field(QStringLiteral("Codigo")).asInteger(), alvo);
+        QCOMPARE(w.edit(QStringLiteral("EdtNome"))->text(),
+                 lista.field(QStringLiteral("Descricao")).asString());
+        QCOMPARE(DM->CdsEmbalagem.isEmpty(), !temEmbalagem);
+        QCOMPARE(valor(QStringLiteral("SELECT Prateleira FROM produto WHERE Codigo = %1").arg(alvo))
+                     .toInt(),
+                 recusado ? 0 : 7);
     }
 
     void produtoSemFornecedorNaoGrava() {
@@ -403,7 +532,7 @@ private slots:
         // A final-cost component that is not a number is a conversion error.
         w.PageControl1->setCurrentIndex(3);
         w.edit(QStringLiteral("EdtFrete"))->clear();
-        w.edit(QStringLiteral("edtCustoFinal"))->setFocus();
+        w.edit(QStringLiteral("edtCustoFinal"))->setFocus(Qt::TabFocusReason);
         QCOMPARE(dlg.count(ScriptedDialogs::Kind::Error), 1);
     }
 
@@ -449,6 +578,73 @@ private slots:
                  data);
     }
 
+    // The checks run on leaving a field (the CEP lookup, the CNPJ, the admission date) act only
+    // when the user moves to another control, not when another program, a context menu or the
+    // calendar pop-up takes the focus.
+    void saidaDoCampo_data() {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<int>("motivo");
+        QTest::addColumn<bool>("age");
+        const struct {
+            const char* nome;
+            Qt::FocusReason motivo;
+            bool age;
+        } motivos[] = {{"Tab", Qt::TabFocusReason, true},
+                       {"mouse", Qt::MouseFocusReason, true},
+                       {"other program", Qt::ActiveWindowFocusReason, false},
+                       {"pop-up", Qt::PopupFocusReason, false}};
+        const std::pair<const char*, const char*> campos[] = {{"fornecedor", "edtCEP"},
+                                                              {"fornecedor", "EdtCnpj"},
+                                                              {"vendedor", "edtCEP"},
+                                                              {"vendedor", "EdtDataAdmissao"}};
+        for (const auto& [janela, campo] : campos)
+            for (const auto& m : motivos)
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(janela, campo, m.nome)))
+                    << janela << campo << int(m.motivo) << m.age;
+    }
+    void saidaDoCampo() {
+        QFETCH(QString, janela);
+        QFETCH(QString, campo);
+        QFETCH(int, motivo);
+        QFETCH(bool, age);
+        ServidorHttp viaCep([](const QByteArray&) {
+            return ServidorHttp::resposta("200 OK", "application/json; charset=utf-8",
+                                          "{\"logradouro\": \"Rua Nova\", \"localidade\": "
+                                          "\"Recife\", \"uf\": \"PE\"}");
+        });
+        appConfig().servicos.viaCep = viaCep.base() + u'/';
+        ScriptedDialogs dlg;
+        std::unique_ptr<QDialog> w;
+        CicloCadastro* ciclo = nullptr;
+        if (janela == QLatin1String("fornecedor")) {
+            auto* f = new TFrmFornecedores;
+            ciclo = f->ciclo();
+            w.reset(f);
+        } else {
+            auto* v = new TFrmVendedor;
+            ciclo = v->ciclo();
+            w.reset(v);
+        }
+        mostrar(*w);
+        ciclo->novo();
+        auto* e = w->findChild<QLineEdit*>(campo);
+        QVERIFY(e);
+        e->setText(campo == QLatin1String("edtCEP")          ? QStringLiteral("50050-000")
+                   : campo == QLatin1String("EdtCnpj")       ? QStringLiteral("11.444.777/0001-62")
+                                                             : QStringLiteral("31/02/2024"));
+        QFocusEvent saida(QEvent::FocusOut, Qt::FocusReason(motivo));
+        QApplication::sendEvent(e, &saida);
+        QTest::qWait(20); // the CNPJ is checked once the focus has settled
+        if (campo == QLatin1String("edtCEP"))
+            QCOMPARE(viaCep.caminhos().size(), age ? 1 : 0);
+        else if (campo == QLatin1String("EdtCnpj"))
+            QCOMPARE(dlg.hasMessage(QStringLiteral("CNPJ inválido!")), age);
+        else
+            QCOMPARE(dlg.count(ScriptedDialogs::Kind::Error), age ? 1 : 0);
+        ciclo->navegar();
+    }
+
     void pickerDeFornecedorEscreveNoProduto() {
         ScriptedDialogs dlg;
         TFrmProduto w;
@@ -456,9 +652,15 @@ private slots:
         mostrar(w);
         QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
         w.PageControl1->setCurrentIndex(1);
+        bool centrado = false;
         Modais modais({[&](QWidget* m) {
             auto* p = qobject_cast<TFrmConsultaFornecedores*>(m);
             QVERIFY(p);
+            // "Nome Fantasia" is centred.
+            const QAbstractItemModel* grade = p->GridClientes->model();
+            QCOMPARE(grade->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Nome Fantasia"));
+            centrado = qvariant_cast<Qt::Alignment>(grade->index(0, 2).data(Qt::TextAlignmentRole))
+                           .testFlag(Qt::AlignHCenter);
             QCOMPARE(QApplication::focusWidget(), p->EdtCodigo);
             QTest::keyClicks(p->EdtCodigo, QStringLiteral("9"));
             QCOMPARE(dlg.lastText(), QStringLiteral("Código não encotrado."));
@@ -469,6 +671,7 @@ private slots:
         }});
         QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
         FrmProduto = nullptr;
+        QVERIFY(centrado);
         QCOMPARE(modais.pendentes(), 0);
         QCOMPARE(
             w.edit(QStringLiteral("edtCodFornec"))->text(),

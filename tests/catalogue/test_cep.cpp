@@ -63,6 +63,8 @@ void TestCep::lookup_data() {
     QTest::newRow("one escaped path segment")
         << "01001/000?x=1" << true << QByteArray("/ws/01001%2F000%3Fx%3D1/json/") << antes
         << invalido;
+    QTest::newRow("sent as typed, spaces kept")
+        << " 01001-000 " << true << QByteArray("/ws/%2001001-000%20/json/") << antes << QString();
     QTest::newRow("empty sends nothing") << "" << true << QByteArray() << antes << QString();
     QTest::newRow("empty mask sends nothing")
         << " -   " << true << QByteArray() << antes << QString();

@@ -42,6 +42,8 @@ struct Janela {
     QString chave, chaveBanco;       // list key and table key
     std::function<void()> completar; // fills what a save needs beyond the name
     std::function<void()> recusavel; // fills a new record the server refuses
+    QString motivo;                  // what the refusal says, when the window says the server's
+    QAbstractButton* excluir = nullptr;
 };
 
 template <typename W> void comum(Janela& j, W* w, QLineEdit* nome) {
@@ -67,6 +69,8 @@ Janela abrir(const QString& qual) {
             digitarEm(w->EdtNome, QStringLiteral("GERENTE")); // a name the company already has
             w->RdCaixa->setChecked(true);
         };
+        j.motivo = QStringLiteral("Já existe um usuário com este nome.");
+        j.excluir = w->btnDeletar;
     } else if (qual == QLatin1String("vendedor")) {
         auto* w = new TFrmVendedor;
         comum(j, w, w->edit(QStringLiteral("EdtNome")));
@@ -76,6 +80,7 @@ Janela abrir(const QString& qual) {
         j.tabela = QStringLiteral("vendedor");
         j.chave = j.chaveBanco = QStringLiteral("Codigo");
         j.completar = [w] { w->EdtDataAdmissao->setText(QStringLiteral("02/01/2024")); };
+        j.excluir = w->btnDeletar;
         j.recusavel = [w] {
             digitarEm(w->edit(QStringLiteral("EdtNome")), QStringLiteral("SEM LOGIN"));
             w->EdtLogin->setText(QStringLiteral("999999")); // no such login
@@ -89,6 +94,8 @@ Janela abrir(const QString& qual) {
         j.tabela = QStringLiteral("caixa");
         j.chave = j.chaveBanco = QStringLiteral("CaixaID");
         j.recusavel = [w] { digitarEm(w->EdtNome, QStringLiteral("CAIXA 01")); };
+        j.motivo = QStringLiteral("Já existe um caixa com este nome.");
+        j.excluir = w->BtnExcluir;
     } else if (qual == QLatin1String("pagar")) {
         auto* w = new TFrmContasPagar;
         comum(j, w, w->EdtDescricao);
@@ -100,6 +107,7 @@ Janela abrir(const QString& qual) {
             digitarEm(w->EdtDescricao, QStringLiteral("SEM FORNECEDOR"));
             digitarEm(w->EdtFornecedor, QStringLiteral("999999")); // no such supplier
         };
+        j.excluir = w->btnDeletar;
     } else {
         auto* w = new TFrmContasReceber;
         comum(j, w, w->EdtDescricao);
@@ -111,6 +119,7 @@ Janela abrir(const QString& qual) {
             digitarEm(w->EdtDescricao, QStringLiteral("NEGATIVA"));
             digitarEm(w->EdtValorReceber, QStringLiteral("-5")); // refused by the server
         };
+        j.excluir = w->btnDeletar;
     }
     j.w->show();
     j.w->activateWindow();
@@ -192,7 +201,16 @@ private slots:
             apertar(j.salvar);
             QVERIFY2(j.ciclo->navegando(), qPrintable(dlg.describe()));
             QVERIFY2(!dlg.messages().isEmpty(), "the refusal is said");
-            QCOMPARE(lista.currentRow(), 1);
+            if (!j.motivo.isEmpty())
+                QCOMPARE(dlg.lastText(), j.motivo); // the server's reason, in Portuguese
+            // The register registry reloads its list (first row); the accounts reload theirs
+            // and show the last row; the others keep the row.
+            const int esperada = janela == QLatin1String("caixa")     ? 0
+                                 : janela == QLatin1String("pagar") ||
+                                           janela == QLatin1String("receber")
+                                     ? lista.rowCount() - 1
+                                     : 1;
+            QCOMPARE(lista.currentRow(), esperada);
         }
         QVERIFY2(mostraAtual(),
                  qPrintable(j.nome->text() + " <> " + lista.field(j.coluna).asString()));
@@ -229,6 +247,49 @@ private slots:
         q.setString(QStringLiteral("v"), original);
         q.setInt(QStringLiteral("k"), alvo);
         q.exec();
+    }
+
+    // A delete answered "No" does nothing: the row shown stays, nothing is reloaded or removed.
+    // A users' delete the server refuses does not reload the list either.
+    void exclusaoRecusada_data() {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<bool>("servidorRecusa");
+        for (const char* j : {"usuario", "vendedor", "caixa", "pagar", "receber"})
+            QTest::newRow(qPrintable(QStringLiteral("%1/declined").arg(j))) << j << false;
+        QTest::newRow("usuario/refused by the server") << "usuario" << true;
+    }
+    void exclusaoRecusada() {
+        QFETCH(QString, janela);
+        QFETCH(bool, servidorRecusa);
+        ScriptedDialogs dlg;
+        Janela j = abrir(janela);
+        ResultSet& lista = j.ciclo->lista();
+        int linha = 2;
+        if (servidorRecusa) {
+            // The company's only manager may not be deleted.
+            const QString gerente = StandardShop::instance().gerenteNome;
+            QVERIFY(lista.locate(QStringLiteral("Nome"), gerente));
+            linha = lista.currentRow();
+        } else {
+            lista.setCurrentRow(linha);
+        }
+        const QString nome = lista.field(j.coluna).asString();
+        const int antes = valor(QStringLiteral("SELECT COUNT(*) FROM ") + j.tabela).toInt();
+        int recargas = 0;
+        connect(&lista, &ResultSet::reloaded, &lista, [&recargas] { ++recargas; });
+        dlg.queueAsk(servidorRecusa ? Dialogs::Button::Yes : Dialogs::Button::No);
+        apertar(j.excluir);
+        QCOMPARE(dlg.count(ScriptedDialogs::Kind::Ask), 1);
+        QCOMPARE(recargas, 0);
+        QCOMPARE(lista.currentRow(), linha);
+        QCOMPARE(j.nome->text(), nome);
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ") + j.tabela).toInt(), antes);
+        if (servidorRecusa)
+            QVERIFY2(dlg.lastText().startsWith(QStringLiteral("Erro ao excluir o registro.")),
+                     qPrintable(dlg.describe()));
+        else
+            QCOMPARE(dlg.count(ScriptedDialogs::Kind::Message), 0);
+        disconnect(&lista, &ResultSet::reloaded, &lista, nullptr);
     }
 };
 
