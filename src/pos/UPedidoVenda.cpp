@@ -22,6 +22,7 @@
 #include "pos/Gaveta.h"
 #include "pos/Reimpressao.h"
 #include "pos/UChamaImagem.h"
+#include "pos/PixLoja.h"
 #include "pos/UCupom.h"
 #include "pos/UPedidoTextos.h"
 #include "pos/ULoginCancelamentos.h"
@@ -362,6 +363,7 @@ void TFrmPedido::BtnPagamentoClick() {
         return;
 
     FLastFocusedControl = focusWidget();
+    PixLoja::atualizar(); // the shop's key as it stands now; on failure the last one read
     abrirModal(this, FrmTipoPagamento, [](TFrmTipoPagamento& w) {
         w.EdtTotalPedido->setText(floatToStr(Venda::TotalPedido));
     });
