@@ -35,24 +35,36 @@ const QRegularExpression& reAleatoria() {
 
 QString codigoTipo(TipoChave tipo) {
     switch (tipo) {
-    case TipoChave::Cpf: return QStringLiteral("CPF");
-    case TipoChave::Cnpj: return QStringLiteral("CNPJ");
-    case TipoChave::Email: return QStringLiteral("EMAIL");
-    case TipoChave::Telefone: return QStringLiteral("TELEFONE");
-    case TipoChave::Aleatoria: return QStringLiteral("ALEATORIA");
-    case TipoChave::Nenhuma: break;
+    case TipoChave::Cpf:
+        return QStringLiteral("CPF");
+    case TipoChave::Cnpj:
+        return QStringLiteral("CNPJ");
+    case TipoChave::Email:
+        return QStringLiteral("EMAIL");
+    case TipoChave::Telefone:
+        return QStringLiteral("TELEFONE");
+    case TipoChave::Aleatoria:
+        return QStringLiteral("ALEATORIA");
+    case TipoChave::Nenhuma:
+        break;
     }
     return {};
 }
 
 QString nomeTipo(TipoChave tipo) {
     switch (tipo) {
-    case TipoChave::Cpf: return QStringLiteral("CPF");
-    case TipoChave::Cnpj: return QStringLiteral("CNPJ");
-    case TipoChave::Email: return QStringLiteral("E-mail");
-    case TipoChave::Telefone: return QStringLiteral("Telefone");
-    case TipoChave::Aleatoria: return QStringLiteral("Chave aleatória");
-    case TipoChave::Nenhuma: break;
+    case TipoChave::Cpf:
+        return QStringLiteral("CPF");
+    case TipoChave::Cnpj:
+        return QStringLiteral("CNPJ");
+    case TipoChave::Email:
+        return QStringLiteral("E-mail");
+    case TipoChave::Telefone:
+        return QStringLiteral("Telefone");
+    case TipoChave::Aleatoria:
+        return QStringLiteral("Chave aleatória");
+    case TipoChave::Nenhuma:
+        break;
     }
     return {};
 }
@@ -104,7 +116,8 @@ LeituraChave lerChave(const QString& texto) {
         const QString d = somenteDigitos(t);
         if (d.size() == 11) {
             if (!cpfValido(d)) {
-                r.erro = QStringLiteral("CPF inválido para chave Pix (um telefone começa com +55).");
+                r.erro =
+                    QStringLiteral("CPF inválido para chave Pix (um telefone começa com +55).");
                 return r;
             }
             r.tipo = TipoChave::Cpf;

@@ -28,8 +28,9 @@ QImage QrCodeView::render(const QrCode& code, int pixelsPerModule) {
     for (int y = 0; y < code.size(); ++y)
         for (int x = 0; x < code.size(); ++x)
             if (code.dark(x, y))
-                p.fillRect((x + QuietModules) * pixelsPerModule, (y + QuietModules) * pixelsPerModule,
-                           pixelsPerModule, pixelsPerModule, Qt::black);
+                p.fillRect((x + QuietModules) * pixelsPerModule,
+                           (y + QuietModules) * pixelsPerModule, pixelsPerModule, pixelsPerModule,
+                           Qt::black);
     return img;
 }
 

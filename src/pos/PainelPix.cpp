@@ -75,14 +75,15 @@ bool TPainelPix::mostrar(double valor, int codPedido, bool aguardando) {
     m_aguardando = aguardando;
     ImgQrPix->setText(payload);
     ImgQrPix->setMinimumSize(ImgQrPix->sizeHint());
-    const QString valorTexto = QStringLiteral("R$ ") + ReceiptLayout::money(Currency::fromDouble(valor));
+    const QString valorTexto =
+        QStringLiteral("R$ ") + ReceiptLayout::money(Currency::fromDouble(valor));
     LblValorPix->setText(QStringLiteral("Valor: ") + valorTexto);
     LblRecebedorPix->setText(QStringLiteral("Recebedor: %1 - %2").arg(r.nome, r.cidade));
     LblChavePix->setText(QStringLiteral("Chave Pix (%1): %2")
                              .arg(pix::nomeTipo(pix::lerChave(r.chave).tipo), r.chave));
-    LblTeclasPix->setText(aguardando ? QStringLiteral("Enter - pagamento recebido\nEsc - voltar\n")
-                                           + kTeclasCopiar
-                                     : kTeclasCopiar);
+    LblTeclasPix->setText(
+        aguardando ? QStringLiteral("Enter - pagamento recebido\nEsc - voltar\n") + kTeclasCopiar
+                   : kTeclasCopiar);
     setVisible(true);
     if (FrmTelaCliente)
         FrmTelaCliente->mostrarPix(payload, valorTexto, r.nome);
@@ -105,6 +106,6 @@ void TPainelPix::copiar() {
         return;
     if (QClipboard* c = QGuiApplication::clipboard())
         c->setText(QString::fromLatin1(m_payload));
-    LblTeclasPix->setText(LblTeclasPix->text().replace(
-        kTeclasCopiar, QStringLiteral("Pix Copia e Cola copiado")));
+    LblTeclasPix->setText(
+        LblTeclasPix->text().replace(kTeclasCopiar, QStringLiteral("Pix Copia e Cola copiado")));
 }

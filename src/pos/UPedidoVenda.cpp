@@ -363,7 +363,10 @@ void TFrmPedido::BtnPagamentoClick() {
         return;
 
     FLastFocusedControl = focusWidget();
-    PixLoja::atualizar(); // the shop's key as it stands now; on failure the last one read
+    // The shop's key as it stands now; offline (or on a failed read) the last one read, so an
+    // unreachable server never holds up the payment window.
+    if (Online())
+        PixLoja::atualizar();
     abrirModal(this, FrmTipoPagamento, [](TFrmTipoPagamento& w) {
         w.EdtTotalPedido->setText(floatToStr(Venda::TotalPedido));
     });

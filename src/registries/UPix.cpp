@@ -89,8 +89,10 @@ TFrmPix::TFrmPix(QWidget* parent) : QDialog(parent) {
     campoMaiusculo(EdtCidade);
     for (QLineEdit* e : {EdtChave, EdtNome, EdtCidade})
         connect(e, &QLineEdit::textChanged, this, [this] { mostrarTipo(); });
-    connect(BtnGravar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Gravar(); }); });
-    connect(BtnRemover, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Remover(); }); });
+    connect(BtnGravar, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Gravar(); }); });
+    connect(BtnRemover, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Remover(); }); });
     connect(BtnFechar, &QPushButton::clicked, this, &QDialog::close);
 
     consultar();
@@ -148,8 +150,9 @@ void TFrmPix::Gravar() {
                      EdtChave);
     const pix::Recebedor r{k.chave, EdtNome->text().trimmed(), EdtCidade->text().trimmed()};
     if (const QString erro = pix::conferir(r); !erro.isEmpty())
-        return aviso(this, erro, r.nome.isEmpty() || erro.contains(QLatin1String("nome")) ? EdtNome
-                                                                                         : EdtCidade);
+        return aviso(this, erro,
+                     r.nome.isEmpty() || erro.contains(QLatin1String("nome")) ? EdtNome
+                                                                              : EdtCidade);
     if (!gravar(pix::codigoTipo(k.tipo), r.chave, r.nome, r.cidade))
         return;
     consultar(); // the key as stored (digits only, lower case)
