@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/ContaEmpresa.h"
 #include "data/DbError.h"
+#include "fiscal/PixBrCode.h"
 #include "platform/AppConfig.h"
 #include "platform/Currency.h"
 #include "platform/Validators.h"
@@ -46,6 +47,11 @@ const Uso kUsos[] = {
      "      leitura das etiquetas da balança com o prefixo P (1 ou 2 dígitos): código do produto\n"
      "      em --digitos dígitos, depois o preço em centavos ou o peso em gramas;\n"
      "      --digitos 0 remove o prefixo\n"},
+    {"pix definir",
+     "  pix definir --empresa N --chave CHAVE --nome TEXTO --cidade TEXTO\n"
+     "      chave Pix da loja para o QR code no caixa: CPF, CNPJ, e-mail, telefone +55... ou\n"
+     "      chave aleatória; --nome (até 25) e --cidade (até 15) como o banco do pagador mostra\n"},
+    {"pix remover", "  pix remover --empresa N\n      retira a chave Pix: o caixa não mostra mais o QR code\n"},
     {"usuario criar",
      "  usuario criar --empresa N --nome TEXTO (--gerente | --caixa) [--caixa-id N]\n"
      "      (senha pela entrada padrão)\n"},
@@ -218,7 +224,9 @@ int run(const QStringList& args)
     const QString verb = args[3];
     if (verb != QLatin1String("criar") &&
         !(what == QLatin1String("empresa") && verb == QLatin1String("conta")) &&
-        !(what == QLatin1String("etiqueta") && verb == QLatin1String("definir")))
+        !(what == QLatin1String("etiqueta") && verb == QLatin1String("definir")) &&
+        !(what == QLatin1String("pix") &&
+          (verb == QLatin1String("definir") || verb == QLatin1String("remover"))))
         throw UsageError("comando desconhecido: " + (what + " " + verb).toStdString());
     const QStringList rest = args.mid(4);
 
@@ -268,6 +276,33 @@ int run(const QStringList& args)
         q.setInt("empresa", empresa).setString("prefixo", prefixo).setInt("digitos", digitos);
         q.setString("valor", valor);
         q.exec();
+    } else if (what == QLatin1String("pix")) {
+        Options o(rest, {});
+        const bool remover = verb == QLatin1String("remover");
+        if (remover)
+            o.allow({"empresa"});
+        else
+            o.allow({"empresa", "chave", "nome", "cidade"});
+        const int empresa = o.integer("empresa");
+        pix::Recebedor r;
+        pix::LeituraChave chave;
+        if (!remover) {
+            chave = pix::lerChave(o.text("chave"));
+            if (chave.tipo == pix::TipoChave::Nenhuma)
+                throw UsageError("--chave: " + chave.erro.toStdString());
+            r = pix::Recebedor{chave.chave, o.name("nome", pix::MaxNome), o.name("cidade", pix::MaxCidade)};
+            const QString erro = pix::conferir(r);
+            if (!erro.isEmpty())
+                throw UsageError(erro.toStdString());
+        }
+        conn.open();
+        Call q(conn, "CALL adm_DefinirPix(:empresa,:tipo,:chave,:nome,:cidade)");
+        q.setInt("empresa", empresa).setString("tipo", pix::codigoTipo(chave.tipo));
+        q.setString("chave", r.chave).setString("nome", r.nome).setString("cidade", r.cidade);
+        q.exec();
+        if (!remover)
+            std::cout << pix::nomeTipo(chave.tipo).toStdString() << ' ' << r.chave.toStdString()
+                      << std::endl;
     } else if (what == QLatin1String("caixa")) {
         Options o(rest, {});
         o.allow({"empresa", "nome", "local"});

@@ -67,6 +67,8 @@ AppConfig AppConfig::load(const QString& path)
     num("Impressora/GavetaLigado", c.impressora.gavetaLigado);
     num("Impressora/GavetaDesligado", c.impressora.gavetaDesligado);
     flag("Impressora/QrNativo", c.impressora.qrNativo);
+    flag("Impressora/QrPix", c.impressora.qrPix);
+    flag("Tela/Cliente", c.tela.cliente);
     return c;
 }
 

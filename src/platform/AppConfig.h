@@ -38,7 +38,11 @@ struct AppConfig {
         int gavetaLigado = 100;
         int gavetaDesligado = 200;
         bool qrNativo = true;    // QR codes by the printer's own command (GS ( k); off: raster
+        bool qrPix = false;      // the receipt of a sale with a Pix part carries its QR code
     } impressora;
+    struct Tela {
+        bool cliente = false;    // the customer display, a second window following the till
+    } tela;
 
     static QString defaultPath(); // $TILVAR_CONFIG or tilvar.ini beside the executable
     static AppConfig load(const QString& path); // missing keys keep their defaults

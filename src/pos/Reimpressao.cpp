@@ -25,6 +25,7 @@ CupomVenda segundaVia(const ResultSet& venda) {
     v.troco = campo("Troco").asFloat();
     v.operador = campo("Operador").asString();
     v.nomeCaixa = campo("NomeCaixa").asString();
+    v.qrPix = QrPixDoCupom(v.pix, v.codPedido);
     return v;
 }
 

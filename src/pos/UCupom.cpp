@@ -5,6 +5,7 @@
 #include "platform/PosPrinter.h"
 #include "platform/Regional.h"
 #include "pos/EstadoVenda.h"
+#include "pos/PixLoja.h"
 #include "pos/ReceiptLayout.h"
 
 #include <algorithm>
@@ -73,6 +74,13 @@ QStringList blocoPagamento(const CupomVenda& v)
 
 } // namespace
 
+QByteArray QrPixDoCupom(double pix, int codPedido)
+{
+    if (!appConfig().impressora.qrPix || pix <= 0)
+        return {};
+    return PixLoja::payloadVenda(pix, codPedido);
+}
+
 QStringList CabecalhoDocumento()
 {
     const ResultSet& e = DM->CdsEmpresa;
@@ -100,6 +108,7 @@ CupomVenda CupomDaVenda(const QString& totalVendaTexto, TDateTime momento)
     v.troco = Venda::Troco;
     v.operador = DM->CdsUsuario.field(QStringLiteral("Nome")).asString();
     v.nomeCaixa = Venda::NomeCaixa;
+    v.qrPix = QrPixDoCupom(v.pix, v.codPedido);
     return v;
 }
 
@@ -163,6 +172,10 @@ QStringList CupomLinhas(const CupomVenda& v)
     l << blocoPagamento(v);
     l << QStringLiteral("Operador:") + v.operador;
     l << QStringLiteral("Caixa: ") + v.nomeCaixa;
+    if (!v.qrPix.isEmpty()) {
+        l << kRegua << centred(QStringLiteral("Pague com Pix: R$ ") + money(v.pix));
+        l << QStringLiteral("<qrcode>") + QString::fromLatin1(v.qrPix) + QStringLiteral("</qrcode>");
+    }
     l << kRegua << centred(QStringLiteral("Obrigado volte sempre")) << kRegua;
     for (int i = 0; i < 5; ++i)
         l << QString();

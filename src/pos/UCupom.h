@@ -20,7 +20,12 @@ struct CupomVenda {
     QString operador;
     QString nomeCaixa;
     bool segundaVia = false; // "SEGUNDA VIA", centred and bold, under the header
+    QByteArray qrPix;        // the Pix part's code, printed as a QR code after "Caixa:"
 };
+
+// The code a receipt carries for its Pix part: with [Impressora] QrPix on, a Pix amount and the
+// shop's key (as last read by the till); empty otherwise.
+QByteArray QrPixDoCupom(double pix, int codPedido);
 
 // The sale in progress at the till: the items of DM->CdsItemPedido, the operator of
 // DM->CdsUsuario and the till's sale state (Venda). totalVendaTexto is the sale screen's

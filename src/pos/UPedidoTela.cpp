@@ -24,6 +24,7 @@
 #include "pos/UChamaImagem.h"
 #include "pos/UCupom.h"
 #include "pos/UPedidoTextos.h"
+#include "pos/UTelaCliente.h"
 #include "pos/ULoginCancelamentos.h"
 #include "pos/UTipoPagamento.h"
 #include "pos/Watchdog.h"
@@ -351,6 +352,7 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
     Timer2->start();
 
     DBImage1->clear();
+    TFrmTelaCliente::abrirSeConfigurada(this, EdtTotalPedido);
 }
 
 TFrmPedido::~TFrmPedido() {

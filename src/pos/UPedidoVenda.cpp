@@ -22,6 +22,7 @@
 #include "pos/Gaveta.h"
 #include "pos/Reimpressao.h"
 #include "pos/UChamaImagem.h"
+#include "pos/PixLoja.h"
 #include "pos/UCupom.h"
 #include "pos/UPedidoTextos.h"
 #include "pos/ULoginCancelamentos.h"
@@ -362,6 +363,10 @@ void TFrmPedido::BtnPagamentoClick() {
         return;
 
     FLastFocusedControl = focusWidget();
+    // The shop's key as it stands now; offline (or on a failed read) the last one read, so an
+    // unreachable server never holds up the payment window.
+    if (Online())
+        PixLoja::atualizar();
     abrirModal(this, FrmTipoPagamento, [](TFrmTipoPagamento& w) {
         w.EdtTotalPedido->setText(floatToStr(Venda::TotalPedido));
     });

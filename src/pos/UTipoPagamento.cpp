@@ -9,6 +9,7 @@
 #include "platform/ErrorHandler.h"
 #include "platform/Regional.h"
 #include "pos/EstadoVenda.h"
+#include "pos/PainelPix.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -129,6 +130,8 @@ TFrmTipoPagamento::TFrmTipoPagamento(QWidget* parent) : QDialog(parent)
     grade->addWidget(ImgCalculadora, linha, 0);
     grade->addWidget(BtnFinalizar, linha, 1);
     PnValores->setVisible(false);
+    PnPix = new TPainelPix(this);
+    EnterAsTab::setExcluded(PnPix); // Enter confirms the Pix received there
 
     auto* botoes = new QHBoxLayout;
     for (QPushButton* b : {BtnDinheiro, BtnDebito, BtnCredito, BtnPix})
@@ -137,7 +140,10 @@ TFrmTipoPagamento::TFrmTipoPagamento(QWidget* parent) : QDialog(parent)
     raiz->addWidget(titulo);
     raiz->addWidget(dica);
     raiz->addLayout(botoes);
-    raiz->addWidget(PnValores);
+    auto* valores = new QHBoxLayout;
+    valores->addWidget(PnValores);
+    valores->addWidget(PnPix);
+    raiz->addLayout(valores);
     raiz->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(EdtDinheiro, EdtDebito);
@@ -158,6 +164,7 @@ TFrmTipoPagamento::TFrmTipoPagamento(QWidget* parent) : QDialog(parent)
     connect(BtnPix, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { PagarPix(); }); });
     connect(BtnFinalizar, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Confirmar(); }); });
     connect(ImgCalculadora, &QToolButton::clicked, this, [this] { abrirCalculadora(); });
+    connect(EdtPix, &QLineEdit::textChanged, this, [this] { pixDigitado(); });
 }
 
 void TFrmTipoPagamento::showEvent(QShowEvent* e)
@@ -165,12 +172,18 @@ void TFrmTipoPagamento::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centrar();
     TelaCancela = false;
     TotalVenda = 0;
     runGuarded(this, [this] { TotalVenda = strToFloat(EdtTotalPedido->text()); });
     setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmTipoPagamento::centrar()
+{
+    adjustSize();
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
 }
 
 double TFrmTipoPagamento::valorDevido() const { return strToFloat(EdtTotalPedido->text()); }
@@ -206,8 +219,50 @@ void TFrmTipoPagamento::PagarCredito()
 
 void TFrmTipoPagamento::PagarPix()
 {
+    if (PnPix->aguardando())
+        return;
+    // With the shop's key the code is shown first; the cashier confirms when the money is in.
+    if (PnPix->mostrar(valorDevido(), Venda::CodPedido, true)) {
+        centrar();
+        PnPix->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     somenteUmMeio(Venda::Pix, valorDevido());
     accept();
+}
+
+void TFrmTipoPagamento::ConfirmarPix()
+{
+    const double valor = PnPix->valor();
+    PnPix->ocultar();
+    somenteUmMeio(Venda::Pix, valor);
+    accept();
+}
+
+void TFrmTipoPagamento::VoltarPix()
+{
+    PnPix->ocultar();
+    pixDigitado();
+    centrar();
+    if (PnValores->isVisible())
+        EdtDinheiro->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+// A Pix amount typed in the form shows its code beside the fields.
+void TFrmTipoPagamento::pixDigitado()
+{
+    if (PnPix->aguardando())
+        return;
+    double v = 0;
+    const bool antes = PnPix->isVisible();
+    if (tryStrToFloat(EdtPix->text(), &v) && dentroDoLimite(v) && v > 0)
+        PnPix->mostrar(v, Venda::CodPedido, false);
+    else
+        PnPix->ocultar();
+    if (PnPix->isVisible() != antes)
+        centrar();
 }
 
 void TFrmTipoPagamento::CalcularTroco()
@@ -286,6 +341,7 @@ void TFrmTipoPagamento::Cancelar()
 
 void TFrmTipoPagamento::done(int r)
 {
+    PnPix->ocultar(); // the customer display stops showing the code
     if (!TelaCancela && dialogs().yesNo(this, QStringLiteral("Deseja Imprimir o Cupom ?")))
         Venda::ImprimirCumpo = true;
     QDialog::done(r);
@@ -300,7 +356,17 @@ void TFrmTipoPagamento::closeEvent(QCloseEvent* e)
 
 bool TFrmTipoPagamento::tratarTecla(int key)
 {
+    if (PnPix->aguardando()) { // only the code's own keys while it waits
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            runGuarded(this, [this] { ConfirmarPix(); });
+        else if (key == Qt::Key_Escape)
+            VoltarPix();
+        else if (key == Qt::Key_F4)
+            PnPix->copiar();
+        return true;
+    }
     switch (key) {
+    case Qt::Key_F4: PnPix->copiar(); return true;
     case Qt::Key_F1: Informar(); return true;
     case Qt::Key_F5: runGuarded(this, [this] { PagarDebito(); }); return true;
     case Qt::Key_F6: runGuarded(this, [this] { PagarCredito(); }); return true;

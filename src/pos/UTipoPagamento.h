@@ -7,6 +7,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class TPainelPix;
 
 // The payment window: how the customer pays the amount due written into EdtTotalPedido.
 // Writes the split, the change, a cancellation and the receipt wish into the till's sale state
@@ -31,6 +32,9 @@ public:
     QLineEdit* EdtTroco = nullptr;
     QPushButton* BtnFinalizar = nullptr; // "F11 - CONFIRMAR"
     QToolButton* ImgCalculadora = nullptr;
+    // The Pix QR code (shop with a key): F8 shows it for the amount due and waits for Enter
+    // (received) or Esc (back); in the F1 form it follows the "Pix" amount. F4 copies its text.
+    TPainelPix* PnPix = nullptr;
 
     // The window's own values, reset on each showing.
     double TotalVenda = 0;
@@ -44,6 +48,8 @@ public:
     void Confirmar();
     void Cancelar();
     void CalcularTroco();
+    void ConfirmarPix(); // Enter while the F8 code is shown: the amount due paid by Pix
+    void VoltarPix();    // Esc while the F8 code is shown: nothing paid
 
     void done(int r) override;
 
@@ -57,6 +63,8 @@ private:
     bool tratarTecla(int key);
     double valorDevido() const;
     void abrirCalculadora();
+    void pixDigitado();
+    void centrar();
 };
 
 inline TFrmTipoPagamento* FrmTipoPagamento = nullptr;

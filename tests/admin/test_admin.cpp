@@ -58,6 +58,17 @@ private slots:
             << QStringList{"produto", "criar", "--empresa", "7", "--descricao", "P",
                            "--custo", "1", "--margem", "10"}
             << "informe --codigo-barras ou --codigo-balanca";
+        QTest::newRow("pix: CPF com digito errado")
+            << QStringList{"pix", "definir", "--empresa", "7", "--chave", "123.456.789-00",
+                           "--nome", "LOJA", "--cidade", "NATAL"}
+            << "CPF inválido";
+        QTest::newRow("pix: nome de 26")
+            << QStringList{"pix", "definir", "--empresa", "7", "--chave", "loja@exemplo.com",
+                           "--nome", QString(26, u'A'), "--cidade", "NATAL"}
+            << "o máximo é 25";
+        QTest::newRow("pix: remover nao leva chave")
+            << QStringList{"pix", "remover", "--empresa", "7", "--chave", "x@y.com"}
+            << "opção desconhecida";
     }
     void refusals() {
         QFETCH(QStringList, args);
@@ -87,6 +98,9 @@ private slots:
         QTest::newRow("etiqueta definir")
             << QStringList{"etiqueta", "definir", "--help"}
             << QStringList{"--empresa", "--prefixo", "--digitos", "--valor", "PRECO|PESO"};
+        QTest::newRow("pix definir")
+            << QStringList{"pix", "definir", "--help"}
+            << QStringList{"--empresa", "--chave", "--nome", "--cidade"};
         QTest::newRow("usuario criar") << QStringList{"usuario", "criar", "-h"}
                                        << QStringList{"--gerente", "--caixa", "--caixa-id"};
     }
@@ -197,6 +211,27 @@ private slots:
                    "--valor", "PESO"});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("4, 5 ou 6")), qPrintable(r.err));
+
+        // The shop's Pix key: read by its form and stored as the code carries it; removed again.
+        r = admin({"pix", "definir", "--empresa", "7", "--chave", "+55 (84) 99876-5432", "--nome",
+                   "LOJA DO TESTE", "--cidade", "NATAL"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.out, QStringLiteral("Telefone +5584998765432"));
+        QCOMPARE(TestDatabase::instance()
+                     .adminValue(QStringLiteral("SELECT CONCAT_WS('|', TipoChave, Chave, Nome, Cidade) "
+                                                "FROM empresa_pix WHERE CodEmpresa = 7"))
+                     .toString(),
+                 QStringLiteral("TELEFONE|+5584998765432|LOJA DO TESTE|NATAL"));
+        QCOMPARE(admin({"pix", "definir", "--empresa", "99", "--chave", "loja@x.com", "--nome", "L",
+                        "--cidade", "C"})
+                     .code,
+                 1); // no such company
+        r = admin({"pix", "remover", "--empresa", "7"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(TestDatabase::instance()
+                     .adminValue(QStringLiteral("SELECT COUNT(*) FROM empresa_pix WHERE CodEmpresa = 7"))
+                     .toInt(),
+                 0);
 
         // A renewed account: the old password no longer opens, the new file does.
         r = admin({"empresa", "conta", "--codigo", "7", "--workstation", estacao});
