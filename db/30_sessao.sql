@@ -27,31 +27,113 @@ END //
 
 -- Login lookup: the user's row only when the name matches exactly (case and spaces count) and
 -- the password's hash equals the stored one; otherwise no row. A successful login makes that user
--- the one who acts on this connection (and a manager's gives one consent); a failed one changes
--- nothing.
+-- the one who acts on this connection (and a manager's gives one consent); a failed one leaves
+-- the connection's session as it was.
+-- Guessing is limited (25_acesso.sql): after more than 5 failures in a row for the name, or on
+-- this connection, each attempt is refused during the wait that follows (30 s doubling up to
+-- 15 min) without looking at the password, with the message below; the failure that begins a
+-- wait says so too. A right password resets both counts. Known and unknown names take the same
+-- path (the hash is computed, the name row counted and locked either way).
+-- A failure is committed before anything is answered, so no answer comes out of an attempt
+-- that was not counted; a call inside the caller's open transaction (which could roll the count
+-- back) is refused.
 DROP PROCEDURE IF EXISTS Sp_ConsultaLogin //
 CREATE PROCEDURE Sp_ConsultaLogin(IN p_Nome VARCHAR(100), IN p_Senha VARCHAR(255),
                                   IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
+    DECLARE v_fora TINYINT DEFAULT @@in_transaction;
+    DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_nome VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin DEFAULT COALESCE(p_Nome, '');
     DECLARE v_hash CHAR(64) CHARACTER SET ascii;
     DECLARE v_usuario INT;
     DECLARE v_gerente TINYINT;
+    DECLARE v_agora DATETIME;
+    DECLARE v_falhas INT DEFAULT 0;
+    DECLARE v_ultima DATETIME DEFAULT NULL;
+    DECLARE v_ate DATETIME DEFAULT NULL;
+    DECLARE v_cfalhas INT DEFAULT NULL;
+    DECLARE v_cultima DATETIME DEFAULT NULL;
+    DECLARE v_cate DATETIME DEFAULT NULL;
+    DECLARE v_espera INT DEFAULT 0;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        IF v_tx THEN ROLLBACK; END IF;
+        RESIGNAL;
+    END;
+    IF v_fora THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O login não é aceito dentro de uma transação.';
+    END IF;
     CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
     SET v_hash = fn_HashSenha(p_Senha);
+    START TRANSACTION;
+    SET v_tx = 1;
+    INSERT INTO login_contagem (CodEmpresa, Nome) VALUES (p_CodEmpresa, v_nome)
+        ON DUPLICATE KEY UPDATE Falhas = Falhas;
+    SELECT c.Falhas, c.UltimaFalha, c.BloqueadoAte INTO v_falhas, v_ultima, v_ate
+      FROM login_contagem c
+     WHERE c.CodEmpresa = p_CodEmpresa AND c.Nome = v_nome
+       FOR UPDATE;
+    SELECT MAX(c.Falhas), MAX(c.UltimaFalha), MAX(c.BloqueadoAte) INTO v_cfalhas, v_cultima, v_cate
+      FROM login_conexao c
+     WHERE c.No = fn_No() AND c.Conexao = CONNECTION_ID();
+    IF v_cultima IS NOT NULL AND v_cultima < adm_InicioNo() THEN
+        SET v_cfalhas = 0, v_cate = NULL;
+    END IF;
+    SET v_agora = SYSDATE(); -- once both rows are ours
+    IF GREATEST(COALESCE(v_ate, v_agora), COALESCE(v_cate, v_agora)) > v_agora THEN
+        CALL adm_RegistrarTentativa(p_CodEmpresa, v_nome, 'RECUSA',
+             TIMESTAMPDIFF(SECOND, v_agora, GREATEST(COALESCE(v_ate, v_agora), COALESCE(v_cate, v_agora))));
+        COMMIT;
+        SET v_tx = 0;
+        SIGNAL SQLSTATE '45000'
+            SET MESSAGE_TEXT = 'Muitas tentativas inválidas. Aguarde alguns instantes e tente novamente.';
+    END IF;
     SELECT MAX(u.Codigo), MAX(u.Gerente) INTO v_usuario, v_gerente
       FROM usuario u
      WHERE u.CodEmpresa = p_CodEmpresa
-       AND u.Nome = p_Nome COLLATE utf8mb4_nopad_bin
+       AND u.Nome = v_nome
        AND u.Senha = v_hash;
-    IF v_usuario IS NOT NULL THEN
+    IF v_usuario IS NULL THEN
+        -- In a row: a day without failures forgets the earlier ones.
+        SET v_falhas = IF(v_ultima < v_agora - INTERVAL 1 DAY, 0, v_falhas) + 1;
+        SET v_cfalhas = IF(v_cultima < v_agora - INTERVAL 1 DAY, 0, COALESCE(v_cfalhas, 0)) + 1;
+        SET v_espera = GREATEST(adm_EsperaLogin(v_falhas), adm_EsperaLogin(v_cfalhas));
+        UPDATE login_contagem c
+           SET c.Falhas = v_falhas, c.UltimaFalha = v_agora,
+               c.BloqueadoAte = IF(adm_EsperaLogin(v_falhas) > 0,
+                                   v_agora + INTERVAL adm_EsperaLogin(v_falhas) SECOND, NULL)
+         WHERE c.CodEmpresa = p_CodEmpresa AND c.Nome = v_nome;
+        INSERT INTO login_conexao (No, Conexao, Falhas, UltimaFalha, BloqueadoAte)
+        VALUES (fn_No(), CONNECTION_ID(), v_cfalhas, v_agora,
+                IF(adm_EsperaLogin(v_cfalhas) > 0, v_agora + INTERVAL adm_EsperaLogin(v_cfalhas) SECOND, NULL))
+        ON DUPLICATE KEY UPDATE Falhas = VALUES(Falhas), UltimaFalha = VALUES(UltimaFalha),
+                                BloqueadoAte = VALUES(BloqueadoAte);
+        CALL adm_RegistrarTentativa(p_CodEmpresa, v_nome, IF(v_espera > 0, 'BLOQUEIO', 'SENHA'), v_espera);
+        COMMIT;
+        SET v_tx = 0;
+        IF v_espera > 0 THEN
+            SIGNAL SQLSTATE '45000'
+                SET MESSAGE_TEXT = 'Muitas tentativas inválidas. Aguarde alguns instantes e tente novamente.';
+        END IF;
+    ELSE
+        IF v_falhas <> 0 OR v_ate IS NOT NULL THEN
+            UPDATE login_contagem c SET c.Falhas = 0, c.BloqueadoAte = NULL
+             WHERE c.CodEmpresa = p_CodEmpresa AND c.Nome = v_nome;
+        END IF;
+        IF v_cfalhas IS NOT NULL THEN
+            DELETE FROM login_conexao WHERE No = fn_No() AND Conexao = CONNECTION_ID();
+        END IF;
         CALL adm_RegistrarSessao(p_CodEmpresa, v_usuario, v_gerente);
+        COMMIT;
+        SET v_tx = 0;
     END IF;
     SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa, u.Caixa,
            COALESCE(c.NomeCaixa, '') AS NomeCaixa
       FROM usuario u
       LEFT JOIN caixa c ON c.CaixaID = u.Caixa
      WHERE u.Codigo = v_usuario;
+    COMMIT; -- without autocommit the read above began a transaction; none is left open
 END //
 
 -- Every user of the company, with the columns of the login lookup. No password hash leaves the

@@ -239,10 +239,14 @@ void TFrmLogin::Acessar()
         return;
     }
     if (!c.ConsultaLogin()) {
-        // The lookup itself failed (the server unreachable or refusing): say so, in Portuguese.
+        // The lookup itself failed: the server's own refusal (such as the wait after too many
+        // failed logins) as it words it, otherwise the server could not be asked.
+        const QString& recusa = c.UsuarioModel().Erro;
         dialogs().message(this,
-                          QStringLiteral("Não foi possível verificar o login. Verifique a conexão "
-                                         "com o servidor e tente novamente."),
+                          !recusa.isEmpty()
+                              ? recusa
+                              : QStringLiteral("Não foi possível verificar o login. Verifique a "
+                                               "conexão com o servidor e tente novamente."),
                           QStringLiteral("Sistema"), Dialogs::Icon::Warning);
         EdtUsuario->setFocus();
         return;

@@ -11,6 +11,7 @@
 #include "catalogue/UMovimentoEstoque.h"
 #include "catalogue/UProduto.h"
 #include "controllers/UCaixaController.h"
+#include "controllers/UTentativaAcessoController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
 #include "finance/UContasPagar.h"
@@ -25,6 +26,7 @@
 #include "platform/ErrorHandler.h"
 #include "platform/Icones.h"
 #include "platform/Version.h"
+#include "registries/UTentativasAcesso.h"
 #include "registries/UUsuario.h"
 #include "registries/UVendedor.h"
 #include "registries/Ufornecedores.h"
@@ -37,6 +39,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,6 +137,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
     connect(cadastros->addAction(QStringLiteral("Produtos")), &QAction::triggered, BtnProdutos, &QToolButton::click);
     entrada(cadastros, QStringLiteral("Fornecedores"), &TFrmPrincipal::Fornecedores);
     entrada(cadastros, QStringLiteral("Usuário"), &TFrmPrincipal::Usuario);
+    entrada(cadastros, QStringLiteral("Tentativas de Acesso"), &TFrmPrincipal::TentativasAcesso);
     entrada(cadastros, QStringLiteral("Etiquetas de Balança"), &TFrmPrincipal::EtiquetasBalanca);
     entrada(cadastros, QStringLiteral("Pix"), &TFrmPrincipal::Pix);
     QMenu* estoque = MainMenu1->addMenu(QStringLiteral("Estoque"));
@@ -194,7 +198,24 @@ void TFrmPrincipal::showEvent(QShowEvent* e)
     if (m_baseCaption.isEmpty()) {
         m_baseCaption = windowTitle();
         setWindowTitle(m_baseCaption + QStringLiteral(" Versão: ") + versao());
+        // Once shown: a manager hears of the lock-outs since the previous visit.
+        QTimer::singleShot(0, this, [this] { runGuarded(this, [this] { AvisarBloqueios(); }); });
     }
+}
+
+void TFrmPrincipal::AvisarBloqueios()
+{
+    const ResultSet& u = DM->CdsUsuario;
+    if (!u.hasColumn(QStringLiteral("Gerente")) || !u.field(QStringLiteral("Gerente")).asBoolean())
+        return;
+    TTentativaAcessoController c;
+    if (!c.ConsultarBloqueios() || c.TentativaAcessoModel().Bloqueios == 0)
+        return; // a notice that cannot be read is not worth a message of its own
+    dialogs().message(this,
+                      QStringLiteral("Houve %1 bloqueio(s) de acesso por senhas inválidas desde a "
+                                     "sua última visita. Veja em Cadastros > Tentativas de Acesso.")
+                          .arg(c.TentativaAcessoModel().Bloqueios),
+                      QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
 }
 
 // Windows of the entries below join as they are built; until then an entry only runs its gate.
@@ -243,6 +264,12 @@ void TFrmPrincipal::Usuario()
     if (!Permissao())
         return;
     abrirJanela(this, FrmUsuario);
+}
+void TFrmPrincipal::TentativasAcesso()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmTentativasAcesso);
 }
 void TFrmPrincipal::EtiquetasBalanca()
 {

@@ -22,6 +22,10 @@ public:
     // Finds a menu entry by its path, e.g. {"Cadastros", "Usuário"} (tests, shortcuts).
     QAction* acao(const QString& menu, const QString& entrada) const;
 
+    // A manager is told how many lock-outs (too many failed logins) there were since the
+    // previous visit; run once the window is first shown.
+    void AvisarBloqueios();
+
     QMenuBar* MainMenu1 = nullptr;
     QToolButton* BtnFornecedor = nullptr;
     QToolButton* BtnProdutos = nullptr;
@@ -43,6 +47,7 @@ private:
     void Produtos();
     void Fornecedores();
     void Usuario();
+    void TentativasAcesso();
     void Embalagem();
     void EtiquetasBalanca();
     void Pix();

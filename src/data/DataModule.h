@@ -36,6 +36,7 @@ public:
     ResultSet CdsRelVendas{QStringLiteral("CdsRelVendas")};
     ResultSet CdsRelCancelados{QStringLiteral("CdsRelCancelados")};
     ResultSet CdsEtiquetaBalanca{QStringLiteral("CdsEtiquetaBalanca")};
+    ResultSet CdsTentativasAcesso{QStringLiteral("CdsTentativasAcesso")};
 
     // Tenant keys from the current row of CdsEmpresa.
     int codEmpresa() const;

@@ -1,17 +1,25 @@
 #include "models/U_UsuarioModel.h"
 
+#include "data/DbError.h"
 #include "models/ModelCall.h"
 #include "models/ModelEscrita.h"
 
 bool TUsuarioModel::ConsultaLogin() {
-    return semErro([&] {
+    Erro.clear();
+    try {
         Call q = chamadaTenant(
             QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"), CodEmpresa,
             CodCnpj);
         q.setString(QStringLiteral("nome"), Nome);
         q.setString(QStringLiteral("senha"), Senha);
         q.openInto(DM->CdsUsuario);
-    });
+        return true;
+    } catch (const DbError& e) {
+        if (e.sqlState() == QLatin1String("45000")) // the server's own refusal, in Portuguese
+            Erro = e.message();
+    } catch (const std::exception&) {
+    }
+    return false;
 }
 
 bool TUsuarioModel::Consultar() {

@@ -15,7 +15,9 @@ public:
     int TCaixa = 0;  // 0 or 1
     QString Erro;    // why the last write failed: the server's reason in Portuguese; empty after success
 
-    // Loads the matching user's row into DM->CdsUsuario; false on any error.
+    // Loads the matching user's row into DM->CdsUsuario; false on any error. When the server
+    // refused the login itself (the wait after too many failed logins, a company not
+    // authorised), Erro holds its message; otherwise (server unreachable) Erro is empty.
     bool ConsultaLogin();
     // Every user of the company into DM->CdsUsuario (no password hash comes back).
     bool Consultar();

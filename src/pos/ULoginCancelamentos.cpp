@@ -121,8 +121,16 @@ void TFrmLoginCancelamentos::Confirmar() {
     TUsuarioController c;
     c.UsuarioModel().Nome = EdtUsuario->text();
     c.UsuarioModel().Senha = EdtSenha->text();
-    if (!c.ConsultaLogin())
-        return; // server unreachable: stay for another try
+    if (!c.ConsultaLogin()) {
+        // Server unreachable: stay silently for another try. Refused by the server (the wait
+        // after too many failed logins): say why.
+        if (!c.UsuarioModel().Erro.isEmpty()) {
+            dialogs().message(this, c.UsuarioModel().Erro, QStringLiteral("Sistema"),
+                              Dialogs::Icon::Warning);
+            EdtUsuario->setFocus();
+        }
+        return;
+    }
 
     const ResultSet& u = DM->CdsUsuario;
     bool aceito = !u.isEmpty() && u.field(QStringLiteral("Nome")).asString() == EdtUsuario->text();

@@ -24,7 +24,8 @@ class TestPrincipal : public QObject {
     static QList<QPair<QString, QString>> gatedEntries()
     {
         return {{"Cadastros", "Funcionários"}, {"Cadastros", "Produtos"}, {"Cadastros", "Fornecedores"},
-                {"Cadastros", "Usuário"},      {"Cadastros", "Pix"},       {"Estoque", "Movimento"},   {"Estoque", "Contagem Estoque"},
+                {"Cadastros", "Usuário"},      {"Cadastros", "Pix"},       {"Cadastros", "Tentativas de Acesso"},
+                {"Estoque", "Movimento"},     {"Estoque", "Contagem Estoque"},
                 {"Relatórios", "Curva ABC"},  {"Relatórios", "Vendas"},   {"Relatórios", "Fechamento"},
                 {"Relatórios", "Estoque"},    {"Relatórios", "Cancelados"}, {"Caixa", "Cadastro"},
                 {"Caixa", "Abertura"},        {"Caixa", "Fechamento"},    {"Contas", "Contas a Pagar"},
