@@ -215,6 +215,13 @@ BEGIN
     IF p_Quantidade IS NULL OR p_QuantTela IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade do item não informada.';
     END IF;
+    -- A sale only adds goods: taking one back is a cancellation, under a supervisor.
+    IF p_Quantidade <= 0 OR p_QuantTela <= 0 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade inválida.';
+    END IF;
+    IF p_Total < 0 OR p_ValorUnitario < 0 OR p_Desconto < 0 OR p_Desconto > 100 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor do item inválido.';
+    END IF;
     -- The product and the packaging the barcode names (if any) in one read.
     SELECT p.Descricao, p.unidade, b.id_embalagem, b.Produto, b.Embalagem
       INTO v_descricao, v_unidade, v_embalagem, v_produto_emb, v_unidade_emb
@@ -314,6 +321,11 @@ BEGIN
         RESIGNAL;
     END;
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    IF LEAST(COALESCE(p_Debito, 0), COALESCE(p_Credito, 0), COALESCE(p_Dinheiro, 0),
+             COALESCE(p_Cheque, 0), COALESCE(p_Outros, 0), COALESCE(p_Pix, 0),
+             COALESCE(p_Troco, 0)) < 0 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor de pagamento inválido.';
+    END IF;
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;

@@ -269,7 +269,14 @@ void TFrmPedido::BtnMultiplicadorClick() {
     if (!dialogs().input(this, QStringLiteral("Informe o Quantidade."),
                          QStringLiteral("Quantidade:"), &resposta))
         resposta.clear();                   // a cancelled box answers its empty default
-    Venda::Quantidade = strToInt(resposta); // not an integer: the conversion error, nothing changes
+    const int quantidade = strToInt(resposta); // not an integer: the conversion error
+    if (quantidade < 1) {
+        // a sale only adds goods: taking one back is a cancellation, under a supervisor
+        dialogs().message(this, QStringLiteral("Quantidade inválida."), QStringLiteral("TILVAR"),
+                          Dialogs::Icon::Warning);
+        return;
+    }
+    Venda::Quantidade = quantidade;
 }
 
 // A cancellation's first steps: items to cancel, then the supervisor's authorisation.

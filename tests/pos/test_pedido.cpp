@@ -49,6 +49,7 @@ const QString kSemItens = QStringLiteral("Não há Itens para cancelar!");
 const QString kLoginInvalido = QStringLiteral("Login ou senha inválido.");
 const QString kSemPermissao = QStringLiteral("Este login não tem permissão!");
 const QString kEmAndamento = QStringLiteral("A venda está em Andamento.");
+const QString kQuantidadeInvalida = QStringLiteral("Quantidade inválida.");
 
 const QString kCaixa12 = QStringLiteral("7894900011517");  // box of 12 at 2,50 a unit
 const QString kBiscoito = QStringLiteral("7891000053508"); // one unit at 4,00
@@ -199,14 +200,14 @@ private slots:
 
         QTest::newRow("box of 12 at 2,50 times 2") << "2" << kCaixa12 << "" << 2 << 24 << "60,00"
                                                    << "60,00";
-        QTest::newRow("multiplier 0 rings one box up")
-            << "0" << kCaixa12 << "" << 1 << 12 << "30,00"
+        QTest::newRow("multiplier 0 refused: one box rung up")
+            << "0" << kCaixa12 << kQuantidadeInvalida << 1 << 12 << "30,00"
             << "30,00";
         QTest::newRow("no multiplier: one unit") << "" << kBiscoito << "" << 1 << 1 << "4,00"
                                                  << "4,00";
-        QTest::newRow("negative multiplier gives a negative item")
-            << "-1" << kBiscoito << "" << -1 << -1 << "-4,00"
-            << "-4,00";
+        QTest::newRow("negative multiplier refused: no negative item")
+            << "-1" << kBiscoito << kQuantidadeInvalida << 1 << 1 << "4,00"
+            << "4,00";
         QTest::newRow("unknown barcode: nothing stored")
             << "3"
             << "7890000000000" << kNaoEncontrado << 0 << 0 << ""
