@@ -542,5 +542,23 @@ CREATE TABLE IF NOT EXISTS gaveta_abertura (
 -- order number under the company, the register and the status.
 ALTER TABLE pedido_venda ADD INDEX IF NOT EXISTS ix_pedido_caixa_estatus (CodEmpresa, CaixaID, Estatus);
 
+-- A sale in progress belongs to its till: the session that created the order (ConexaoID,
+-- ConexaoServidor) and its operator (Vendedor). UltimaAtividade is its last change (start, an item
+-- added or removed): another till's start or the register's closing settles an open order only
+-- when it is idle longer than 'VendaOciosaMinutos' (configuracao; 30 when absent).
+ALTER TABLE pedido_venda ADD COLUMN IF NOT EXISTS UltimaAtividade DATETIME NULL AFTER Estatus;
+UPDATE pedido_venda SET UltimaAtividade = CriadoEm WHERE UltimaAtividade IS NULL;
+INSERT IGNORE INTO configuracao (Chave, Valor) VALUES ('VendaOciosaMinutos', '30');
+
+-- Writes that must land once (an item rung up, a withdrawal, a stock movement) carry a key the
+-- workstation generated once and sends again with every retry (SP_DefinirChave); a key already
+-- stored is that write sent again, answered with what was stored. NULL: a write without a key.
+ALTER TABLE pedido_item ADD COLUMN IF NOT EXISTS Chave CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NULL;
+ALTER TABLE pedido_item ADD UNIQUE INDEX IF NOT EXISTS uk_item_chave (CodPedido, Chave);
+ALTER TABLE sangria ADD COLUMN IF NOT EXISTS Chave CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NULL;
+ALTER TABLE sangria ADD UNIQUE INDEX IF NOT EXISTS uk_sangria_chave (CodEmpresa, Chave);
+ALTER TABLE estoque_movimento ADD COLUMN IF NOT EXISTS Chave CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NULL;
+ALTER TABLE estoque_movimento ADD UNIQUE INDEX IF NOT EXISTS uk_estoque_chave (CodEmpresa, Chave);
+
 INSERT INTO configuracao (Chave, Valor) VALUES ('VersaoEsquema', '1')
     ON DUPLICATE KEY UPDATE Valor = VALUES(Valor);

@@ -100,6 +100,17 @@ BEGIN
                AND ce.Conta = CONVERT(SUBSTRING_INDEX(USER(), '@', 1) USING ascii) COLLATE ascii_bin);
 END //
 
+-- The user logged in on this connection (NULL for none); callers have checked the session.
+CREATE OR REPLACE FUNCTION fn_SessaoUsuario()
+    RETURNS INT
+    READS SQL DATA
+BEGIN
+    RETURN (SELECT s.Usuario
+              FROM sessao s
+             WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()
+               AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> '');
+END //
+
 -- Refuses unless the tenant keys are right (VerificaEmpresa) and a user of that company logged in
 -- on this connection; with p_Gerente, a manager. A refusal says which of them failed.
 DROP PROCEDURE IF EXISTS adm_VerificaSessao //
@@ -151,6 +162,31 @@ BEGIN
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operação não autorizada pelo supervisor.';
     END IF;
+END //
+
+-- The key of the next write that must land once (a ring-up, a withdrawal, a stock movement):
+-- kept in this connection's @tilvar_chave until that write's procedure takes it (fn_TomarChave).
+-- 32 hexadecimal digits, generated once by the workstation and sent again with every retry.
+DROP PROCEDURE IF EXISTS SP_DefinirChave //
+CREATE PROCEDURE SP_DefinirChave(IN p_Chave VARCHAR(64), IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    SET @tilvar_chave = NULL;
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    IF p_Chave IS NULL OR p_Chave NOT REGEXP '^[0-9A-Fa-f]{32}$' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Chave da operação inválida.';
+    END IF;
+    SET @tilvar_chave = LOWER(p_Chave);
+END //
+
+-- Takes the key SP_DefinirChave left (NULL for none): a key serves one write only.
+CREATE OR REPLACE FUNCTION fn_TomarChave()
+    RETURNS CHAR(32) CHARACTER SET ascii
+    NO SQL
+BEGIN
+    DECLARE v_chave CHAR(32) CHARACTER SET ascii DEFAULT CONVERT(@tilvar_chave USING ascii);
+    SET @tilvar_chave = NULL;
+    RETURN v_chave;
 END //
 
 -- The selling price itself is the generated column produto.PrecoVenda (00_schema.sql).
@@ -211,6 +247,14 @@ BEGIN
     END WHILE;
     SET v_dv = IF(v_soma MOD 11 < 2, 0, 11 - v_soma MOD 11);
     RETURN IF(v_dv = CAST(SUBSTRING(v_d, 14, 1) AS UNSIGNED), 1, 0);
+END //
+
+-- 1 when an amount (NULL counting as 0) is a whole number of cents.
+CREATE OR REPLACE FUNCTION fn_EmCentavos(p_Valor DECIMAL(19,4))
+    RETURNS TINYINT(1)
+    DETERMINISTIC NO SQL
+BEGIN
+    RETURN COALESCE(p_Valor, 0) = ROUND(COALESCE(p_Valor, 0), 2);
 END //
 
 -- "No date": NULL and the zero date of the program's date scale (1899-12-30) are stored as NULL.
