@@ -84,13 +84,16 @@ END //
 
 -- The manager flag of the user logged in on this connection for the company of these keys, read
 -- with the account's company, the company's keys and the connection's login token in one read;
--- NULL when any of them fails. Every call of the program passes here.
+-- NULL when any of them fails. The flag is the user's current one: a manager demoted or deleted
+-- since the login loses the rights on the connections already logged in. Every call of the
+-- program passes here.
 CREATE OR REPLACE FUNCTION fn_SessaoGerente(p_CodEmpresa INT, p_CodCnpj VARCHAR(100))
     RETURNS TINYINT
     READS SQL DATA
 BEGIN
-    RETURN (SELECT s.Gerente
+    RETURN (SELECT u.Gerente
               FROM sessao s
+              JOIN usuario u ON u.Codigo = s.Usuario AND u.CodEmpresa = s.CodEmpresa
               JOIN empresa e ON e.CodigoEmpresa = s.CodEmpresa
               JOIN conta_empresa ce ON ce.CodEmpresa = e.CodigoEmpresa
              WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()

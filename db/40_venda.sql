@@ -367,11 +367,12 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
+    -- spent inside the transaction: a refusal below (a mistyped item) or a retry keeps it
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     CALL adm_TravaPedidoAberto(p_CodPedido, p_CodEmpresa);
     DELETE i FROM pedido_item i WHERE i.CodPedido = p_CodPedido AND i.CodItem = p_CodItem;
     IF ROW_COUNT() = 0 THEN
@@ -516,7 +517,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF COALESCE(p_Vendedor, 0) <> 0 THEN
         SELECT u.Nome INTO v_nome
           FROM usuario u
@@ -529,6 +530,8 @@ BEGIN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
+    -- spent inside the transaction: a refusal below or a retry keeps it
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     SELECT p.Estatus INTO v_estatus
       FROM pedido_venda p
      WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa

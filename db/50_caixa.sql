@@ -340,7 +340,7 @@ corpo: BEGIN
         CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
         LEAVE corpo;
     END IF;
-    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF p_Valor IS NULL OR p_Valor <= 0 OR NOT fn_EmCentavos(p_Valor) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor da sangria deve ser maior que zero.';
     END IF;
@@ -351,6 +351,8 @@ corpo: BEGIN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
+    -- spent inside the transaction: a refusal below or a retry keeps it
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     SELECT m.MovimentoID INTO v_movimento
       FROM caixa_movimento m
      WHERE m.CaixaID = p_Caixa AND m.Aberto = 1 AND m.CodEmpresa = p_CodEmpresa
