@@ -408,24 +408,28 @@ private slots:
 
     void cancelarVenda_data() {
         QTest::addColumn<Button>("resposta");
-        QTest::addColumn<bool>(
-            "recusada"); // the server refuses (the order was finalised meanwhile)
+        // the order's status on the server before F3 ("" as the till left it)
+        QTest::addColumn<QString>("antes");
         QTest::addColumn<QString>("estado");
         QTest::addColumn<int>("itens");
         QTest::addColumn<QString>("estatusEsperado");
         QTest::addColumn<bool>("comAviso");
 
         QTest::newRow("answer No keeps the sale")
-            << Button::No << false << kAndamento << 1 << "ABERTO" << false;
+            << Button::No << "" << kAndamento << 1 << "ABERTO" << false;
         QTest::newRow("answer Yes cancels it")
-            << Button::Yes << false << kLivre << 0 << "CANCELADO" << false;
+            << Button::Yes << "" << kLivre << 0 << "CANCELADO" << false;
         QTest::newRow("refused by the server: the sale stays and the till says so")
-            << Button::Yes << true << kAndamento << 1 << "FINALIZADO" << true;
+            << Button::Yes << "FINALIZADO" << kAndamento << 1 << "FINALIZADO" << true;
+        // An earlier F3 was stored but its answer lost: refused as already cancelled, the order
+        // read back finishes the cancellation and frees the till.
+        QTest::newRow("stored before, answer lost: the till is freed")
+            << Button::Yes << "CANCELADO" << kLivre << 0 << "CANCELADO" << false;
     }
 
     void cancelarVenda() {
         QFETCH(Button, resposta);
-        QFETCH(bool, recusada);
+        QFETCH(QString, antes);
         QFETCH(QString, estado);
         QFETCH(int, itens);
         QFETCH(QString, estatusEsperado);
@@ -436,9 +440,11 @@ private slots:
             return;
         passar(kBiscoito);
         const int cod = pedido();
-        if (recusada)
+        if (!antes.isEmpty())
             TestDatabase::instance().adminExec(
-                QStringLiteral("UPDATE pedido_venda SET Estatus = 'FINALIZADO' WHERE Codigo = %1")
+                QStringLiteral("UPDATE pedido_venda SET Estatus = '%1', MotivoCancelamento = "
+                               "'CLIENTE DESISTIU' WHERE Codigo = %2")
+                    .arg(antes)
                     .arg(cod));
         dlg.clear();
         dlg.queueAsk(resposta);
