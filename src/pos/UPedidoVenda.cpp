@@ -437,9 +437,11 @@ void TFrmPedido::BtnPagamentoClick() {
         // this screen has not seen (its total is the server's).
         m_conferir = true;
         dialogs().message(this,
-                          (m.Motivo.isEmpty() ? QString() : m.Motivo + u' ') +
-                              QStringLiteral("Não foi possível gravar o pagamento. A venda continua "
-                                             "em andamento; tente novamente."),
+                          QStringList{m.Motivo,
+                                      QStringLiteral("Não foi possível gravar o pagamento. A venda "
+                                                     "continua em andamento; tente novamente.")}
+                              .join(u' ')
+                              .trimmed(),
                           QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         focarCodBarras();
         return;

@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -209,9 +210,9 @@ private slots:
         QFETCH(QString, total);
         const int pedido = iniciarVenda(*caixa);
         item(*caixa, pedido, barras, quantidade, tela, 0.01, 0.01);
-        QCOMPARE(valor(QStringLiteral("SELECT ValorUnitario FROM pedido_item WHERE CodPedido = :id"), pedido),
+        QCOMPARE(valor(QStringLiteral("SELECT CAST(ValorUnitario AS CHAR) FROM pedido_item WHERE CodPedido = :id"), pedido),
                  unitario);
-        QCOMPARE(valor(QStringLiteral("SELECT Total FROM pedido_item WHERE CodPedido = :id"), pedido), total);
+        QCOMPARE(valor(QStringLiteral("SELECT CAST(Total AS CHAR) FROM pedido_item WHERE CodPedido = :id"), pedido), total);
     }
 
     // The sale is the session's operator's, whoever the call names.
@@ -252,7 +253,7 @@ private slots:
         QCOMPARE(valor(QStringLiteral("SELECT Estatus FROM pedido_venda WHERE Codigo = :id"), pedido),
                  motivo.isEmpty() ? QStringLiteral("FINALIZADO") : QStringLiteral("ABERTO"));
         if (motivo.isEmpty())
-            QCOMPARE(valor(QStringLiteral("SELECT TotalPedido FROM pedido_venda WHERE Codigo = :id"), pedido),
+            QCOMPARE(valor(QStringLiteral("SELECT CAST(TotalPedido AS CHAR) FROM pedido_venda WHERE Codigo = :id"), pedido),
                      QStringLiteral("19.2200"));
     }
 
