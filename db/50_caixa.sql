@@ -198,7 +198,8 @@ BEGIN
      WHERE s.MovimentoID = p_Movimento;
 END //
 
--- Totals of the register's open movement; no row when the register is closed.
+-- Totals of the register's open movement; no row when the register is closed. Managers only: a
+-- cashier counts the drawer without knowing what it should hold.
 DROP PROCEDURE IF EXISTS SP_ResumoFinanceiro //
 CREATE PROCEDURE SP_ResumoFinanceiro(IN p_IdCaixa INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
@@ -206,7 +207,7 @@ BEGIN
     DECLARE v_movimento INT DEFAULT NULL;
     DECLARE v_inicial DOUBLE DEFAULT 0;
     DECLARE v_dinheiro, v_debito, v_credito, v_cheque, v_pix, v_outros, v_troco, v_sangria DOUBLE;
-    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT m.MovimentoID, m.ValorInicial INTO v_movimento, v_inicial
       FROM caixa_movimento m
      WHERE m.CaixaID = p_IdCaixa AND m.Aberto = 1 AND m.CodEmpresa = p_CodEmpresa;

@@ -480,7 +480,7 @@ ResultData Call::run(bool wantRows)
         m_conn.ensureAlive();
         if (m_sessao >= 0 && m_conn.sessionCount() != m_sessao)
             throw DbError(QStringLiteral("A conexão com o servidor de banco de dados foi "
-                                         "reaberta antes da chamada \"%1\"; nada foi enviado.")
+                                         "reaberta; a chamada \"%1\" não foi enviada de novo.")
                               .arg(m_text.trimmed()),
                           kServerGone);
         const bool inTransaction = m_conn.inTransaction();

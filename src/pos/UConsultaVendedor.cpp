@@ -74,7 +74,7 @@ void TFrmConsultaVendedor::showEvent(QShowEvent* e) {
     if (!m_carregado) {
         m_carregado = true;
         // A list that cannot be fetched leaves the set as it was.
-        runGuarded(this, [] { TVendedorController().Consulta(); });
+        runGuarded(this, [] { TVendedorController().ConsultaOperadores(); });
     }
     EdtNome->setFocus();
 }

@@ -187,7 +187,17 @@ bool TFrmPedido::vendaEncerradaFora() {
 
 // The sale is over on the server: the till is free for the next one.
 void TFrmPedido::liberarCaixa() {
-    liberarCaixa();
+    esvaziar(DM->CdsPedidoVenda);
+    esvaziar(DM->CdsItemPedido);
+    m_conferir = false;
+    BtnPagamento->setEnabled(false);
+    Limpar();
+    BtnIncluir->setEnabled(true);
+    for (QWidget* w : {static_cast<QWidget*>(PnCadastro), static_cast<QWidget*>(EdtCodBarras),
+                       static_cast<QWidget*>(btnDeletar), static_cast<QWidget*>(BtnDeletarItem),
+                       static_cast<QWidget*>(JvDBGrid1), static_cast<QWidget*>(PnTotal)})
+        w->setEnabled(false);
+    PnPesquisar->setText(kCaixaLivre);
 }
 
 void TFrmPedido::BtnInserirItemClick() {

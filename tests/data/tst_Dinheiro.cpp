@@ -294,6 +294,43 @@ private slots:
         abrir(*gerente);
     }
 
+    // A cashier's session lists the operators for the picker (names and codes, nothing else) but
+    // neither the employees' whole rows nor the register's expected totals; a manager's reads all.
+    void somenteGerente_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("caixaLe");
+        QTest::newRow("whole employee rows") << "Call SP_ConsultaVendedor (:CodEmpresa,:CodCnpj) " << false;
+        QTest::newRow("register's expected totals")
+            << "Call SP_ResumoFinanceiro(:IdCaixa,:CodEmpresa,:CodCnpj)" << false;
+        QTest::newRow("operator picker") << "Call SP_ConsultaOperadores (:CodEmpresa,:CodCnpj) " << true;
+    }
+
+    void somenteGerente()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, caixaLe);
+        const StandardShop& shop = StandardShop::instance();
+        auto ler = [&](Connection& c) {
+            Call q = chamada(c, texto);
+            if (q.parameterNames().contains(QStringLiteral("IdCaixa")))
+                q.setInt(QStringLiteral("IdCaixa"), shop.caixaId);
+            ResultSet r;
+            r.load(q.open());
+            return r;
+        };
+        QCOMPARE(recusa([&] { ler(*caixa); }),
+                 caixaLe ? QString() : QStringLiteral("Operação permitida somente ao gerente."));
+        QCOMPARE(recusa([&] { ler(*gerente); }), QString());
+        if (caixaLe) {
+            const ResultSet r = ler(*caixa);
+            QStringList colunas;
+            for (const auto& coluna : r.columns())
+                colunas << coluna.name;
+            QCOMPARE(colunas, (QStringList{"Codigo", "Operador", "Login", "Nome", "CodLogin", "NomeCaixa"}));
+        }
+    }
+
     // A write sent again with its key, on the same session or after a reconnect, is stored once.
     void mesmaChaveUmaVez()
     {
