@@ -560,5 +560,15 @@ ALTER TABLE sangria ADD UNIQUE INDEX IF NOT EXISTS uk_sangria_chave (CodEmpresa,
 ALTER TABLE estoque_movimento ADD COLUMN IF NOT EXISTS Chave CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NULL;
 ALTER TABLE estoque_movimento ADD UNIQUE INDEX IF NOT EXISTS uk_estoque_chave (CodEmpresa, Chave);
 
+-- Written by every change that takes a manager away (demotion, deletion): two such changes of one
+-- company write the same row, so on a Galera cluster the second to commit loses at certification
+-- (1213), runs again and sees the first (row locks are not seen by the other nodes). A table of
+-- its own, not a column of empresa: the rows that point at the company keep their key checks free.
+CREATE TABLE IF NOT EXISTS revisao_gerentes (
+    CodEmpresa INT NOT NULL,
+    Revisao INT UNSIGNED NOT NULL DEFAULT 0,
+    PRIMARY KEY (CodEmpresa)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 INSERT INTO configuracao (Chave, Valor) VALUES ('VersaoEsquema', '1')
     ON DUPLICATE KEY UPDATE Valor = VALUES(Valor);
