@@ -30,7 +30,7 @@ CREATE TABLE IF NOT EXISTS conta_empresa (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Who acts on each connection: written by a successful login on it. A row belongs to one
--- connection of one server node (host:port) since that node's start; a row left by an earlier
+-- connection of one server node (fn_No: host:port, a cluster node's wsrep UUID) since that node's start; a row left by an earlier
 -- start of the node, whose connection numbers begin again, counts for nothing. A manager's login
 -- also grants one consent (Consentimento) for the next cancellation or withdrawal on that
 -- connection.
@@ -49,6 +49,8 @@ CREATE TABLE IF NOT EXISTS sessao (
 -- existed) counts for nothing.
 ALTER TABLE sessao ADD COLUMN IF NOT EXISTS Token CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NOT NULL DEFAULT '' AFTER Arranque;
 DELETE FROM sessao WHERE Token = '';
+-- Every call finds its session by its secret (and its connection id): one index seek.
+ALTER TABLE sessao ADD INDEX IF NOT EXISTS ix_sessao_token (Token);
 
 -- Companies (tenants). Cnpj holds the 14 digits only.
 CREATE TABLE IF NOT EXISTS empresa (
@@ -310,7 +312,7 @@ CREATE TABLE IF NOT EXISTS sangria (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Sale orders. Estatus: 'ABERTO' (items may change), 'FINALIZADO' (paid), 'CANCELADO'.
--- ConexaoID/ConexaoServidor (connection id, server host:port) identify the session that created
+-- ConexaoID/ConexaoServidor (connection id, the session's node: fn_SessaoNo) identify the session that created
 -- the order, so each till finds only its own sale in progress. NomeVendedor keeps the
 -- operator's name for the reports.
 CREATE TABLE IF NOT EXISTS pedido_venda (

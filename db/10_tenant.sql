@@ -36,12 +36,21 @@ BEGIN
 END //
 
 -- This connection's place in the session table: the server node, and the moment it started
--- (Unix seconds, from its uptime; kept with a login for the record).
+-- (Unix seconds, from its uptime; kept with a login for the record). A cluster node is its wsrep
+-- node UUID (new at each start): host name and port repeat between nodes in containers, and
+-- server_id is often the same on every node. Read at a login only (a status read); every other
+-- call finds its node in its session row (fn_SessaoNo).
 CREATE OR REPLACE FUNCTION fn_No()
     RETURNS VARCHAR(100) CHARACTER SET ascii
-    NO SQL
+    READS SQL DATA
 BEGIN
-    RETURN CONCAT(@@hostname, ':', @@port);
+    DECLARE v_uuid VARCHAR(64) DEFAULT NULL;
+    IF @@wsrep_on THEN
+        SELECT g.VARIABLE_VALUE INTO v_uuid
+          FROM information_schema.GLOBAL_STATUS g
+         WHERE g.VARIABLE_NAME = 'WSREP_GCOMM_UUID';
+    END IF;
+    RETURN IF(COALESCE(v_uuid, '') = '', CONCAT(@@hostname, ':', @@port), CONCAT('wsrep:', v_uuid));
 END //
 
 CREATE OR REPLACE FUNCTION fn_Arranque()
@@ -96,9 +105,8 @@ BEGIN
               JOIN usuario u ON u.Codigo = s.Usuario AND u.CodEmpresa = s.CodEmpresa
               JOIN empresa e ON e.CodigoEmpresa = s.CodEmpresa
               JOIN conta_empresa ce ON ce.CodEmpresa = e.CodigoEmpresa
-             WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()
-               AND s.CodEmpresa = p_CodEmpresa
-               AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+             WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+               AND s.Conexao = CONNECTION_ID() AND s.CodEmpresa = p_CodEmpresa
                AND e.Cnpj = REGEXP_REPLACE(p_CodCnpj, '[^0-9]', '') AND e.Estatus = 'ATIVO'
                AND ce.Conta = CONVERT(SUBSTRING_INDEX(USER(), '@', 1) USING ascii) COLLATE ascii_bin);
 END //
@@ -110,8 +118,20 @@ CREATE OR REPLACE FUNCTION fn_SessaoUsuario()
 BEGIN
     RETURN (SELECT s.Usuario
               FROM sessao s
-             WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()
-               AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> '');
+             WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+               AND s.Conexao = CONNECTION_ID());
+END //
+
+-- The node of this connection's session (fn_No at its login; NULL for none): with the connection
+-- id it names the session that owns an open order.
+CREATE OR REPLACE FUNCTION fn_SessaoNo()
+    RETURNS VARCHAR(100) CHARACTER SET ascii
+    READS SQL DATA
+BEGIN
+    RETURN (SELECT s.No
+              FROM sessao s
+             WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+               AND s.Conexao = CONNECTION_ID());
 END //
 
 -- Refuses unless the tenant keys are right (VerificaEmpresa) and a user of that company logged in
@@ -160,7 +180,8 @@ BEGIN
     CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 0);
     UPDATE sessao s
        SET s.Consentimento = NULL
-     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID()
+     WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+       AND s.Conexao = CONNECTION_ID()
        AND s.Consentimento >= NOW() - INTERVAL 5 MINUTE;
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operação não autorizada pelo supervisor.';

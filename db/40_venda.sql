@@ -100,6 +100,7 @@ BEGIN
     DECLARE v_abertos INT DEFAULT 0;
     DECLARE v_minutos INT DEFAULT NULL;
     DECLARE v_limite DATETIME;
+    DECLARE v_no VARCHAR(100) CHARACTER SET ascii DEFAULT fn_SessaoNo();
     DECLARE c_pendentes CURSOR FOR
         SELECT p.Codigo
           FROM pedido_venda p
@@ -120,7 +121,7 @@ BEGIN
                       AND NOT (p_Vendedor IS NOT NULL
                                AND (p.Vendedor = p_Vendedor
                                     OR (p.ConexaoID = CONNECTION_ID()
-                                        AND p.ConexaoServidor = CONCAT(@@hostname, ':', @@port))))
+                                        AND p.ConexaoServidor = v_no)))
                       AND EXISTS (SELECT 1 FROM pedido_item i WHERE i.CodPedido = p.Codigo)) THEN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Há uma venda em andamento neste caixa.';
         END IF;
@@ -147,7 +148,7 @@ BEGIN
 END //
 
 -- Creates an open sale order on the register's open movement, owned by the calling session
--- (connection id and server host:port) and sold by the user logged in on it (p_Vendedor is not
+-- (connection id and its session's node) and sold by the user logged in on it (p_Vendedor is not
 -- trusted: the session says who sells). Refused when the register is not the company's or is
 -- closed. A register serves one sale at a time: what this till left open or unwritten, and what
 -- any till left idle, is settled first; another till's sale in progress refuses the start
@@ -195,7 +196,7 @@ BEGIN
                               ConexaoServidor)
     VALUES (p_CodEmpresa, p_Caixa, v_movimento, v_vendedor, v_nome, COALESCE(p_Cliente, 0),
             COALESCE(fn_Data(p_Data), NOW()), 0, 0, 'ABERTO', NOW(), CONNECTION_ID(),
-            CONCAT(@@hostname, ':', @@port));
+            fn_SessaoNo());
     IF v_tx THEN COMMIT; END IF;
 END //
 
@@ -205,13 +206,15 @@ DROP PROCEDURE IF EXISTS SP_ConsultaPedidos //
 CREATE PROCEDURE SP_ConsultaPedidos(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
+    DECLARE v_no VARCHAR(100) CHARACTER SET ascii;
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    SET v_no = fn_SessaoNo();
     SELECT p.Codigo, p.Data, p.Vendedor, p.CaixaID AS Caixa, p.Cliente, p.TotalPedido
       FROM pedido_venda p
      WHERE p.CodEmpresa = p_CodEmpresa
        AND p.ConexaoID = CONNECTION_ID()
        AND p.Estatus = 'ABERTO'
-       AND p.ConexaoServidor = CONCAT(@@hostname, ':', @@port)
+       AND p.ConexaoServidor = v_no
      ORDER BY p.Codigo;
 END //
 

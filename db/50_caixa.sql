@@ -437,7 +437,8 @@ BEGIN
     INSERT INTO gaveta_abertura (CodEmpresa, CaixaID, MovimentoID, Usuario, Motivo, DataHora)
     SELECT p_CodEmpresa, p_Caixa, v_movimento, s.Usuario, COALESCE(p_Motivo, ''), NOW()
       FROM sessao s
-     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID();
+     WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+       AND s.Conexao = CONNECTION_ID();
     IF v_tx THEN COMMIT; END IF;
 END //
 
