@@ -438,7 +438,7 @@ BEGIN
     -- What was received less the change is the sale's total, to the cent; change comes from cash.
     IF v_pago - COALESCE(p_Troco, 0) <> v_total OR COALESCE(p_Troco, 0) > COALESCE(p_Dinheiro, 0) THEN
         SET v_msg = CONCAT('O pagamento não confere com o total da venda (R$ ',
-                           REPLACE(FORMAT(v_total, 2), ',', ''), ').');
+                           FORMAT(v_total, 2, 'pt_BR'), ').');
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     UPDATE pedido_venda p

@@ -230,7 +230,7 @@ private slots:
     {
         QTest::addColumn<QList<double>>("valores"); // Debito .. Troco
         QTest::addColumn<QString>("motivo");
-        const QString naoConfere = QStringLiteral("O pagamento não confere com o total da venda (R$ 19.22).");
+        const QString naoConfere = QStringLiteral("O pagamento não confere com o total da venda (R$ 19,22).");
         const QString invalido = QStringLiteral("Valor de pagamento inválido.");
         QTest::newRow("cash 10 + card 9,22") << QList<double>{0, 9.22, 10} << QString();
         QTest::newRow("cash 20 with 0,78 change") << QList<double>{0, 0, 20, 0, 0, 0, 0.78} << QString();
