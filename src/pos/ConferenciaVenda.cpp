@@ -57,6 +57,10 @@ Registro registrarItem(TPedidoVendaController& c)
 {
     TPedidoVendaModel& m = c.PedidoVendaModel();
     const QString item = descrever(m);
+    // A pending ring-up the list (read back since) holds is stored: the same item scanned now is
+    // another unit, with a key of its own.
+    if (!pendente.chave.isEmpty() && temChave(pendente.chave))
+        pendente = {};
     if (pendente.chave.isEmpty() || pendente.item != item)
         pendente = {novaChave(), item};
     m.Chave = pendente.chave;
