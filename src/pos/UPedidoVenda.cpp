@@ -195,6 +195,7 @@ void TFrmPedido::liberarCaixa() {
     BtnIncluir->setEnabled(true);
     for (QWidget* w : {static_cast<QWidget*>(PnCadastro), static_cast<QWidget*>(EdtCodBarras),
                        static_cast<QWidget*>(btnDeletar), static_cast<QWidget*>(BtnDeletarItem),
+                       static_cast<QWidget*>(BtnMultiplicador), static_cast<QWidget*>(BtnInserirItem),
                        static_cast<QWidget*>(JvDBGrid1), static_cast<QWidget*>(PnTotal)})
         w->setEnabled(false);
     PnPesquisar->setText(kCaixaLivre);

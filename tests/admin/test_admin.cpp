@@ -236,7 +236,7 @@ private slots:
                                            {"vendedor", "criar", "--empresa", "8", "--nome",
                                             "BETO VENDAS", "--usuario-id", QString::number(usuario)});
         QVERIFY(proxy.disparado());
-        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.codigo == 1, qPrintable(r.saida + u'\n' + r.erros));
         QVERIFY2(r.erros.contains(QStringLiteral("não foi enviada de novo")), qPrintable(r.erros));
         QCOMPARE(db.adminValue(QStringLiteral("SELECT COUNT(*) FROM vendedor WHERE CodEmpresa = 8 "
                                               "AND Nome = 'BETO VENDAS'"))

@@ -315,15 +315,14 @@ private slots:
             Call q = chamada(c, texto);
             if (q.parameterNames().contains(QStringLiteral("IdCaixa")))
                 q.setInt(QStringLiteral("IdCaixa"), shop.caixaId);
-            ResultSet r;
-            r.load(q.open());
-            return r;
+            return q.open();
         };
         QCOMPARE(recusa([&] { ler(*caixa); }),
                  caixaLe ? QString() : QStringLiteral("Operação permitida somente ao gerente."));
         QCOMPARE(recusa([&] { ler(*gerente); }), QString());
         if (caixaLe) {
-            const ResultSet r = ler(*caixa);
+            ResultSet r;
+            r.load(ler(*caixa));
             QStringList colunas;
             for (const auto& coluna : r.columns())
                 colunas << coluna.name;

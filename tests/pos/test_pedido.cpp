@@ -478,29 +478,37 @@ private slots:
         QTest::addColumn<Qt::Key>("tecla"); // in the payment window
         QTest::addColumn<QList<Button>>("respostas");
         QTest::addColumn<bool>("impressoraRuim");
-        QTest::addColumn<bool>("recusado"); // the order was cancelled meanwhile on the server
+        // what changed on the server behind the till: "" nothing, "CANCELADO" the order was
+        // cancelled elsewhere, "ITEM" an item the till has not seen (a late ring-up)
+        QTest::addColumn<QString>("antes");
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("estatusEsperado");
         QTest::addColumn<QStringList>("mensagens");
         QTest::addColumn<bool>("cupom");
         const QList<Button> sim{Button::Yes};
 
-        QTest::newRow("debit, receipt printed") << Qt::Key_F5 << sim << false << false << kLivre
+        QTest::newRow("debit, receipt printed") << Qt::Key_F5 << sim << false << "" << kLivre
                                                 << "FINALIZADO" << QStringList{} << true;
         QTest::newRow("debit, no receipt")
-            << Qt::Key_F5 << QList<Button>{Button::No} << false << false << kLivre << "FINALIZADO"
+            << Qt::Key_F5 << QList<Button>{Button::No} << false << "" << kLivre << "FINALIZADO"
             << QStringList{} << false;
         QTest::newRow("printer error after the sale is stored")
-            << Qt::Key_F5 << sim << true << false << kLivre << "FINALIZADO"
+            << Qt::Key_F5 << sim << true << "" << kLivre << "FINALIZADO"
             << QStringList{QStringLiteral("Erro ao gerar o Cupom!")} << false;
-        QTest::newRow("refused by the server: the sale stays for another F7")
-            << Qt::Key_F5 << sim << false << true << kAndamento << "CANCELADO"
+        QTest::newRow("cancelled elsewhere: the till says so and is freed")
+            << Qt::Key_F5 << sim << false << "CANCELADO" << kLivre << "CANCELADO"
             << QStringList{QStringLiteral(
-                   "Não foi possível gravar o pagamento. A venda continua em "
-                   "andamento; tente novamente.")}
+                   "Esta venda foi encerrada fora deste terminal (fechamento do caixa ou venda "
+                   "iniciada em outro terminal) e não pode mais ser alterada. O caixa foi liberado.")}
+            << false;
+        QTest::newRow("an item the till has not seen: refused, read back before another F7")
+            << Qt::Key_F5 << sim << false << "ITEM" << kAndamento << "ABERTO"
+            << QStringList{QStringLiteral(
+                   "O pagamento não confere com o total da venda (R$ 38,00). Não foi possível "
+                   "gravar o pagamento. A venda continua em andamento; tente novamente.")}
             << false;
         QTest::newRow("payment cancelled with Esc")
-            << Qt::Key_Escape << sim << false << false << kAndamento << "ABERTO" << QStringList{}
+            << Qt::Key_Escape << sim << false << "" << kAndamento << "ABERTO" << QStringList{}
             << false;
     }
 
@@ -508,7 +516,7 @@ private slots:
         QFETCH(Qt::Key, tecla);
         QFETCH(QList<Button>, respostas);
         QFETCH(bool, impressoraRuim);
-        QFETCH(bool, recusado);
+        QFETCH(QString, antes);
         QFETCH(QString, estado);
         QFETCH(QString, estatusEsperado);
         QFETCH(QStringList, mensagens);
@@ -523,16 +531,26 @@ private slots:
         if (impressoraRuim)
             appConfig().impressora.porta =
                 QStringLiteral("file:") + dir.filePath(QStringLiteral("nao/existe/cupom.bin"));
-        if (recusado)
+        if (antes == u"CANCELADO")
             TestDatabase::instance().adminExec(
                 QStringLiteral("UPDATE pedido_venda SET Estatus = 'CANCELADO' WHERE Codigo = %1")
                     .arg(cod));
+        if (antes == u"ITEM")
+            TestDatabase::instance().adminExec(
+                QStringLiteral("INSERT INTO pedido_item (CodPedido, CodItem, CodEmpresa, Produto, "
+                               "CodBarras, Quantidade, QuantTela, ValorUnitario, Total) SELECT %1, "
+                               "99, e.CodEmpresa, e.Produto, e.CodigoBarras, 1, 1, 4, 4 FROM "
+                               "embalagem e WHERE e.CodigoBarras = '%2'")
+                    .arg(cod)
+                    .arg(kBiscoito));
         dlg.clear();
         for (Button b : respostas)
             dlg.queueAsk(b);
-        Modais modais({::pagamento(tecla)});
-        this->tecla(Qt::Key_F7);
-        QCOMPARE(modais.pendentes(), 0);
+        {
+            Modais modais({::pagamento(tecla)});
+            this->tecla(Qt::Key_F7);
+            QCOMPARE(modais.pendentes(), 0);
+        }
 
         QCOMPARE(textos(dlg.messages()), mensagens);
         if (!mensagens.isEmpty() && impressoraRuim)
@@ -562,19 +580,34 @@ private slots:
                     QStringLiteral(
                         "SELECT CAST(Debito * 100 AS SIGNED) FROM pedido_venda WHERE Codigo = :id"),
                     cod),
-                QStringLiteral("3400"));
+                estatusEsperado == u"FINALIZADO" ? QStringLiteral("3400") : QStringLiteral("0"));
             QVERIFY(DM->CdsItemPedido.isEmpty());
             QVERIFY(frm->EdtTotalPedido->text().isEmpty());
             QVERIFY(frm->BtnIncluir->isEnabled());
             QVERIFY(!frm->BtnPagamento->isEnabled());
             QVERIFY(!frm->BtnMultiplicador->isEnabled());
-            QVERIFY(frm->JvDBGrid1->isEnabled());
+            QCOMPARE(frm->JvDBGrid1->isEnabled(), estatusEsperado == u"FINALIZADO"); // freed as F3 frees it
         } else {
             QCOMPARE(DM->CdsItemPedido.rowCount(), 2);
             QCOMPARE(frm->EdtTotalPedido->text(), QStringLiteral("34,00"));
             QVERIFY(frm->BtnPagamento->isEnabled());
             reativar();
             QCOMPARE(QApplication::focusWidget(), frm->EdtCodBarras);
+        }
+        if (antes == u"ITEM") {
+            // the next F7 reads the sale back first: the server's 38,00 is paid
+            dlg.clear();
+            dlg.queueAsk(Button::No);
+            Modais outra({::pagamento(Qt::Key_F5)});
+            this->tecla(Qt::Key_F7);
+            QCOMPARE(outra.pendentes(), 0);
+            QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
+            QCOMPARE(frm->PnPesquisar->text(), kLivre);
+            QCOMPARE(estatus(cod), QStringLiteral("FINALIZADO"));
+            QCOMPARE(servidor(QStringLiteral("SELECT CAST(Debito * 100 AS SIGNED) FROM pedido_venda "
+                                             "WHERE Codigo = :id"),
+                              cod),
+                     QStringLiteral("3800"));
         }
     }
 
