@@ -30,7 +30,7 @@ CREATE TABLE IF NOT EXISTS conta_empresa (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Who acts on each connection: written by a successful login on it. A row belongs to one
--- connection of one server node (host:port) since that node's start; a row left by an earlier
+-- connection of one server node (fn_No: host:port, a cluster node's wsrep UUID) since that node's start; a row left by an earlier
 -- start of the node, whose connection numbers begin again, counts for nothing. A manager's login
 -- also grants one consent (Consentimento) for the next cancellation or withdrawal on that
 -- connection.
@@ -49,6 +49,8 @@ CREATE TABLE IF NOT EXISTS sessao (
 -- existed) counts for nothing.
 ALTER TABLE sessao ADD COLUMN IF NOT EXISTS Token CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NOT NULL DEFAULT '' AFTER Arranque;
 DELETE FROM sessao WHERE Token = '';
+-- Every call finds its session by its secret (and its connection id): one index seek.
+ALTER TABLE sessao ADD INDEX IF NOT EXISTS ix_sessao_token (Token);
 
 -- Companies (tenants). Cnpj holds the 14 digits only.
 CREATE TABLE IF NOT EXISTS empresa (
@@ -310,7 +312,7 @@ CREATE TABLE IF NOT EXISTS sangria (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Sale orders. Estatus: 'ABERTO' (items may change), 'FINALIZADO' (paid), 'CANCELADO'.
--- ConexaoID/ConexaoServidor (connection id, server host:port) identify the session that created
+-- ConexaoID/ConexaoServidor (connection id, the session's node: fn_SessaoNo) identify the session that created
 -- the order, so each till finds only its own sale in progress. NomeVendedor keeps the
 -- operator's name for the reports.
 CREATE TABLE IF NOT EXISTS pedido_venda (
@@ -541,6 +543,34 @@ CREATE TABLE IF NOT EXISTS gaveta_abertura (
 -- A register's last finalised sale (the second copy of its receipt) is one seek: the newest
 -- order number under the company, the register and the status.
 ALTER TABLE pedido_venda ADD INDEX IF NOT EXISTS ix_pedido_caixa_estatus (CodEmpresa, CaixaID, Estatus);
+
+-- A sale in progress belongs to its till: the session that created the order (ConexaoID,
+-- ConexaoServidor) and its operator (Vendedor). UltimaAtividade is its last change (start, an item
+-- added or removed): another till's start or the register's closing settles an open order only
+-- when it is idle longer than 'VendaOciosaMinutos' (configuracao; 30 when absent).
+ALTER TABLE pedido_venda ADD COLUMN IF NOT EXISTS UltimaAtividade DATETIME NULL AFTER Estatus;
+UPDATE pedido_venda SET UltimaAtividade = CriadoEm WHERE UltimaAtividade IS NULL;
+INSERT IGNORE INTO configuracao (Chave, Valor) VALUES ('VendaOciosaMinutos', '30');
+
+-- Writes that must land once (an item rung up, a withdrawal, a stock movement) carry a key the
+-- workstation generated once and sends again with every retry (SP_DefinirChave); a key already
+-- stored is that write sent again, answered with what was stored. NULL: a write without a key.
+ALTER TABLE pedido_item ADD COLUMN IF NOT EXISTS Chave CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NULL;
+ALTER TABLE pedido_item ADD UNIQUE INDEX IF NOT EXISTS uk_item_chave (CodPedido, Chave);
+ALTER TABLE sangria ADD COLUMN IF NOT EXISTS Chave CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NULL;
+ALTER TABLE sangria ADD UNIQUE INDEX IF NOT EXISTS uk_sangria_chave (CodEmpresa, Chave);
+ALTER TABLE estoque_movimento ADD COLUMN IF NOT EXISTS Chave CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NULL;
+ALTER TABLE estoque_movimento ADD UNIQUE INDEX IF NOT EXISTS uk_estoque_chave (CodEmpresa, Chave);
+
+-- Written by every change that takes a manager away (demotion, deletion): two such changes of one
+-- company write the same row, so on a Galera cluster the second to commit loses at certification
+-- (1213), runs again and sees the first (row locks are not seen by the other nodes). A table of
+-- its own, not a column of empresa: the rows that point at the company keep their key checks free.
+CREATE TABLE IF NOT EXISTS revisao_gerentes (
+    CodEmpresa INT NOT NULL,
+    Revisao INT UNSIGNED NOT NULL DEFAULT 0,
+    PRIMARY KEY (CodEmpresa)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 INSERT INTO configuracao (Chave, Valor) VALUES ('VersaoEsquema', '1')
     ON DUPLICATE KEY UPDATE Valor = VALUES(Valor);

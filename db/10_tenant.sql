@@ -36,12 +36,21 @@ BEGIN
 END //
 
 -- This connection's place in the session table: the server node, and the moment it started
--- (Unix seconds, from its uptime; kept with a login for the record).
+-- (Unix seconds, from its uptime; kept with a login for the record). A cluster node is its wsrep
+-- node UUID (new at each start): host name and port repeat between nodes in containers, and
+-- server_id is often the same on every node. Read at a login only (a status read); every other
+-- call finds its node in its session row (fn_SessaoNo).
 CREATE OR REPLACE FUNCTION fn_No()
     RETURNS VARCHAR(100) CHARACTER SET ascii
-    NO SQL
+    READS SQL DATA
 BEGIN
-    RETURN CONCAT(@@hostname, ':', @@port);
+    DECLARE v_uuid VARCHAR(64) DEFAULT NULL;
+    IF @@wsrep_on THEN
+        SELECT g.VARIABLE_VALUE INTO v_uuid
+          FROM information_schema.GLOBAL_STATUS g
+         WHERE g.VARIABLE_NAME = 'WSREP_GCOMM_UUID';
+    END IF;
+    RETURN IF(COALESCE(v_uuid, '') = '', CONCAT(@@hostname, ':', @@port), CONCAT('wsrep:', v_uuid));
 END //
 
 CREATE OR REPLACE FUNCTION fn_Arranque()
@@ -84,20 +93,45 @@ END //
 
 -- The manager flag of the user logged in on this connection for the company of these keys, read
 -- with the account's company, the company's keys and the connection's login token in one read;
--- NULL when any of them fails. Every call of the program passes here.
+-- NULL when any of them fails. The flag is the user's current one: a manager demoted or deleted
+-- since the login loses the rights on the connections already logged in. Every call of the
+-- program passes here.
 CREATE OR REPLACE FUNCTION fn_SessaoGerente(p_CodEmpresa INT, p_CodCnpj VARCHAR(100))
     RETURNS TINYINT
     READS SQL DATA
 BEGIN
-    RETURN (SELECT s.Gerente
+    RETURN (SELECT u.Gerente
               FROM sessao s
+              JOIN usuario u ON u.Codigo = s.Usuario AND u.CodEmpresa = s.CodEmpresa
               JOIN empresa e ON e.CodigoEmpresa = s.CodEmpresa
               JOIN conta_empresa ce ON ce.CodEmpresa = e.CodigoEmpresa
-             WHERE s.No = CONCAT(@@hostname, ':', @@port) AND s.Conexao = CONNECTION_ID()
-               AND s.CodEmpresa = p_CodEmpresa
-               AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+             WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+               AND s.Conexao = CONNECTION_ID() AND s.CodEmpresa = p_CodEmpresa
                AND e.Cnpj = REGEXP_REPLACE(p_CodCnpj, '[^0-9]', '') AND e.Estatus = 'ATIVO'
                AND ce.Conta = CONVERT(SUBSTRING_INDEX(USER(), '@', 1) USING ascii) COLLATE ascii_bin);
+END //
+
+-- The user logged in on this connection (NULL for none); callers have checked the session.
+CREATE OR REPLACE FUNCTION fn_SessaoUsuario()
+    RETURNS INT
+    READS SQL DATA
+BEGIN
+    RETURN (SELECT s.Usuario
+              FROM sessao s
+             WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+               AND s.Conexao = CONNECTION_ID());
+END //
+
+-- The node of this connection's session (fn_No at its login; NULL for none): with the connection
+-- id it names the session that owns an open order.
+CREATE OR REPLACE FUNCTION fn_SessaoNo()
+    RETURNS VARCHAR(100) CHARACTER SET ascii
+    READS SQL DATA
+BEGIN
+    RETURN (SELECT s.No
+              FROM sessao s
+             WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+               AND s.Conexao = CONNECTION_ID());
 END //
 
 -- Refuses unless the tenant keys are right (VerificaEmpresa) and a user of that company logged in
@@ -146,11 +180,37 @@ BEGIN
     CALL adm_VerificaSessao(p_CodEmpresa, p_CodCnpj, 0);
     UPDATE sessao s
        SET s.Consentimento = NULL
-     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID()
+     WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+       AND s.Conexao = CONNECTION_ID()
        AND s.Consentimento >= NOW() - INTERVAL 5 MINUTE;
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operação não autorizada pelo supervisor.';
     END IF;
+END //
+
+-- The key of the next write that must land once (a ring-up, a withdrawal, a stock movement):
+-- kept in this connection's @tilvar_chave until that write's procedure takes it (fn_TomarChave).
+-- 32 hexadecimal digits, generated once by the workstation and sent again with every retry.
+DROP PROCEDURE IF EXISTS SP_DefinirChave //
+CREATE PROCEDURE SP_DefinirChave(IN p_Chave VARCHAR(64), IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    SET @tilvar_chave = NULL;
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    IF p_Chave IS NULL OR p_Chave NOT REGEXP '^[0-9A-Fa-f]{32}$' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Chave da operação inválida.';
+    END IF;
+    SET @tilvar_chave = LOWER(p_Chave);
+END //
+
+-- Takes the key SP_DefinirChave left (NULL for none): a key serves one write only.
+CREATE OR REPLACE FUNCTION fn_TomarChave()
+    RETURNS CHAR(32) CHARACTER SET ascii
+    NO SQL
+BEGIN
+    DECLARE v_chave CHAR(32) CHARACTER SET ascii DEFAULT CONVERT(@tilvar_chave USING ascii);
+    SET @tilvar_chave = NULL;
+    RETURN v_chave;
 END //
 
 -- The selling price itself is the generated column produto.PrecoVenda (00_schema.sql).
@@ -211,6 +271,14 @@ BEGIN
     END WHILE;
     SET v_dv = IF(v_soma MOD 11 < 2, 0, 11 - v_soma MOD 11);
     RETURN IF(v_dv = CAST(SUBSTRING(v_d, 14, 1) AS UNSIGNED), 1, 0);
+END //
+
+-- 1 when an amount (NULL counting as 0) is a whole number of cents.
+CREATE OR REPLACE FUNCTION fn_EmCentavos(p_Valor DECIMAL(19,4))
+    RETURNS TINYINT(1)
+    DETERMINISTIC NO SQL
+BEGIN
+    RETURN COALESCE(p_Valor, 0) = ROUND(COALESCE(p_Valor, 0), 2);
 END //
 
 -- "No date": NULL and the zero date of the program's date scale (1899-12-30) are stored as NULL.

@@ -214,6 +214,11 @@ BEGIN
     IF v_gerente IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Usuário não encontrado.';
     END IF;
+    IF v_gerente = 1 AND COALESCE(p_Gerente, 0) = 0 THEN
+        -- a manager taken away: conflicts with any other on the cluster (revisao_gerentes)
+        INSERT INTO revisao_gerentes (CodEmpresa, Revisao) VALUES (p_CodEmpresa, 1)
+            ON DUPLICATE KEY UPDATE Revisao = Revisao + 1;
+    END IF;
     IF EXISTS (SELECT 1 FROM usuario u
                 WHERE u.CodEmpresa = p_CodEmpresa AND u.Nome = p_Nome COLLATE utf8mb4_nopad_bin
                   AND u.Codigo <> p_Codigo) THEN
@@ -261,6 +266,11 @@ BEGIN
        FOR UPDATE;
     IF v_gerente IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Usuário não encontrado.';
+    END IF;
+    IF v_gerente = 1 THEN
+        -- a manager taken away: conflicts with any other on the cluster (revisao_gerentes)
+        INSERT INTO revisao_gerentes (CodEmpresa, Revisao) VALUES (p_CodEmpresa, 1)
+            ON DUPLICATE KEY UPDATE Revisao = Revisao + 1;
     END IF;
     SELECT COUNT(*) INTO v_outros
       FROM usuario u

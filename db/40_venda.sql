@@ -85,33 +85,57 @@ END //
 -- or the program died before the till learned the order's number, or before it wrote the stock
 -- off): an open order without items is removed (it never was a sale), an open order with items
 -- is cancelled as 'VENDA INTERROMPIDA', and a finalised order not yet written off is written off.
--- A register serves one sale at a time, so every other open order of its movement is such a
--- leftover. p_Exceto (0 for none) is an order to leave alone. Runs inside the caller's
--- transaction; the movement's open and unwritten orders are found by one index seek.
+-- A sale in progress is never destroyed: an open order with items counts as a leftover only when
+-- it is idle longer than 'VendaOciosaMinutos' or, with p_Vendedor (a sale start), is the caller's
+-- own (created by this session, or by this operator: the same till started again after a crash).
+-- Any other is refused with "Há uma venda em andamento neste caixa." (the closing passes NULL).
+-- Runs inside the caller's transaction; the movement's open orders are locked first, so an item
+-- being added waits or is waited for.
 DROP PROCEDURE IF EXISTS adm_EncerrarPendencias //
-CREATE PROCEDURE adm_EncerrarPendencias(IN p_Movimento INT, IN p_CodEmpresa INT, IN p_Exceto INT)
+CREATE PROCEDURE adm_EncerrarPendencias(IN p_Movimento INT, IN p_CodEmpresa INT, IN p_Vendedor INT)
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_fim TINYINT DEFAULT 0;
     DECLARE v_pedido INT;
+    DECLARE v_abertos INT DEFAULT 0;
+    DECLARE v_minutos INT DEFAULT NULL;
+    DECLARE v_limite DATETIME;
+    DECLARE v_no VARCHAR(100) CHARACTER SET ascii DEFAULT fn_SessaoNo();
     DECLARE c_pendentes CURSOR FOR
         SELECT p.Codigo
           FROM pedido_venda p
          WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'FINALIZADO' AND p.EstoqueBaixado = 0
          ORDER BY p.Codigo;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fim = 1;
-    DELETE p FROM pedido_venda p
-     WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO' AND p.Codigo <> p_Exceto
-       AND p.CodEmpresa = p_CodEmpresa
-       AND NOT EXISTS (SELECT 1 FROM pedido_item i WHERE i.CodPedido = p.Codigo);
-    UPDATE pedido_venda p
-       SET p.Estatus = 'CANCELADO',
-           p.CanceladoPor = NULL,
-           p.NomeCancelamento = '',
-           p.MotivoCancelamento = 'VENDA INTERROMPIDA',
-           p.DataCancelamento = NOW()
-     WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO' AND p.Codigo <> p_Exceto
-       AND p.CodEmpresa = p_CodEmpresa;
+    SELECT CAST(c.Valor AS INT) INTO v_minutos FROM configuracao c WHERE c.Chave = 'VendaOciosaMinutos';
+    SET v_limite = NOW() - INTERVAL GREATEST(COALESCE(v_minutos, 30), 1) MINUTE;
+    SELECT COUNT(*) INTO v_abertos
+      FROM pedido_venda p
+     WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO'
+       FOR UPDATE;
+    SET v_fim = 0;
+    IF v_abertos > 0 THEN
+        IF EXISTS (SELECT 1 FROM pedido_venda p
+                    WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO'
+                      AND p.UltimaAtividade >= v_limite
+                      AND NOT (p_Vendedor IS NOT NULL
+                               AND (p.Vendedor = p_Vendedor
+                                    OR (p.ConexaoID = CONNECTION_ID()
+                                        AND p.ConexaoServidor = v_no)))
+                      AND EXISTS (SELECT 1 FROM pedido_item i WHERE i.CodPedido = p.Codigo)) THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Há uma venda em andamento neste caixa.';
+        END IF;
+        DELETE p FROM pedido_venda p
+         WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO' AND p.CodEmpresa = p_CodEmpresa
+           AND NOT EXISTS (SELECT 1 FROM pedido_item i WHERE i.CodPedido = p.Codigo);
+        UPDATE pedido_venda p
+           SET p.Estatus = 'CANCELADO',
+               p.CanceladoPor = NULL,
+               p.NomeCancelamento = '',
+               p.MotivoCancelamento = 'VENDA INTERROMPIDA',
+               p.DataCancelamento = NOW()
+         WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO' AND p.CodEmpresa = p_CodEmpresa;
+    END IF;
     OPEN c_pendentes;
     pendentes: LOOP
         FETCH c_pendentes INTO v_pedido;
@@ -124,9 +148,11 @@ BEGIN
 END //
 
 -- Creates an open sale order on the register's open movement, owned by the calling session
--- (connection id and server host:port). Refused when the register is not the company's or is
--- closed, or the operator is unknown. A register serves one sale at a time: what an earlier
--- session of this register left open or unwritten is settled first (adm_EncerrarPendencias).
+-- (connection id and its session's node) and sold by the user logged in on it (p_Vendedor is not
+-- trusted: the session says who sells). Refused when the register is not the company's or is
+-- closed. A register serves one sale at a time: what this till left open or unwritten, and what
+-- any till left idle, is settled first; another till's sale in progress refuses the start
+-- (adm_EncerrarPendencias).
 DROP PROCEDURE IF EXISTS SP_InserirPedidoVenda //
 CREATE PROCEDURE SP_InserirPedidoVenda(IN p_Data DATETIME, IN p_Vendedor INT, IN p_Cliente INT,
                                        IN p_TotalDesconto DECIMAL(19,4), IN p_TotalPedido DECIMAL(19,4),
@@ -135,6 +161,7 @@ CREATE PROCEDURE SP_InserirPedidoVenda(IN p_Data DATETIME, IN p_Vendedor INT, IN
 BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
     DECLARE v_movimento INT DEFAULT NULL;
+    DECLARE v_vendedor INT DEFAULT NULL;
     DECLARE v_nome VARCHAR(100) DEFAULT NULL;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
@@ -145,9 +172,10 @@ BEGIN
     IF NOT EXISTS (SELECT 1 FROM caixa c WHERE c.CaixaID = p_Caixa AND c.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado nesta empresa.';
     END IF;
+    SET v_vendedor = fn_SessaoUsuario();
     SELECT u.Nome INTO v_nome
       FROM usuario u
-     WHERE u.Codigo = p_Vendedor AND u.CodEmpresa = p_CodEmpresa;
+     WHERE u.Codigo = v_vendedor AND u.CodEmpresa = p_CodEmpresa;
     IF v_nome IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operador não encontrado nesta empresa.';
     END IF;
@@ -162,12 +190,13 @@ BEGIN
     IF v_movimento IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
     END IF;
-    CALL adm_EncerrarPendencias(v_movimento, p_CodEmpresa, 0);
+    CALL adm_EncerrarPendencias(v_movimento, p_CodEmpresa, v_vendedor);
     INSERT INTO pedido_venda (CodEmpresa, CaixaID, MovimentoID, Vendedor, NomeVendedor, Cliente, Data,
-                              TotalDesconto, TotalPedido, Estatus, ConexaoID, ConexaoServidor)
-    VALUES (p_CodEmpresa, p_Caixa, v_movimento, p_Vendedor, v_nome, COALESCE(p_Cliente, 0),
-            COALESCE(fn_Data(p_Data), NOW()), COALESCE(p_TotalDesconto, 0), COALESCE(p_TotalPedido, 0),
-            'ABERTO', CONNECTION_ID(), CONCAT(@@hostname, ':', @@port));
+                              TotalDesconto, TotalPedido, Estatus, UltimaAtividade, ConexaoID,
+                              ConexaoServidor)
+    VALUES (p_CodEmpresa, p_Caixa, v_movimento, v_vendedor, v_nome, COALESCE(p_Cliente, 0),
+            COALESCE(fn_Data(p_Data), NOW()), 0, 0, 'ABERTO', NOW(), CONNECTION_ID(),
+            fn_SessaoNo());
     IF v_tx THEN COMMIT; END IF;
 END //
 
@@ -177,19 +206,26 @@ DROP PROCEDURE IF EXISTS SP_ConsultaPedidos //
 CREATE PROCEDURE SP_ConsultaPedidos(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
+    DECLARE v_no VARCHAR(100) CHARACTER SET ascii;
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    SET v_no = fn_SessaoNo();
     SELECT p.Codigo, p.Data, p.Vendedor, p.CaixaID AS Caixa, p.Cliente, p.TotalPedido
       FROM pedido_venda p
      WHERE p.CodEmpresa = p_CodEmpresa
        AND p.ConexaoID = CONNECTION_ID()
        AND p.Estatus = 'ABERTO'
-       AND p.ConexaoServidor = CONCAT(@@hostname, ':', @@port)
+       AND p.ConexaoServidor = v_no
      ORDER BY p.Codigo;
 END //
 
 -- Appends an item to an open order; the item number is the order's next number (1, 2, 3...).
--- Prices and total are stored as sent. The product must be the company's, and a barcode that
--- names a packaging must name one of this product.
+-- The server prices it: the unit price is the packaging's (selling price less its discount) or,
+-- for a scale label, the product's; the total is the label's amount per label or quantity x unit
+-- price, rounded to the cent (half up). ValorUnitario and Total sent are not trusted (the stored
+-- ones are the server's), and the till gives no item discount: Desconto must be 0. Quantities
+-- are positive: through a packaging Quantidade = factor x QuantTela, through a label a whole
+-- number of labels. The product must be the company's and the one the barcode names.
+-- With a key (SP_DefinirChave) the same ring-up sent again is stored once.
 DROP PROCEDURE IF EXISTS SP_InserirItemPedidoVenda //
 CREATE PROCEDURE SP_InserirItemPedidoVenda(IN p_CodigoPedido INT, IN p_Produto INT,
                                            IN p_Quantidade DECIMAL(15,3), IN p_QuantTela DECIMAL(15,3),
@@ -198,14 +234,28 @@ CREATE PROCEDURE SP_InserirItemPedidoVenda(IN p_CodigoPedido INT, IN p_Produto I
                                            IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100),
                                            IN p_CodBarras VARCHAR(100))
     MODIFIES SQL DATA
-BEGIN
+corpo: BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_chave CHAR(32) CHARACTER SET ascii DEFAULT fn_TomarChave();
     DECLARE v_descricao VARCHAR(150) DEFAULT NULL;
     DECLARE v_unidade VARCHAR(10) DEFAULT 'UN';
+    DECLARE v_preco DECIMAL(19,4) DEFAULT NULL;
     DECLARE v_embalagem INT DEFAULT NULL;
     DECLARE v_produto_emb INT DEFAULT NULL;
     DECLARE v_unidade_emb VARCHAR(10) DEFAULT NULL;
-    DECLARE v_item INT;
+    DECLARE v_fator INT DEFAULT 1;
+    DECLARE v_unitario DECIMAL(19,4) DEFAULT NULL;
+    DECLARE v_produto_etq INT DEFAULT NULL;
+    DECLARE v_qtd_etq DECIMAL(15,3) DEFAULT NULL;
+    DECLARE v_total_etq DECIMAL(19,4) DEFAULT NULL;
+    DECLARE v_etiquetas DECIMAL(15,3);
+    DECLARE v_total DECIMAL(19,4);
+    DECLARE v_item INT DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR 1062
+    BEGIN
+        -- the same key stored meanwhile by the first try: that item stands
+        IF v_tx THEN ROLLBACK; ELSE RESIGNAL; END IF;
+    END;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
@@ -215,9 +265,18 @@ BEGIN
     IF p_Quantidade IS NULL OR p_QuantTela IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade do item não informada.';
     END IF;
+    -- A sale only adds goods: taking one back is a cancellation, under a supervisor.
+    IF p_Quantidade <= 0 OR p_QuantTela <= 0 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade inválida.';
+    END IF;
+    IF p_Total < 0 OR p_ValorUnitario < 0 OR COALESCE(p_Desconto, 0) <> 0 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor do item inválido.';
+    END IF;
     -- The product and the packaging the barcode names (if any) in one read.
-    SELECT p.Descricao, p.unidade, b.id_embalagem, b.Produto, b.Embalagem
-      INTO v_descricao, v_unidade, v_embalagem, v_produto_emb, v_unidade_emb
+    SELECT p.Descricao, p.unidade, p.PrecoVenda, b.id_embalagem, b.Produto, b.Embalagem, b.Fator,
+           fn_PrecoUnitario(p.PrecoVenda, b.Desconto)
+      INTO v_descricao, v_unidade, v_preco, v_embalagem, v_produto_emb, v_unidade_emb, v_fator,
+           v_unitario
       FROM produto p
       LEFT JOIN embalagem b
         ON b.CodEmpresa = p.CodEmpresa AND b.CodigoBarras = p_CodBarras COLLATE utf8mb4_nopad_bin
@@ -225,8 +284,32 @@ BEGIN
     IF v_descricao IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto não encontrado nesta empresa.';
     END IF;
-    IF v_embalagem IS NOT NULL AND v_produto_emb <> p_Produto THEN
-        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
+    IF v_embalagem IS NOT NULL THEN
+        IF v_produto_emb <> p_Produto THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
+        END IF;
+        IF p_Quantidade <> v_fator * p_QuantTela THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade do item não confere com a embalagem.';
+        END IF;
+        SET v_total = ROUND(p_Quantidade * v_unitario, 2);
+    ELSE
+        -- A scale label: its amount per label, the labels counted by its kilograms.
+        CALL adm_LerEtiqueta(p_CodBarras, p_CodEmpresa, v_produto_etq, v_qtd_etq, v_total_etq);
+        IF v_produto_etq IS NOT NULL THEN
+            IF v_produto_etq <> p_Produto THEN
+                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O código de barras pertence a outro produto.';
+            END IF;
+            SET v_etiquetas = ROUND(p_Quantidade / v_qtd_etq);
+            IF v_etiquetas < 1 OR v_etiquetas * v_qtd_etq <> p_Quantidade THEN
+                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade do item não confere com a etiqueta.';
+            END IF;
+            SET v_unitario = v_preco;
+            SET v_total = ROUND(v_total_etq * v_etiquetas, 2);
+        ELSE
+            -- a code that names no packaging of the company: the product's own price
+            SET v_unitario = v_preco;
+            SET v_total = ROUND(p_Quantidade * v_unitario, 2);
+        END IF;
     END IF;
     IF NOT fn_QuantidadeValida(v_unidade, p_Quantidade, p_QuantTela) THEN
         SIGNAL SQLSTATE '45000'
@@ -239,18 +322,25 @@ BEGIN
     -- Takes the next item number under the order row's exclusive lock (held to the commit, so
     -- concurrent inserts number 1, 2, 3...); LAST_INSERT_ID(expr) hands the new number back
     -- without reading the row again.
-    UPDATE pedido_venda p SET p.UltimoItem = LAST_INSERT_ID(p.UltimoItem + 1)
+    UPDATE pedido_venda p SET p.UltimoItem = LAST_INSERT_ID(p.UltimoItem + 1), p.UltimaAtividade = NOW()
      WHERE p.Codigo = p_CodigoPedido AND p.CodEmpresa = p_CodEmpresa AND p.Estatus = 'ABERTO';
     IF ROW_COUNT() = 0 THEN
         CALL adm_TravaPedidoAberto(p_CodigoPedido, p_CodEmpresa); -- says why
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
     END IF;
     SET v_item = LAST_INSERT_ID();
+    -- Under the order's lock a key stored by an earlier try is seen: that try stands.
+    IF v_chave IS NOT NULL AND EXISTS (SELECT 1 FROM pedido_item i
+                                        WHERE i.CodPedido = p_CodigoPedido AND i.Chave = v_chave
+                                          LOCK IN SHARE MODE) THEN
+        IF v_tx THEN ROLLBACK; END IF;
+        LEAVE corpo;
+    END IF;
     INSERT INTO pedido_item (CodPedido, CodItem, CodEmpresa, Produto, IdEmbalagem, CodBarras, Descricao,
-                             Unidade, Quantidade, QuantTela, ValorUnitario, Desconto, Total)
+                             Unidade, Quantidade, QuantTela, ValorUnitario, Desconto, Total, Chave)
     VALUES (p_CodigoPedido, v_item, p_CodEmpresa, p_Produto, v_embalagem, COALESCE(p_CodBarras, ''),
             v_descricao, COALESCE(v_unidade_emb, v_unidade, 'UN'), p_Quantidade, p_QuantTela,
-            COALESCE(p_ValorUnitario, 0), COALESCE(p_Desconto, 0), COALESCE(p_Total, 0));
+            v_unitario, 0, v_total, v_chave);
     IF v_tx THEN COMMIT; END IF;
 END //
 
@@ -262,7 +352,7 @@ CREATE PROCEDURE SP_ConsultarItemPedidoVenda(IN p_Codigo INT, IN p_CodEmpresa IN
 BEGIN
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     SELECT i.CodBarras AS Codigo, i.CodItem, i.Descricao AS Produto, i.QuantTela, i.Unidade,
-           i.Desconto, i.ValorUnitario, i.Total, i.Quantidade, i.Produto AS CodProduto
+           i.Desconto, i.ValorUnitario, i.Total, i.Quantidade, i.Produto AS CodProduto, i.Chave
       FROM pedido_item i
      WHERE i.CodPedido = p_Codigo AND i.CodEmpresa = p_CodEmpresa
      ORDER BY i.CodItem;
@@ -280,21 +370,25 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
+    -- spent inside the transaction: a refusal below (a mistyped item) or a retry keeps it
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     CALL adm_TravaPedidoAberto(p_CodPedido, p_CodEmpresa);
     DELETE i FROM pedido_item i WHERE i.CodPedido = p_CodPedido AND i.CodItem = p_CodItem;
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Item não encontrado na venda.';
     END IF;
+    UPDATE pedido_venda p SET p.UltimaAtividade = NOW() WHERE p.Codigo = p_CodPedido;
     IF v_tx THEN COMMIT; END IF;
 END //
 
--- Stores the totals and the payment split of an open order and finalises it (Data is the
--- moment of payment; the order keeps the operator who created it, so Vendedor is not stored).
+-- Stores the payment split of an open order and finalises it (Data is the moment of payment; the
+-- order keeps the operator who created it, so Vendedor is not stored). The totals are the
+-- server's, summed from the items (TotalDesconto and TotalPedido sent are not trusted), and the
+-- split must pay exactly that total: received less change, in whole cents, change from cash.
 -- Refused for an order without items or no longer open: a finalised order is never paid a
 -- second time, so a payment sent again after a lost answer cannot double the register's cash.
 DROP PROCEDURE IF EXISTS SP_AlterarPedidoVenda //
@@ -308,24 +402,49 @@ CREATE PROCEDURE SP_AlterarPedidoVenda(IN p_Data DATETIME, IN p_Vendedor INT, IN
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_itens INT DEFAULT 0;
+    DECLARE v_total DECIMAL(19,4) DEFAULT 0;
+    DECLARE v_desconto DECIMAL(19,4) DEFAULT 0;
+    DECLARE v_pago DECIMAL(19,4) DEFAULT COALESCE(p_Debito, 0) + COALESCE(p_Credito, 0)
+        + COALESCE(p_Dinheiro, 0) + COALESCE(p_Cheque, 0) + COALESCE(p_Outros, 0) + COALESCE(p_Pix, 0);
+    DECLARE v_msg VARCHAR(200);
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    -- Amounts are positive or zero, in whole cents.
+    IF LEAST(COALESCE(p_Debito, 0), COALESCE(p_Credito, 0), COALESCE(p_Dinheiro, 0),
+             COALESCE(p_Cheque, 0), COALESCE(p_Outros, 0), COALESCE(p_Pix, 0),
+             COALESCE(p_Troco, 0)) < 0
+       OR NOT (fn_EmCentavos(p_Debito) AND fn_EmCentavos(p_Credito) AND fn_EmCentavos(p_Dinheiro)
+               AND fn_EmCentavos(p_Cheque) AND fn_EmCentavos(p_Outros) AND fn_EmCentavos(p_Pix)
+               AND fn_EmCentavos(p_Troco)) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor de pagamento inválido.';
+    END IF;
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
     CALL adm_TravaPedidoAberto(p_Codigo, p_CodEmpresa);
-    IF NOT EXISTS (SELECT 1 FROM pedido_item i WHERE i.CodPedido = p_Codigo) THEN
+    SELECT COUNT(*), COALESCE(SUM(i.Total), 0), COALESCE(SUM(i.Desconto), 0)
+      INTO v_itens, v_total, v_desconto
+      FROM pedido_item i
+     WHERE i.CodPedido = p_Codigo;
+    IF v_itens = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não tem itens.';
+    END IF;
+    -- What was received less the change is the sale's total, to the cent; change comes from cash.
+    IF v_pago - COALESCE(p_Troco, 0) <> v_total OR COALESCE(p_Troco, 0) > COALESCE(p_Dinheiro, 0) THEN
+        SET v_msg = CONCAT('O pagamento não confere com o total da venda (R$ ',
+                           FORMAT(v_total, 2, 'pt_BR'), ').');
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     UPDATE pedido_venda p
        SET p.Cliente = COALESCE(p_Cliente, 0),
-           p.TotalDesconto = COALESCE(p_TotalDesconto, 0),
-           p.TotalPedido = COALESCE(p_TotalPedido, 0),
+           p.TotalDesconto = v_desconto,
+           p.TotalPedido = v_total,
            p.Debito = COALESCE(p_Debito, 0),
            p.Credito = COALESCE(p_Credito, 0),
            p.Dinheiro = COALESCE(p_Dinheiro, 0),
@@ -401,7 +520,7 @@ BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF COALESCE(p_Vendedor, 0) <> 0 THEN
         SELECT u.Nome INTO v_nome
           FROM usuario u
@@ -414,6 +533,8 @@ BEGIN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
+    -- spent inside the transaction: a refusal below or a retry keeps it
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     SELECT p.Estatus INTO v_estatus
       FROM pedido_venda p
      WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa

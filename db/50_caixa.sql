@@ -198,7 +198,8 @@ BEGIN
      WHERE s.MovimentoID = p_Movimento;
 END //
 
--- Totals of the register's open movement; no row when the register is closed.
+-- Totals of the register's open movement; no row when the register is closed. Managers only: a
+-- cashier counts the drawer without knowing what it should hold.
 DROP PROCEDURE IF EXISTS SP_ResumoFinanceiro //
 CREATE PROCEDURE SP_ResumoFinanceiro(IN p_IdCaixa INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
@@ -206,7 +207,7 @@ BEGIN
     DECLARE v_movimento INT DEFAULT NULL;
     DECLARE v_inicial DOUBLE DEFAULT 0;
     DECLARE v_dinheiro, v_debito, v_credito, v_cheque, v_pix, v_outros, v_troco, v_sangria DOUBLE;
-    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT m.MovimentoID, m.ValorInicial INTO v_movimento, v_inicial
       FROM caixa_movimento m
      WHERE m.CaixaID = p_IdCaixa AND m.Aberto = 1 AND m.CodEmpresa = p_CodEmpresa;
@@ -223,8 +224,9 @@ END //
 -- Closes the register's open movement with the counted amounts (and keeps the server's totals
 -- of that moment beside them). Caixa arrives as a floating value of the integer key. What a
 -- till left behind is settled first (adm_EncerrarPendencias: an order left open is removed when
--- empty or cancelled, a paid one not yet written off is written off), so no sale stays open
--- past its movement and the totals count every finalised sale.
+-- empty or cancelled when idle, a paid one not yet written off is written off), so no sale stays
+-- open past its movement and the totals count every finalised sale. A sale still in progress at
+-- a till refuses the closing ("Há uma venda em andamento neste caixa.").
 DROP PROCEDURE IF EXISTS SP_FechamentoCaixa //
 CREATE PROCEDURE SP_FechamentoCaixa(IN p_ValorFinal DOUBLE, IN p_Dinheiro DOUBLE, IN p_Debito DOUBLE,
                                     IN p_Credito DOUBLE, IN p_Pix DOUBLE, IN p_Outros DOUBLE,
@@ -253,7 +255,7 @@ BEGIN
     IF v_movimento IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa não está aberto.';
     END IF;
-    CALL adm_EncerrarPendencias(v_movimento, p_CodEmpresa, 0);
+    CALL adm_EncerrarPendencias(v_movimento, p_CodEmpresa, NULL);
     CALL adm_TotaisMovimento(v_movimento, v_dinheiro, v_debito, v_credito, v_cheque, v_pix,
                              v_outros, v_troco, v_sangria);
     UPDATE caixa_movimento m
@@ -311,23 +313,36 @@ END //
 
 -- Records a withdrawal on the register's open movement. Refused on a closed register, for an
 -- amount that is not positive or for an operator code that is no user of the company. The same
--- withdrawal sent again (same movement, moment, amount, reason and operator: a till resending
--- one whose answer was lost) is recorded once.
+-- withdrawal sent again is recorded once: by its key (SP_DefinirChave; a key already stored
+-- answers as stored, without spending a consent) or, without one, by its movement, moment,
+-- amount, reason and operator.
 DROP PROCEDURE IF EXISTS Sp_InserirSangria //
 CREATE PROCEDURE Sp_InserirSangria(IN p_Data DATETIME, IN p_Valor DOUBLE, IN p_Motivo VARCHAR(255),
                                    IN p_Operador INT, IN p_Caixa INT,
                                    IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
-BEGIN
+corpo: BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_chave CHAR(32) CHARACTER SET ascii DEFAULT fn_TomarChave();
     DECLARE v_movimento INT DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR 1062
+    BEGIN
+        -- the same key stored meanwhile by the first try: that withdrawal stands
+        IF v_tx THEN ROLLBACK; ELSE RESIGNAL; END IF;
+    END;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
-    IF p_Valor IS NULL OR p_Valor <= 0 THEN
+    -- the same withdrawal sent again is no new one: it needs no second consent
+    IF v_chave IS NOT NULL AND EXISTS (SELECT 1 FROM sangria s
+                                        WHERE s.CodEmpresa = p_CodEmpresa AND s.Chave = v_chave) THEN
+        CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+        LEAVE corpo;
+    END IF;
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    IF p_Valor IS NULL OR p_Valor <= 0 OR NOT fn_EmCentavos(p_Valor) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor da sangria deve ser maior que zero.';
     END IF;
     IF NOT EXISTS (SELECT 1 FROM usuario u WHERE u.Codigo = p_Operador AND u.CodEmpresa = p_CodEmpresa) THEN
@@ -337,6 +352,8 @@ BEGIN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
+    -- spent inside the transaction: a refusal below or a retry keeps it
+    CALL VerificaConsentimento(p_CodEmpresa, p_CodCnpj);
     SELECT m.MovimentoID INTO v_movimento
       FROM caixa_movimento m
      WHERE m.CaixaID = p_Caixa AND m.Aberto = 1 AND m.CodEmpresa = p_CodEmpresa
@@ -344,13 +361,13 @@ BEGIN
     IF v_movimento IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
     END IF;
-    IF fn_Data(p_Data) IS NULL OR NOT EXISTS (
+    IF v_chave IS NOT NULL OR fn_Data(p_Data) IS NULL OR NOT EXISTS (
         SELECT 1 FROM sangria s
          WHERE s.MovimentoID = v_movimento AND s.DataHora = fn_Data(p_Data) AND s.Valor = p_Valor
            AND s.Motivo = COALESCE(p_Motivo, '') AND s.Operador = p_Operador) THEN
-        INSERT INTO sangria (CodEmpresa, CaixaID, MovimentoID, DataHora, Valor, Motivo, Operador)
+        INSERT INTO sangria (CodEmpresa, CaixaID, MovimentoID, DataHora, Valor, Motivo, Operador, Chave)
         VALUES (p_CodEmpresa, p_Caixa, v_movimento, COALESCE(fn_Data(p_Data), NOW()), p_Valor,
-                COALESCE(p_Motivo, ''), p_Operador);
+                COALESCE(p_Motivo, ''), p_Operador, v_chave);
     END IF;
     IF v_tx THEN COMMIT; END IF;
 END //
@@ -362,7 +379,7 @@ CREATE PROCEDURE SP_ConsultaSangrias(IN p_Caixa INT, IN p_CodEmpresa INT, IN p_C
     READS SQL DATA
 BEGIN
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
-    SELECT s.SangriaID, s.DataHora, s.Valor, s.Motivo, s.Operador, s.MovimentoID
+    SELECT s.SangriaID, s.DataHora, s.Valor, s.Motivo, s.Operador, s.MovimentoID, s.Chave
       FROM sangria s
       JOIN caixa_movimento m ON m.MovimentoID = s.MovimentoID AND m.Aberto = 1
      WHERE m.CaixaID = p_Caixa AND m.CodEmpresa = p_CodEmpresa
@@ -420,7 +437,8 @@ BEGIN
     INSERT INTO gaveta_abertura (CodEmpresa, CaixaID, MovimentoID, Usuario, Motivo, DataHora)
     SELECT p_CodEmpresa, p_Caixa, v_movimento, s.Usuario, COALESCE(p_Motivo, ''), NOW()
       FROM sessao s
-     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID();
+     WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
+       AND s.Conexao = CONNECTION_ID();
     IF v_tx THEN COMMIT; END IF;
 END //
 

@@ -327,15 +327,17 @@ END //
 -- Stock movement by barcode (CodPro carries the scanned barcode). Quantidade is in base units;
 -- Tipo 'E' entry and 'DV' return from a customer add, 'DC' return to a supplier subtracts.
 -- The barcode names the packaging and the product, which must be active; Emb, when not 0, is
--- the product the workstation found for that barcode and must be the same one.
+-- the product the workstation found for that barcode and must be the same one. With a key
+-- (SP_DefinirChave) the same movement sent again is stored once.
 DROP PROCEDURE IF EXISTS Sp_MovimentoKardex //
 CREATE PROCEDURE Sp_MovimentoKardex(IN p_CodPro VARCHAR(100), IN p_Quantidade DECIMAL(15,3), IN p_NF INT,
                                     IN p_Tipo VARCHAR(10), IN p_Motivo VARCHAR(255),
                                     IN p_Usuario VARCHAR(100), IN p_CodEmpresa INT,
                                     IN p_CodCnpj VARCHAR(100), IN p_Emb INT)
     MODIFIES SQL DATA
-BEGIN
+corpo: BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_chave CHAR(32) CHARACTER SET ascii DEFAULT fn_TomarChave();
     DECLARE v_embalagem INT DEFAULT NULL;
     DECLARE v_produto INT DEFAULT NULL;
     DECLARE v_situacao CHAR(1) DEFAULT NULL;
@@ -344,12 +346,22 @@ BEGIN
     DECLARE v_unidade VARCHAR(10) DEFAULT NULL;
     DECLARE v_qtd_etiqueta DECIMAL(15,3);
     DECLARE v_total_etiqueta DECIMAL(19,4);
+    DECLARE EXIT HANDLER FOR 1062
+    BEGIN
+        -- the same key stored meanwhile by the first try: that movement stands, this one is undone
+        IF v_tx THEN ROLLBACK; ELSE RESIGNAL; END IF;
+    END;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
     CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
+    -- the same movement sent again (its key is stored): stored once
+    IF v_chave IS NOT NULL AND EXISTS (SELECT 1 FROM estoque_movimento e
+                                        WHERE e.CodEmpresa = p_CodEmpresa AND e.Chave = v_chave) THEN
+        LEAVE corpo;
+    END IF;
     IF COALESCE(p_Tipo, '') NOT IN ('E', 'DC', 'DV') THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Tipo de movimento inválido.';
     END IF;
@@ -398,9 +410,9 @@ BEGIN
       FROM produto p
      WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
     INSERT INTO estoque_movimento (CodEmpresa, Produto, IdEmbalagem, CodBarras, Tipo, Quantidade,
-                                   SaldoApos, NF, Motivo, Usuario, DataHora)
+                                   SaldoApos, NF, Motivo, Usuario, DataHora, Chave)
     VALUES (p_CodEmpresa, v_produto, v_embalagem, p_CodPro, p_Tipo, v_delta, v_saldo, p_NF,
-            COALESCE(p_Motivo, ''), COALESCE(p_Usuario, ''), NOW());
+            COALESCE(p_Motivo, ''), COALESCE(p_Usuario, ''), NOW(), v_chave);
     IF v_tx THEN COMMIT; END IF;
 END //
 

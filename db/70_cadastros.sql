@@ -5,19 +5,36 @@ SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE
 
 DELIMITER //
 
--- Salespeople of the company. Operador and Nome are the salesperson's name, Login the linked
--- user's login name, CodLogin that user's key, NomeCaixa the name of that user's register.
+-- Salespeople of the company, whole rows (personal documents, salary): managers only. Operador
+-- and Nome are the salesperson's name, Login the linked user's login name, CodLogin that user's
+-- key, NomeCaixa the name of that user's register.
 DROP PROCEDURE IF EXISTS SP_ConsultaVendedor //
 CREATE PROCEDURE SP_ConsultaVendedor(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT v.Codigo, v.Nome AS Operador, COALESCE(u.Nome, '') AS Login, v.Nome, v.CodLogin,
            COALESCE(c.NomeCaixa, '') AS NomeCaixa,
            v.Cargo, v.Fone, v.Cadastro, v.Nascimento, v.CPF, v.RG, v.Sexo, v.Celular, v.Email,
            v.Endereco, v.Numero, v.Complemento, v.Bairro, v.Cidade, v.Estado, v.Cep, v.Pais,
            v.DataAdmissao, v.Salario, v.Departamento, v.TipoContrato, v.JornadaTrabalho,
            v.NumeroCTPS AS NumeroCtps, v.SerieCTPS AS SerieCtps, v.Status, v.DataDemissao
+      FROM vendedor v
+      LEFT JOIN usuario u ON u.Codigo = v.CodLogin
+      LEFT JOIN caixa c ON c.CaixaID = u.Caixa
+     WHERE v.CodEmpresa = p_CodEmpresa
+     ORDER BY v.Nome, v.Codigo;
+END //
+
+-- The operator picker's list, for any user of the company: who the operators are and nothing
+-- else (the columns of SP_ConsultaVendedor the picker reads).
+DROP PROCEDURE IF EXISTS SP_ConsultaOperadores //
+CREATE PROCEDURE SP_ConsultaOperadores(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    SELECT v.Codigo, v.Nome AS Operador, COALESCE(u.Nome, '') AS Login, v.Nome, v.CodLogin,
+           COALESCE(c.NomeCaixa, '') AS NomeCaixa
       FROM vendedor v
       LEFT JOIN usuario u ON u.Codigo = v.CodLogin
       LEFT JOIN caixa c ON c.CaixaID = u.Caixa

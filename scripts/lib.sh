@@ -23,11 +23,13 @@ ini_has_section() {
 }
 
 # ini_set FILE SECTION KEY VALUE: replaces the key in the section, or adds it (and the section).
-# Keeps the file's mode.
+# Keeps the file's mode. The value (a password, the salt) reaches awk through its environment,
+# never its command line, which any user can read in ps.
 ini_set() {
   local file=$1 tmp
   tmp=$(mktemp "$file.XXXXXX")
-  awk -v sec="$2" -v key="$3" -v val="$4" '
+  INI_VAL=$4 awk -v sec="$2" -v key="$3" '
+    BEGIN { val = ENVIRON["INI_VAL"] }
     function flush() { if (insec && !done) { print key "=" val; done = 1 } }
     { line = $0; sub(/\r$/, "", line) }
     line ~ /^[ \t]*\[/ {

@@ -184,6 +184,15 @@ QString readPassword()
     return QString::fromStdString(line);
 }
 
+// A write is sent once: after a lost connection its outcome is unknown (a create may have run), so
+// the tool reports the failure instead of sending it again on a new connection.
+Call escrita(Connection& conn, const char* texto)
+{
+    Call q(conn, QString::fromUtf8(texto));
+    q.soNaSessao(conn.sessionCount());
+    return q;
+}
+
 int firstInt(Call& q, const QString& column)
 {
     const ResultData d = q.open();
@@ -255,7 +264,7 @@ int run(const QStringList& args)
         const QStringList h = hosts(o);
         const QString arquivo = o.text("workstation", false);
         conn.open();
-        Call q(conn, "CALL adm_CriarEmpresa(:codigo,:cnpj,:razao,:endereco,:numero)");
+        Call q = escrita(conn, "CALL adm_CriarEmpresa(:codigo,:cnpj,:razao,:endereco,:numero)");
         q.setInt("codigo", codigo).setString("cnpj", cnpj).setString("razao", razao);
         q.setString("endereco", endereco).setString("numero", numero);
         q.exec();
@@ -272,7 +281,7 @@ int run(const QStringList& args)
         const int digitos = o.integer("digitos");
         const QString valor = o.text("valor", digitos != 0).toUpper();
         conn.open();
-        Call q(conn, "CALL adm_DefinirEtiqueta(:empresa,:prefixo,:digitos,:valor)");
+        Call q = escrita(conn, "CALL adm_DefinirEtiqueta(:empresa,:prefixo,:digitos,:valor)");
         q.setInt("empresa", empresa).setString("prefixo", prefixo).setInt("digitos", digitos);
         q.setString("valor", valor);
         q.exec();
@@ -310,7 +319,7 @@ int run(const QStringList& args)
         const QString nome = o.name("nome", 100);
         const QString local = o.name("local", 100, false);
         conn.open();
-        Call q(conn, "CALL adm_CriarCaixa(:empresa,:nome,:local)");
+        Call q = escrita(conn, "CALL adm_CriarCaixa(:empresa,:nome,:local)");
         q.setInt("empresa", empresa).setString("nome", nome).setString("local", local);
         out(firstInt(q, "CaixaID"));
     } else if (what == QLatin1String("usuario")) {
@@ -326,7 +335,8 @@ int run(const QStringList& args)
             throw UsageError("informe a senha pela entrada padrão");
         Options::checkStored("a senha", senha, 255);
         conn.open();
-        Call q(conn, "CALL adm_CriarUsuario(:empresa,:nome,:senha,:gerente,:tcaixa,:caixa)");
+        Call q =
+            escrita(conn, "CALL adm_CriarUsuario(:empresa,:nome,:senha,:gerente,:tcaixa,:caixa)");
         q.setInt("empresa", empresa).setString("nome", nome).setString("senha", senha);
         q.setInt("gerente", o.flag("gerente") ? 1 : 0).setInt("tcaixa", o.flag("caixa") ? 1 : 0);
         if (caixaId > 0)
@@ -339,7 +349,7 @@ int run(const QStringList& args)
         const QString nome = o.name("nome", 100);
         const int usuario = o.integer("usuario-id");
         conn.open();
-        Call q(conn, "CALL adm_CriarVendedor(:empresa,:nome,:usuario)");
+        Call q = escrita(conn, "CALL adm_CriarVendedor(:empresa,:nome,:usuario)");
         q.setInt("empresa", empresa).setString("nome", nome).setInt("usuario", usuario);
         out(firstInt(q, "Codigo"));
     } else if (what == QLatin1String("produto")) {
@@ -365,8 +375,8 @@ int run(const QStringList& args)
         if (desconto > Currency::fromRaw(100 * 10000))
             throw UsageError("--desconto deve estar entre 0 e 100");
         conn.open();
-        Call q(conn, "CALL adm_CriarProduto(:empresa,:descricao,:custo,:margem,:barras,:unidade,"
-                     ":fator,:desconto,:imagem)");
+        Call q = escrita(conn, "CALL adm_CriarProduto(:empresa,:descricao,:custo,:margem,:barras,"
+                               ":unidade,:fator,:desconto,:imagem)");
         q.setInt("empresa", empresa).setString("descricao", descricao);
         q.setDouble("custo", custo.toDouble()).setDouble("margem", margem.toDouble());
         q.setString("barras", barras).setString("unidade", unidade.isEmpty() ? "UN" : unidade);
@@ -377,7 +387,7 @@ int run(const QStringList& args)
         runTransaction(conn, [&] {
             produto = firstInt(q, "Codigo");
             if (balanca != 0) {
-                Call b(conn, "CALL adm_DefinirCodigoBalanca(:empresa,:produto,:codigo)");
+                Call b = escrita(conn, "CALL adm_DefinirCodigoBalanca(:empresa,:produto,:codigo)");
                 b.setInt("empresa", empresa).setInt("produto", produto).setInt("codigo", balanca);
                 b.exec();
             }

@@ -1,5 +1,7 @@
 #include "catalogue/UMovimentoEstoque.h"
 
+#include "models/ModelCall.h"
+
 #include "app/AbrirJanela.h"
 #include "app/ConferirCampos.h"
 #include "catalogue/UConsultaProduto.h"
@@ -275,11 +277,22 @@ void TFrmMovimentoEstoque::Confirmar() {
     m.Motivo = m.TipoMovimento == u"E" ? QString() : EdtMotivo->text();
     m.Usuario = DM->CdsUsuario.field(QStringLiteral("Nome")).asString();
     m.CodEmbalagem = CodEmb;
-    if (!controller.Kardex()) { // the fields stay for a retry; the user is told why
+    const QString movimento = QStringList{m.CodigoBarras, QString::number(m.NF), m.TipoMovimento,
+                                          QString::number(m.Quantidade, 'f', 3), m.Motivo,
+                                          QString::number(m.CodEmbalagem)}
+                                  .join(QChar(0x1f));
+    if (m_chavePendente.isEmpty() || m_pendente != movimento) {
+        m_chavePendente = novaChave();
+        m_pendente = movimento;
+    }
+    m.Chave = m_chavePendente;
+    if (!controller.Kardex()) { // the fields and the key stay for a retry; the user is told why
         dialogs().message(this, QStringLiteral("O movimento não foi registrado: ") + m.ErroEscrita,
                           QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         return;
     }
+    m_chavePendente.clear();
+    m_pendente.clear();
     dialogs().message(this, QStringLiteral("Movimento Registrado com sucesso."),
                       QStringLiteral("TILVAR"), Dialogs::Icon::Information);
     limpar();

@@ -53,6 +53,10 @@ private:
     QString m_barrasEncontrado; // the barcode of the last successful lookup of this window
     bool m_porPeso = false;     // its product is sold by weight (KG): quantities in kilograms
     bool m_pesquisando = false;
+    // A movement confirmed but not known to be stored (its answer was lost): its key and what
+    // it carried. Confirmed again unchanged it goes with the same key, so it is stored once.
+    QString m_chavePendente;
+    QString m_pendente;
 };
 
 // The stock movement while it is open (set and cleared by its opener).

@@ -1,6 +1,7 @@
 #include "controllers/USangriaController.h"
 
 #include "controllers/Tenant.h"
+#include "models/ModelCall.h"
 
 #include <optional>
 
@@ -29,16 +30,18 @@ bool TSangriaController::inserir()
 {
     stampTenant(*m_model);
     TSangriaModel& m = *m_model;
-    m.DataHora = pendente && mesmaSangria(*pendente, m) ? pendente->DataHora : aoSegundo(m.DataHora);
-    if (m.Inserir()) {
+    // The same withdrawal tried again goes with its first key: recorded once, however many of
+    // the tries land. The key is kept until the withdrawal is known to be recorded (a try
+    // read back as not recorded may still land, waiting on a lock).
+    const bool repetida = pendente && mesmaSangria(*pendente, m);
+    m.DataHora = repetida ? pendente->DataHora : aoSegundo(m.DataHora);
+    m.Chave = repetida ? pendente->Chave : novaChave();
+    bool registrada = m.Inserir();
+    if (!registrada && !m.ConsultaSangrias(&registrada))
+        registrada = false;
+    if (registrada)
         pendente.reset();
-        return true;
-    }
-    bool registrada = false;
-    if (m.ConsultaSangrias(&registrada)) {
-        pendente.reset();
-        return registrada;
-    }
-    pendente = m;
-    return false;
+    else
+        pendente = m;
+    return registrada;
 }

@@ -8,6 +8,11 @@ bool TVendedorController::Consulta() {
     return m_model->Consulta();
 }
 
+bool TVendedorController::ConsultaOperadores() {
+    stampTenant(*m_model);
+    return m_model->ConsultaOperadores();
+}
+
 bool TVendedorController::informar(bool gravou, const QString& falha) {
     const QString caption = QStringLiteral("Pedido de Venda");
     if (gravou) {

@@ -10,7 +10,8 @@ public:
     TVendedorController() : m_model(std::make_unique<TVendedorModel>()) {}
     TVendedorModel& FuncionarioModel() { return *m_model; }
 
-    bool Consulta();
+    bool Consulta();           // whole rows: managers only
+    bool ConsultaOperadores(); // the operator picker's list
     // Inserir and Alterar report the outcome: on success the list is reloaded and "Dados gravados
     // com sucesso." shown; on failure "Erro ao gravados os Dados." / "Erro ao gravados os dados."
     // (caption "Pedido de Venda") after the write's own error.

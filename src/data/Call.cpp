@@ -17,6 +17,7 @@ namespace {
 
 constexpr unsigned kNeedReprepare = 1615;   // ER_NEED_REPREPARE
 constexpr unsigned kUnknownStatement = 1243; // ER_UNKNOWN_STMT_HANDLER
+constexpr unsigned kServerGone = 2006;       // CR_SERVER_GONE_ERROR
 constexpr unsigned kDeadlock = 1213;         // ER_LOCK_DEADLOCK: the server rolled back the transaction
 const QDate kEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
@@ -477,6 +478,11 @@ ResultData Call::run(bool wantRows)
     bool reconnected = false;
     for (int attempt = 1;; ++attempt) {
         m_conn.ensureAlive();
+        if (m_sessao >= 0 && m_conn.sessionCount() != m_sessao)
+            throw DbError(QStringLiteral("A conexão com o servidor de banco de dados foi "
+                                         "reaberta; a chamada \"%1\" não foi enviada de novo.")
+                              .arg(m_text.trimmed()),
+                          kServerGone);
         const bool inTransaction = m_conn.inTransaction();
         bool sent = false;
         try {

@@ -46,6 +46,15 @@ public:
     // that the server refused with 1213 (deadlock victim, certification conflict on a cluster)
     // was rolled back whole and is run again, a few times.
 
+    // Only on the connection's session `sessao` (Connection::sessionCount()): a reconnect before
+    // the statement is sent throws a lost-connection error instead of sending it on a new
+    // session, which would lack what the caller set on the old one (a write's key).
+    Call& soNaSessao(int sessao)
+    {
+        m_sessao = sessao;
+        return *this;
+    }
+
 private:
     struct Param {
         QString name;
@@ -61,4 +70,5 @@ private:
     QByteArray m_sql;          // the text with '?' in place of each parameter
     QVector<Param> m_params;   // in order of appearance
     QVector<int> m_slots;      // for each '?', the index of its parameter
+    int m_sessao = -1;         // soNaSessao; -1: any
 };

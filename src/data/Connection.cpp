@@ -15,6 +15,8 @@
 namespace {
 
 constexpr unsigned kServerGone = 2006;
+// The system's CA store on Debian (package ca-certificates).
+constexpr char kSystemCaBundle[] = "/etc/ssl/certs/ca-certificates.crt";
 constexpr unsigned kDeadlock = 1213; // deadlock victim, or a Galera certification conflict
 
 // mysql_library_init is not thread-safe; the probe thread may open the second connection.
@@ -115,13 +117,15 @@ MYSQL* Connection::connectTo(const ConnectionSettings::Endpoint* endpoint, DbErr
     mysql_optionsv(m, MYSQL_REPORT_DATA_TRUNCATION, &on);
     mysql_optionsv(m, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
 
-    const QByteArray ca = utf8OrNull(m_settings.sslCa);
+    // TLS always verifies the server's certificate and name: against SSLCA, or without one the
+    // system's CA store. Encryption without verification would let anyone on the shop's network
+    // sit in the middle (the connector does not verify unless told to).
+    const QByteArray ca = m_settings.sslCa.isEmpty() ? QByteArray(kSystemCaBundle)
+                                                     : m_settings.sslCa.toUtf8();
     if (m_settings.ssl) {
         mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &on); // never fall back to clear text
-        if (!ca.isEmpty()) {
-            mysql_ssl_set(m, nullptr, nullptr, ca.constData(), nullptr, nullptr);
-            mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
-        }
+        mysql_ssl_set(m, nullptr, nullptr, ca.constData(), nullptr, nullptr);
+        mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
     }
 
     const QByteArray host = endpoint ? endpoint->host.toUtf8() : QByteArray();

@@ -3,7 +3,7 @@
 #include "models/ModelCall.h"
 
 bool TPedidoVendaModel::Inserir() {
-    return semErro([&] {
+    return semErroMotivo(Motivo, [&] {
         Call q = chamadaTenant(
             QStringLiteral("Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,"
                            ":TotalDesconto,:TotalPedido,:Caixa,:CodEmpresa,:CodCnpj) "),
@@ -19,12 +19,13 @@ bool TPedidoVendaModel::Inserir() {
 }
 
 bool TPedidoVendaModel::InserirItem() {
-    return semErro([&] {
+    return semErro([&] { comChave(Chave, CodEmpresa, CodCnpj, [&](int sessao) {
         Call q =
             chamadaTenant(QStringLiteral("Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,"
                                          ":Quantidade,:QuantTela,:ValorUnitario,:Desconto,:Total,"
                                          ":CodEmpresa,:CodCnpj,:CodBarras)"),
                           CodEmpresa, CodCnpj);
+        q.soNaSessao(sessao);
         q.setInt(QStringLiteral("CodigoPedido"), CodPedido);
         q.setInt(QStringLiteral("Produto"), Produto);
         q.setDouble(QStringLiteral("Quantidade"), Quantidade);
@@ -34,14 +35,14 @@ bool TPedidoVendaModel::InserirItem() {
         q.setCurrency(QStringLiteral("Total"), Total);
         q.setString(QStringLiteral("CodBarras"), CodBarras);
         q.exec();
-    });
+    }); });
 }
 
 bool TPedidoVendaModel::Alterar() {
-    // A transaction the server refuses as a deadlock victim or at a cluster's certification
-    // was undone whole and runs again (runTransaction).
-    return semErro([&] {
-        runTransaction(DM->Conn, [&] {
+    // One call, atomic on the server (its own transaction; a deadlock victim or a cluster's
+    // certification failure is undone whole and sent again by the call layer).
+    return semErroMotivo(Motivo, [&] {
+        {
             Call q = chamadaTenant(
                 QStringLiteral("Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,"
                                ":TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
@@ -61,7 +62,7 @@ bool TPedidoVendaModel::Alterar() {
             q.setCurrency(QStringLiteral("Troco"), Troco);
             q.setInt(QStringLiteral("Codigo"), CodPedido);
             q.exec();
-        });
+        }
     });
 }
 

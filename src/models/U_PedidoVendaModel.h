@@ -55,6 +55,10 @@ public:
     // and whether its stock was written off.
     QString Estatus;
     bool EstoqueBaixado = false;
+    // The server's reason when Inserir or Alterar was refused (empty otherwise).
+    QString Motivo;
+    // The ring-up's key (InserirItem): the same key sent again is stored once. Empty: none.
+    QString Chave;
 
     bool Inserir();
     bool InserirItem();

@@ -206,11 +206,12 @@ bool TProdutoModel::DeletarEmbalagem()
 // ---- Stock: movements and the count ----
 
 bool TProdutoModel::Kardex() {
-    return guardandoMotivo(ErroEscrita, [&] {
+    return guardandoMotivo(ErroEscrita, [&] { comChave(Chave, CodEmpresa, CodCnpj, [&](int sessao) {
         Call q =
             chamadaTenant(QStringLiteral("Call Sp_MovimentoKardex (:CodPro,:Quantidade,:NF,:Tipo,"
                                          ":Motivo,:Usuario,:CodEmpresa,:CodCnpj,:Emb)"),
                           CodEmpresa, CodCnpj);
+        q.soNaSessao(sessao);
         q.setString(QStringLiteral("CodPro"), CodigoBarras);
         q.setDouble(QStringLiteral("Quantidade"), Quantidade);
         q.setInt(QStringLiteral("NF"), NF);
@@ -219,7 +220,7 @@ bool TProdutoModel::Kardex() {
         q.setString(QStringLiteral("Usuario"), Usuario);
         q.setInt(QStringLiteral("Emb"), CodEmbalagem);
         q.exec();
-    });
+    }); });
 }
 
 bool TProdutoModel::EstoqueAtual() {

@@ -57,6 +57,7 @@ public:
     QString TipoMovimento;
     QString Motivo;
     QString Usuario;
+    QString Chave; // the stock movement's key (Kardex): sent again, it is stored once
     Currency Desconto;
     Currency Frete;
     Currency Seguro;

@@ -10,6 +10,7 @@ public:
     TDateTime DataHora;
     double Valor = 0;
     QString Motivo;
+    QString Chave; // the withdrawal's key: sent again, it is recorded once (empty: none)
     int Operador = 0;
     int Caixa = 0;
     int CodEmpresa = 0;

@@ -51,6 +51,14 @@ bool TVendedorModel::Consulta() {
     });
 }
 
+bool TVendedorModel::ConsultaOperadores() {
+    return semErro([&] {
+        chamadaTenant(QStringLiteral("Call SP_ConsultaOperadores (:CodEmpresa,:CodCnpj) "),
+                      CodEmpresa, CodCnpj)
+            .openInto(DM->CdsVendedor);
+    });
+}
+
 bool TVendedorModel::Inserir() {
     return escritaComAviso([&](std::optional<Call>& q) {
         q.emplace(chamadaTenant(QStringLiteral("Call SP_InserirVendedor (") + kCampos, CodEmpresa,

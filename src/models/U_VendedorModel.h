@@ -44,6 +44,9 @@ public:
     // Every salesperson of the company into DM->CdsVendedor; false on any error (the list then
     // keeps its previous rows).
     bool Consulta();
+    // The operator picker's list (code, names, login, register; no personal data) into
+    // DM->CdsVendedor, for any user; false on any error (the list keeps its previous rows).
+    bool ConsultaOperadores();
     // Writes: each shows its own error ("Erro ao executar a stored procedure: ..." or "Erro ao
     // conectar ao banco de dados: ...") and returns false. Zero dates go as NULL.
     bool Inserir();

@@ -2,20 +2,37 @@
 
 #include "controllers/UPedidoVendaController.h"
 #include "data/DataModule.h"
+#include "models/ModelCall.h"
+
+#include <QStringList>
 
 namespace ConferenciaVenda {
 
 namespace {
 
-// The highest item number in DM->CdsItemPedido (0 for none).
-int maiorItem()
+// A ring-up not known to be stored: its key and what it carried.
+struct Pendente {
+    QString chave;
+    QString item;
+};
+Pendente pendente;
+
+QString descrever(const TPedidoVendaModel& m)
+{
+    return QStringList{QString::number(m.CodPedido), QString::number(m.Produto), m.CodBarras,
+                       QString::number(m.Quantidade, 'f', 3), QString::number(m.QuantTela, 'f', 3)}
+        .join(QChar(0x1f));
+}
+
+// DM->CdsItemPedido holds an item with this key.
+bool temChave(const QString& chave)
 {
     const ResultSet& itens = DM->CdsItemPedido;
-    const int col = itens.columnIndex(QStringLiteral("CodItem"));
-    int maior = 0;
+    const int col = itens.columnIndex(QStringLiteral("Chave"));
     for (int r = 0; col >= 0 && r < itens.rowCount(); ++r)
-        maior = qMax(maior, itens.fieldAt(r, col).asInteger());
-    return maior;
+        if (itens.fieldAt(r, col).asString() == chave)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -38,14 +55,24 @@ bool localizarVendaIniciada(int vendedor, int caixa)
 
 Registro registrarItem(TPedidoVendaController& c)
 {
-    const int antes = maiorItem();
+    TPedidoVendaModel& m = c.PedidoVendaModel();
+    const QString item = descrever(m);
+    // A pending ring-up the list (read back since) holds is stored: the same item scanned now is
+    // another unit, with a key of its own.
+    if (!pendente.chave.isEmpty() && temChave(pendente.chave))
+        pendente = {};
+    if (pendente.chave.isEmpty() || pendente.item != item)
+        pendente = {novaChave(), item};
+    m.Chave = pendente.chave;
     Registro r;
     r.gravado = c.InserirItem();
     r.lido = c.ConsultaItem();
     if (!r.gravado && r.lido) {
         r.conferido = true;
-        r.gravado = maiorItem() > antes;
+        r.gravado = temChave(m.Chave);
     }
+    if (r.gravado)
+        pendente = {};
     return r;
 }
 

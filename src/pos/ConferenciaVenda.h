@@ -23,9 +23,10 @@ struct Registro {
 };
 
 // Stores the item filled in c's model on the sale c.PedidoVendaModel().CodPedido, then reads
-// the sale's items back into DM->CdsItemPedido. When storing failed, the list decides: a new
-// item number beyond those the list held before is the item, stored after all (numbers are
-// never reused).
+// the sale's items back into DM->CdsItemPedido. Each ring-up carries a key; one whose outcome
+// is unknown keeps its key, and the same item rung up again on the same sale (the retry the
+// till asks for) goes with that key: the server stores it once, however many tries land. When
+// storing failed, the list decides: the key in it means the item is stored.
 Registro registrarItem(TPedidoVendaController& c);
 
 // Reads the items of sale `pedido` back into DM->CdsItemPedido; false when the server could not

@@ -18,7 +18,7 @@ TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // A list that cannot be fetched leaves the set as it was.
-    setFonte(&DM->CdsVendedor, [] { TVendedorController().Consulta(); });
+    setFonte(&DM->CdsVendedor, [] { TVendedorController().ConsultaOperadores(); });
     EdtNome = campoBusca("EdtNome", QStringLiteral("Digite o Nome do Operador Para Pesquisar"),
                          QStringLiteral("Nome"));
     GridVendedor = grade("GridVendedor", QStringLiteral("Operadores"),

@@ -279,8 +279,12 @@ bool TFrmPedido::carregarOperador() {
 }
 
 void TFrmPedido::restaurarOperador() {
-    if (!consultarOperador())
-        DM->CdsUsuario.load(m_operador); // server unreachable: the copy kept before the check
+    if (!consultarOperador()) {
+        // The supervisor's session must not stay on the till's connection: closed, the next call
+        // opens a new one on which the operator logs in again (reconnect hook).
+        DM->Conn.close();
+        DM->CdsUsuario.load(m_operador); // the copy kept before the check
+    }
 }
 
 bool TFrmPedido::Permissao() {

@@ -114,6 +114,8 @@ private:
     void carregarImagem(const QString& caminho);
     void guardado(void (TFrmPedido::*acao)());
     bool conferirVenda();
+    bool vendaEncerradaFora(); // a failed write: the sale settled elsewhere frees the till
+    void liberarCaixa();
 
     ResultData m_operador;     // the operator's own record, put back after a supervisor check
     bool m_podeFechar = false; // set by F10 on a free register

@@ -73,6 +73,13 @@ template <typename W, typename F> void abrirModal(QWidget* dono, W*& variavel, F
     variavel->exec();
 }
 
+// A cancellation whose answer was lost may have been stored: the order read back decides.
+bool vendaCancelada(int pedido) {
+    TPedidoVendaController c;
+    c.PedidoVendaModel().CodPedido = pedido;
+    return c.ConsultaPedido() && c.PedidoVendaModel().Estatus == QLatin1String("CANCELADO");
+}
+
 } // namespace
 
 // ---- sale ---------------------------------------------------------------------------------
@@ -126,10 +133,14 @@ bool TFrmPedido::CapaPedido() {
     const bool criado = c.Inserir() && c.ConsultaPedidos() &&
                         ConferenciaVenda::localizarVendaIniciada(codigo, Venda::Caixa);
     if (!criado) {
+        // the server's reason when it refused (another till's sale in progress, register
+        // closed), else the connection
         dialogs().message(
             this,
-            QStringLiteral("Não foi possível iniciar a venda. Verifique a conexão e se o "
-                           "caixa está aberto, e tente novamente."),
+            !m.Motivo.isEmpty()
+                ? m.Motivo
+                : QStringLiteral("Não foi possível iniciar a venda. Verifique a conexão e se o "
+                                 "caixa está aberto, e tente novamente."),
             QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         return false;
     }
@@ -153,6 +164,42 @@ bool TFrmPedido::conferirVenda() {
     Venda::TotalPedido = ConferenciaVenda::somaItens(QStringLiteral("Total"));
     mostrarTotal();
     return true;
+}
+
+// After a write to the sale failed: the order as the server holds it. Settled without this till
+// (cancelled as interrupted by the register's closing or another till's start, or removed) it
+// can no longer change: say so and free the till. False while it is open, paid or unknown.
+bool TFrmPedido::vendaEncerradaFora() {
+    TPedidoVendaController c;
+    c.PedidoVendaModel().CodPedido = Venda::CodPedido;
+    if (!c.ConsultaPedido())
+        return false;
+    const QString& estatus = c.PedidoVendaModel().Estatus;
+    if (estatus == QLatin1String("ABERTO") || estatus == QLatin1String("FINALIZADO"))
+        return false;
+    dialogs().message(this,
+                      QStringLiteral("Esta venda foi encerrada fora deste terminal (fechamento do "
+                                     "caixa ou venda iniciada em outro terminal) e não pode mais "
+                                     "ser alterada. O caixa foi liberado."),
+                      QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+    liberarCaixa();
+    return true;
+}
+
+// The sale is over on the server: the till is free for the next one.
+void TFrmPedido::liberarCaixa() {
+    esvaziar(DM->CdsPedidoVenda);
+    esvaziar(DM->CdsItemPedido);
+    m_conferir = false;
+    BtnPagamento->setEnabled(false);
+    Limpar();
+    BtnIncluir->setEnabled(true);
+    for (QWidget* w : {static_cast<QWidget*>(PnCadastro), static_cast<QWidget*>(EdtCodBarras),
+                       static_cast<QWidget*>(btnDeletar), static_cast<QWidget*>(BtnDeletarItem),
+                       static_cast<QWidget*>(BtnMultiplicador), static_cast<QWidget*>(BtnInserirItem),
+                       static_cast<QWidget*>(JvDBGrid1), static_cast<QWidget*>(PnTotal)})
+        w->setEnabled(false);
+    PnPesquisar->setText(kCaixaLivre);
 }
 
 void TFrmPedido::BtnInserirItemClick() {
@@ -241,12 +288,12 @@ void TFrmPedido::BtnInserirItemClick() {
     const ConferenciaVenda::Registro r = ConferenciaVenda::registrarItem(c);
     ResultSet& itens = DM->CdsItemPedido;
     itens.last();
-    if (!r.lido)
-        m_conferir = true; // the list and the total are read back before the next step
-    else if (r.conferido)
+    // The total is always the sum of the list as read. A ring-up not read back, or not known to
+    // be stored (it may still land), has the sale read back again before the next step.
+    if (r.lido)
         Venda::TotalPedido = ConferenciaVenda::somaItens(QStringLiteral("Total"));
-    else if (r.gravado && !itens.isEmpty())
-        Venda::TotalPedido += itens.field(QStringLiteral("Total")).asFloat();
+    if (!r.lido || !r.gravado)
+        m_conferir = true;
     mostrarTotal();
     carregarImagem(m.CaminhoImg);
     focarCodBarras();
@@ -256,7 +303,7 @@ void TFrmPedido::BtnInserirItemClick() {
                                          "se o item foi registrado. A venda será conferida com o "
                                          "servidor antes do próximo passo."),
                           QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
-    else if (!r.gravado)
+    else if (!r.gravado && !vendaEncerradaFora())
         dialogs().message(this,
                           QStringLiteral("Não foi possível registrar o item. Verifique a conexão e "
                                          "passe o produto novamente."),
@@ -270,7 +317,14 @@ void TFrmPedido::BtnMultiplicadorClick() {
     if (!dialogs().input(this, QStringLiteral("Informe o Quantidade."),
                          QStringLiteral("Quantidade:"), &resposta))
         resposta.clear();                   // a cancelled box answers its empty default
-    Venda::Quantidade = strToInt(resposta); // not an integer: the conversion error, nothing changes
+    const int quantidade = strToInt(resposta); // not an integer: the conversion error
+    if (quantidade < 1) {
+        // a sale only adds goods: taking one back is a cancellation, under a supervisor
+        dialogs().message(this, QStringLiteral("Quantidade inválida."), QStringLiteral("TILVAR"),
+                          Dialogs::Icon::Warning);
+        return;
+    }
+    Venda::Quantidade = quantidade;
 }
 
 // A cancellation's first steps: items to cancel, then the supervisor's authorisation.
@@ -297,9 +351,10 @@ void TFrmPedido::BtnDeletarItemClick() {
     TPedidoVendaModel& m = c.PedidoVendaModel();
     m.CodItem = strToInt(resposta);
     m.CodPedido = DM->CdsPedidoVenda.field(QStringLiteral("Codigo")).asInteger();
-    c.ExcluirItem();
-    if (c.ConsultaItem())
-        m_conferir = false;
+    if (!c.ExcluirItem() && vendaEncerradaFora())
+        return;
+    // the list as the server holds it now; not read, the sale is read back before the next step
+    m_conferir = !c.ConsultaItem();
 
     // The total is what the server holds now.
     const ResultSet& itens = DM->CdsItemPedido;
@@ -331,7 +386,9 @@ void TFrmPedido::btnDeletarClick() {
     m.CodPedido = DM->CdsPedidoVenda.field(QStringLiteral("Codigo")).asInteger();
     m.Vendedor = DM->CdsPedidoVenda.field(QStringLiteral("Vendedor")).asInteger();
     m.MotivoCancelamento = Venda::MotivoCancelamento;
-    if (!c.Excluir()) {
+    if (!c.Excluir() && !vendaCancelada(m.CodPedido)) {
+        if (vendaEncerradaFora())
+            return;
         dialogs().message(this,
                           QStringLiteral("Não foi possível cancelar a venda no servidor. A venda "
                                          "continua em andamento; tente novamente."),
@@ -339,17 +396,7 @@ void TFrmPedido::btnDeletarClick() {
         focarCodBarras();
         return;
     }
-    esvaziar(DM->CdsPedidoVenda);
-    esvaziar(DM->CdsItemPedido);
-    m_conferir = false;
-    BtnPagamento->setEnabled(false);
-    Limpar();
-    BtnIncluir->setEnabled(true);
-    for (QWidget* w : {static_cast<QWidget*>(PnCadastro), static_cast<QWidget*>(EdtCodBarras),
-                       static_cast<QWidget*>(btnDeletar), static_cast<QWidget*>(BtnDeletarItem),
-                       static_cast<QWidget*>(JvDBGrid1), static_cast<QWidget*>(PnTotal)})
-        w->setEnabled(false);
-    PnPesquisar->setText(kCaixaLivre);
+    liberarCaixa();
 }
 
 void TFrmPedido::BtnPagamentoClick() {
@@ -398,12 +445,19 @@ void TFrmPedido::BtnPagamentoClick() {
         return;
     }
     if (!c.Alterar()) {
+        if (vendaEncerradaFora())
+            return;
         // Not stored (read back, the sale is open), or the server could not be asked: it stays
         // in progress, and another F7 is safe (a payment stored meanwhile is refused and read
-        // back, never stored twice).
+        // back, never stored twice). The sale is read back first: the server may hold items
+        // this screen has not seen (its total is the server's).
+        m_conferir = true;
         dialogs().message(this,
-                          QStringLiteral("Não foi possível gravar o pagamento. A venda continua em "
-                                         "andamento; tente novamente."),
+                          QStringList{m.Motivo,
+                                      QStringLiteral("Não foi possível gravar o pagamento. A venda "
+                                                     "continua em andamento; tente novamente.")}
+                              .join(u' ')
+                              .trimmed(),
                           QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
         focarCodBarras();
         return;

@@ -4,8 +4,10 @@
 #include "data/DbError.h"
 #include "platform/AppConfig.h"
 #include "support/FerramentaAdmin.h"
+#include "support/ProxyFalhas.h"
 #include "support/TestDatabase.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -244,6 +246,37 @@ private slots:
         Connection renovada(ConnectionSettings::fromConfig(nova));
         renovada.open();
         QCOMPARE(admin({"empresa", "conta", "--codigo", "99", "--workstation", estacao}).code, 1);
+    }
+
+    // A create whose answer is lost is never sent again on the new connection: it may have run.
+    // The tool says so and stops; the record exists once.
+    void lostAnswerIsNotResent() {
+        TestDatabase& db = TestDatabase::instance();
+        db.createCompany(8, QStringLiteral("11.222.333/0001-81"), QStringLiteral("LOJA OITO"));
+        const int usuario = db.createUser(8, QStringLiteral("BETO"), QStringLiteral("b"), false, 0);
+        ProxyFalhas proxy(db.admin().port);
+        const ConnectionSettings a = db.admin();
+        const QString viaProxy = dir.filePath(QStringLiteral("proxy.ini"));
+        QFile f(viaProxy);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Banco]\nServidor=127.0.0.1\nPorta=%1\nSocket=\nBase=%2\n"
+                               "Usuario=%3\nSenha=%4\n")
+                    .arg(proxy.porta())
+                    .arg(a.database, a.user, a.password)
+                    .toUtf8());
+        f.close();
+
+        proxy.armar("adm_CriarVendedor", ProxyFalhas::Corte::SemResposta, [] {});
+        const ExecucaoAdmin r = rodarAdmin(QStringLiteral(TILVAR_ADMIN_BIN), viaProxy,
+                                           {"vendedor", "criar", "--empresa", "8", "--nome",
+                                            "BETO VENDAS", "--usuario-id", QString::number(usuario)});
+        QVERIFY(proxy.disparado());
+        QVERIFY2(r.codigo == 1, qPrintable(r.saida + u'\n' + r.erros));
+        QVERIFY2(r.erros.contains(QStringLiteral("não foi enviada de novo")), qPrintable(r.erros));
+        QCOMPARE(db.adminValue(QStringLiteral("SELECT COUNT(*) FROM vendedor WHERE CodEmpresa = 8 "
+                                              "AND Nome = 'BETO VENDAS'"))
+                     .toInt(),
+                 1);
     }
 };
 

@@ -81,8 +81,10 @@ class TestFechamento : public QObject {
         TPedidoVendaModel& mi = i.PedidoVendaModel();
         mi.CodPedido = cod;
         mi.Produto = produto;
-        mi.Quantidade = mi.QuantTela = 1;
-        mi.ValorUnitario = mi.Total = Currency::fromDouble(p.total);
+        // the server prices the item: the sale's total in units of 1,00
+        mi.Quantidade = mi.QuantTela = p.total;
+        mi.ValorUnitario = Currency::fromDouble(1);
+        mi.Total = Currency::fromDouble(p.total);
         mi.CodBarras = QStringLiteral("7891000999991");
         if (!i.InserirItem())
             return false;

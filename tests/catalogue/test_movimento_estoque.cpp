@@ -10,6 +10,7 @@
 #include "support/JanelaAberta.h"
 #include "support/Modais.h"
 #include "support/Catalogo.h"
+#include "support/ProxyFalhas.h"
 #include "support/StandardShop.h"
 
 #include <QAction>
@@ -79,6 +80,7 @@ private slots:
     void cadastrarAgora();
     void servidorRecusa_data();
     void servidorRecusa();
+    void confirmadoDuasVezes();
     void menuPrincipal();
 };
 
@@ -365,6 +367,53 @@ void TestMovimentoEstoque::servidorRecusa() {
     QCOMPARE(estoque::naLista(leite), antes + (aceito ? 5 : 0));
     QCOMPARE(int(estoque::lancamentos(leite).size() + estoque::lancamentos(inativo).size()),
              lancados + (aceito ? 1 : 0));
+}
+
+// An entry whose answer is lost, and whose resend is lost too: the window says it was not
+// registered and keeps the fields; confirmed again, the same entry is stored once.
+void TestMovimentoEstoque::confirmadoDuasVezes() {
+    const ConnectionSettings direta = DM->Conn.settings();
+    ProxyFalhas proxy(direta.port);
+    ConnectionSettings viaProxy = direta;
+    viaProxy.socket.clear();
+    viaProxy.host = QStringLiteral("127.0.0.1");
+    viaProxy.port = proxy.porta();
+    auto ligar = [](const ConnectionSettings& s) {
+        DM->Conn.setSettings(s);
+        DM->Conn.reopen();
+        StandardShop::instance().loginAsManager(*DM);
+    };
+    ligar(viaProxy);
+    struct Volta {
+        std::function<void()> f;
+        ~Volta() { f(); }
+    } volta{[&] { ligar(direta); }};
+
+    // Stored, the answer lost; the resend on the new connection never reaches the server.
+    proxy.armar("Sp_MovimentoKardex", ProxyFalhas::Corte::SemResposta, [&proxy] {
+        proxy.armar("Sp_MovimentoKardex", ProxyFalhas::Corte::AntesDoServidor, [] {});
+    });
+    ScriptedDialogs dlg;
+    Janela j;
+    TFrmMovimentoEstoque& w = j.w;
+    const int antes = estoque::naLista(leite);
+    const int lancados = int(estoque::lancamentos(leite).size());
+    j.ler(kCaixa);
+    Janela::digitar(QStringLiteral("604"));
+    dlg.clear();
+    dlg.queueAsk(Button::Yes);
+    QTest::mouseClick(w.BtnConfirmar, Qt::LeftButton);
+    QVERIFY(proxy.disparado());
+    QVERIFY2(dlg.lastText().startsWith(QStringLiteral("O movimento não foi registrado")),
+             qPrintable(dlg.describe()));
+    QCOMPARE(w.EdtCodBarras->text(), kCaixa);
+
+    dlg.clear();
+    dlg.queueAsk(Button::Yes);
+    QTest::mouseClick(w.BtnConfirmar, Qt::LeftButton);
+    QCOMPARE(dlg.lastText(), kSucesso);
+    QCOMPARE(estoque::naLista(leite), antes + 12);
+    QCOMPARE(estoque::lancamentos(leite).size(), lancados + 1);
 }
 
 void TestMovimentoEstoque::menuPrincipal() {

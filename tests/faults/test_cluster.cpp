@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "controllers/UCaixaController.h"
 #include "data/Call.h"
+#include "data/DbError.h"
 #include "platform/AppConfig.h"
 #include "platform/ScriptedDialogs.h"
 #include "pos/EstadoVenda.h"
@@ -23,6 +24,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -184,6 +188,67 @@ private slots:
             c.open();
             QCOMPARE(Call(c, sql).open().rows[0][0].toString(), QStringLiteral("CAIXA A2"));
         }
+    }
+
+    // Two managers demoting each other on two nodes, their commits at the same moment: locks on
+    // one node are not seen by the other, so the two changes must write a shared row. The second
+    // to certify is refused (1213) and the company keeps a manager on every node.
+    void managersDemotingEachOther()
+    {
+        const StandardShop& shop = StandardShop::instance();
+        TestDatabase& db = TestDatabase::instance();
+        const int outro = db.createUser(shop.empresa, QStringLiteral("GERENTE B"), QStringLiteral("gerenteb"),
+                                        true, 0);
+        auto noDoPrograma = [&](int no) {
+            ConnectionSettings s = db.companyApp(shop.empresa);
+            s.host = QStringLiteral("127.0.0.1:%1").arg(cluster->porta(no));
+            return s;
+        };
+        Connection a(noDoPrograma(1)), b(noDoPrograma(2));
+        a.open();
+        b.open();
+        shop.loginOn(a, shop.gerenteNome, shop.gerenteSenha);
+        shop.loginOn(b, QStringLiteral("GERENTE B"), QStringLiteral("gerenteb"));
+        auto rebaixar = [&](Connection& c, int usuario, const QString& nome) {
+            c.beginTransaction();
+            Call(c, QStringLiteral("Call SP_AlterarUsuario (:Nome,:Senha,:Caixa,:Codigo,:Gerente,:TCaixa,"
+                                   ":CodEmpresa,:CodCnpj)"))
+                .setString(QStringLiteral("Nome"), nome)
+                .setInt(QStringLiteral("Codigo"), usuario)
+                .setInt(QStringLiteral("Gerente"), 0)
+                .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+                .setString(QStringLiteral("CodCnpj"), shop.cnpj)
+                .exec();
+        };
+        rebaixar(a, outro, QStringLiteral("GERENTE B"));
+        rebaixar(b, shop.gerenteId, shop.gerenteNome);
+
+        std::atomic<int> prontos{0};
+        std::atomic<int> recusados{0};
+        auto confirmar = [&](Connection& c) {
+            ++prontos;
+            while (prontos.load() < 2) {
+            }
+            try {
+                c.commit();
+            } catch (const DbError&) {
+                ++recusados;
+            }
+        };
+        std::thread ta([&] { confirmar(a); });
+        std::thread tb([&] { confirmar(b); });
+        ta.join();
+        tb.join();
+        QCOMPARE(recusados.load(), 1);
+        const QString sql = QStringLiteral("SELECT SUM(Gerente) FROM usuario WHERE CodEmpresa = %1").arg(shop.empresa);
+        for (int no = 1; no <= 3; ++no) {
+            Connection c(cluster->adminNo(no));
+            c.open();
+            QCOMPARE(Call(c, sql).open().rows[0][0].toInt(), 1);
+        }
+        db.adminExec(QStringLiteral("UPDATE usuario SET Gerente = 1 WHERE Codigo IN (%1, %2)")
+                         .arg(shop.gerenteId)
+                         .arg(outro));
     }
 
     // Eight tills on the cluster at once, writing through different nodes onto the same three

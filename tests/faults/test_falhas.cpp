@@ -270,9 +270,7 @@ private slots:
         QTest::newRow("item insert never reaches the server") << Etapa::Item << item << Corte::AntesDoServidor;
         QTest::newRow("item insert stored, answer lost") << Etapa::Item << item << Corte::SemResposta;
         QTest::newRow("payment call never reaches the server") << Etapa::Pagamento << pagamento << Corte::AntesDoServidor;
-        QTest::newRow("payment call run, uncommitted, answer lost") << Etapa::Pagamento << pagamento << Corte::SemResposta;
-        QTest::newRow("payment commit never reaches the server") << Etapa::Pagamento << QByteArray("COMMIT") << Corte::AntesDoServidor;
-        QTest::newRow("payment committed, answer lost") << Etapa::Pagamento << QByteArray("COMMIT") << Corte::SemResposta;
+        QTest::newRow("payment stored, answer lost") << Etapa::Pagamento << pagamento << Corte::SemResposta;
         QTest::newRow("between payment and write-off") << Etapa::Baixa << baixa << Corte::AntesDoServidor;
         QTest::newRow("write-off done, answer lost") << Etapa::Baixa << baixa << Corte::SemResposta;
         QTest::newRow("withdrawal never reaches the server") << Etapa::Sangria << sangria << Corte::AntesDoServidor;
@@ -498,6 +496,83 @@ private slots:
                                        "v.Codigo = i.CodPedido WHERE v.Estatus = 'FINALIZADO' AND "
                                        "i.CodPedido = (SELECT MAX(Codigo) FROM pedido_venda)")),
                  3);
+    }
+
+    // A write that waits on a row lock past the till's read time-out: the till gives up on it
+    // (twice: its resend waits too) while the server still runs it, and commits it once the
+    // lock is gone. The item scanned again, the withdrawal saved again, go with the same key:
+    // each is stored once.
+    void esperaAlemDoTempo_data()
+    {
+        QTest::addColumn<Etapa>("etapa");
+        QTest::newRow("item insert waits on the order's lock") << Etapa::Item;
+        QTest::newRow("withdrawal waits on the movement's lock") << Etapa::Sangria;
+    }
+
+    void esperaAlemDoTempo()
+    {
+        QFETCH(Etapa, etapa);
+        ++tentados;
+        QVERIFY(abrirCaixa());
+        const int movimento = movimentoAberto();
+        const ConnectionSettings normal = DM->Conn.settings();
+        auto ligar = [this](ConnectionSettings s) {
+            DM->Conn.setSettings(s);
+            DM->Conn.reopen();
+            loja().loginAsCashier(*dm);
+        };
+        ConnectionSettings curta = normal;
+        curta.readTimeout = 3;
+        ligar(curta);
+        struct Volta {
+            std::function<void()> f;
+            ~Volta() { f(); }
+        } volta{[&] { ligar(normal); }};
+
+        // Another session holds the row the write needs.
+        Connection trava(TestDatabase::instance().admin());
+        trava.open();
+        auto travar = [&](const QString& sql) {
+            trava.beginTransaction();
+            Call(trava, sql).open();
+        };
+        auto contar = [this](qint64 n) {
+            perdidas += n < 1 ? 1 : 0;
+            duplicadas += n > 1 ? 1 : 0;
+        };
+        if (etapa == Etapa::Item) {
+            abrirTela();
+            tecla(Qt::Key_F2);
+            QVERIFY(frm->BtnPagamento->isEnabled());
+            const int pedido = frm->EdtCodigo->text().toInt();
+            passar(kProdutos[0].codigo);
+            travar(QStringLiteral("SELECT Codigo FROM pedido_venda WHERE Codigo = %1 FOR UPDATE").arg(pedido));
+            passar(kProdutos[1].codigo);
+            QVERIFY2(dlg.hasMessage(kItemNaoRegistrado), qPrintable(dlg.describe()));
+            trava.commit(); // the waiting insert goes on and commits
+            dlg.clear();
+            passar(kProdutos[1].codigo); // scanned again, as the till asks
+            passar(kProdutos[2].codigo);
+            QVERIFY2(dlg.expectNone(), qPrintable(dlg.describe()));
+            pagar();
+            QCOMPARE(frm->PnPesquisar->text(), kLivre);
+            const qint64 itens = numero(QStringLiteral("SELECT COUNT(*) FROM pedido_item WHERE CodPedido = %1").arg(pedido));
+            contar(itens - 2); // one sale: 1 when the three items are there once
+            QCOMPARE(itens, 3);
+            QCOMPARE(numero(QStringLiteral("SELECT TotalPedido = 24.65 AND Debito = 24.65 FROM pedido_venda "
+                                           "WHERE Codigo = %1").arg(pedido)),
+                     1);
+        } else {
+            travar(QStringLiteral("SELECT MovimentoID FROM caixa_movimento WHERE MovimentoID = %1 FOR UPDATE")
+                       .arg(movimento));
+            QVERIFY(!sangria());
+            trava.commit();
+            QTest::qWait(1100); // a later second: only the kept withdrawal can match
+            QVERIFY(sangria());
+            const qint64 n = numero(QStringLiteral("SELECT COUNT(*) FROM sangria WHERE MovimentoID = %1").arg(movimento));
+            contar(n);
+            QCOMPARE(n, 1);
+        }
     }
 
     // A withdrawal whose answer and read-back were both lost is saved again: the same moment

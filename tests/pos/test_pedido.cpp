@@ -50,6 +50,7 @@ const QString kSemItens = QStringLiteral("Não há Itens para cancelar!");
 const QString kLoginInvalido = QStringLiteral("Login ou senha inválido.");
 const QString kSemPermissao = QStringLiteral("Este login não tem permissão!");
 const QString kEmAndamento = QStringLiteral("A venda está em Andamento.");
+const QString kQuantidadeInvalida = QStringLiteral("Quantidade inválida.");
 
 const QString kCaixa12 = QStringLiteral("7894900011517");  // box of 12 at 2,50 a unit
 const QString kBiscoito = QStringLiteral("7891000053508"); // one unit at 4,00
@@ -200,14 +201,14 @@ private slots:
 
         QTest::newRow("box of 12 at 2,50 times 2") << "2" << kCaixa12 << "" << 2 << 24 << "60,00"
                                                    << "60,00";
-        QTest::newRow("multiplier 0 rings one box up")
-            << "0" << kCaixa12 << "" << 1 << 12 << "30,00"
+        QTest::newRow("multiplier 0 refused: one box rung up")
+            << "0" << kCaixa12 << kQuantidadeInvalida << 1 << 12 << "30,00"
             << "30,00";
         QTest::newRow("no multiplier: one unit") << "" << kBiscoito << "" << 1 << 1 << "4,00"
                                                  << "4,00";
-        QTest::newRow("negative multiplier gives a negative item")
-            << "-1" << kBiscoito << "" << -1 << -1 << "-4,00"
-            << "-4,00";
+        QTest::newRow("negative multiplier refused: no negative item")
+            << "-1" << kBiscoito << kQuantidadeInvalida << 1 << 1 << "4,00"
+            << "4,00";
         QTest::newRow("unknown barcode: nothing stored")
             << "3"
             << "7890000000000" << kNaoEncontrado << 0 << 0 << ""
@@ -409,24 +410,28 @@ private slots:
 
     void cancelarVenda_data() {
         QTest::addColumn<Button>("resposta");
-        QTest::addColumn<bool>(
-            "recusada"); // the server refuses (the order was finalised meanwhile)
+        // the order's status on the server before F3 ("" as the till left it)
+        QTest::addColumn<QString>("antes");
         QTest::addColumn<QString>("estado");
         QTest::addColumn<int>("itens");
         QTest::addColumn<QString>("estatusEsperado");
         QTest::addColumn<bool>("comAviso");
 
         QTest::newRow("answer No keeps the sale")
-            << Button::No << false << kAndamento << 1 << "ABERTO" << false;
+            << Button::No << "" << kAndamento << 1 << "ABERTO" << false;
         QTest::newRow("answer Yes cancels it")
-            << Button::Yes << false << kLivre << 0 << "CANCELADO" << false;
+            << Button::Yes << "" << kLivre << 0 << "CANCELADO" << false;
         QTest::newRow("refused by the server: the sale stays and the till says so")
-            << Button::Yes << true << kAndamento << 1 << "FINALIZADO" << true;
+            << Button::Yes << "FINALIZADO" << kAndamento << 1 << "FINALIZADO" << true;
+        // An earlier F3 was stored but its answer lost: refused as already cancelled, the order
+        // read back finishes the cancellation and frees the till.
+        QTest::newRow("stored before, answer lost: the till is freed")
+            << Button::Yes << "CANCELADO" << kLivre << 0 << "CANCELADO" << false;
     }
 
     void cancelarVenda() {
         QFETCH(Button, resposta);
-        QFETCH(bool, recusada);
+        QFETCH(QString, antes);
         QFETCH(QString, estado);
         QFETCH(int, itens);
         QFETCH(QString, estatusEsperado);
@@ -437,9 +442,11 @@ private slots:
             return;
         passar(kBiscoito);
         const int cod = pedido();
-        if (recusada)
+        if (!antes.isEmpty())
             TestDatabase::instance().adminExec(
-                QStringLiteral("UPDATE pedido_venda SET Estatus = 'FINALIZADO' WHERE Codigo = %1")
+                QStringLiteral("UPDATE pedido_venda SET Estatus = '%1', MotivoCancelamento = "
+                               "'CLIENTE DESISTIU' WHERE Codigo = %2")
+                    .arg(antes)
                     .arg(cod));
         dlg.clear();
         dlg.queueAsk(resposta);
@@ -473,29 +480,37 @@ private slots:
         QTest::addColumn<Qt::Key>("tecla"); // in the payment window
         QTest::addColumn<QList<Button>>("respostas");
         QTest::addColumn<bool>("impressoraRuim");
-        QTest::addColumn<bool>("recusado"); // the order was cancelled meanwhile on the server
+        // what changed on the server behind the till: "" nothing, "CANCELADO" the order was
+        // cancelled elsewhere, "ITEM" an item the till has not seen (a late ring-up)
+        QTest::addColumn<QString>("antes");
         QTest::addColumn<QString>("estado");
         QTest::addColumn<QString>("estatusEsperado");
         QTest::addColumn<QStringList>("mensagens");
         QTest::addColumn<bool>("cupom");
         const QList<Button> sim{Button::Yes};
 
-        QTest::newRow("debit, receipt printed") << Qt::Key_F5 << sim << false << false << kLivre
+        QTest::newRow("debit, receipt printed") << Qt::Key_F5 << sim << false << "" << kLivre
                                                 << "FINALIZADO" << QStringList{} << true;
         QTest::newRow("debit, no receipt")
-            << Qt::Key_F5 << QList<Button>{Button::No} << false << false << kLivre << "FINALIZADO"
+            << Qt::Key_F5 << QList<Button>{Button::No} << false << "" << kLivre << "FINALIZADO"
             << QStringList{} << false;
         QTest::newRow("printer error after the sale is stored")
-            << Qt::Key_F5 << sim << true << false << kLivre << "FINALIZADO"
+            << Qt::Key_F5 << sim << true << "" << kLivre << "FINALIZADO"
             << QStringList{QStringLiteral("Erro ao gerar o Cupom!")} << false;
-        QTest::newRow("refused by the server: the sale stays for another F7")
-            << Qt::Key_F5 << sim << false << true << kAndamento << "CANCELADO"
+        QTest::newRow("cancelled elsewhere: the till says so and is freed")
+            << Qt::Key_F5 << sim << false << "CANCELADO" << kLivre << "CANCELADO"
             << QStringList{QStringLiteral(
-                   "Não foi possível gravar o pagamento. A venda continua em "
-                   "andamento; tente novamente.")}
+                   "Esta venda foi encerrada fora deste terminal (fechamento do caixa ou venda "
+                   "iniciada em outro terminal) e não pode mais ser alterada. O caixa foi liberado.")}
+            << false;
+        QTest::newRow("an item the till has not seen: refused, read back before another F7")
+            << Qt::Key_F5 << sim << false << "ITEM" << kAndamento << "ABERTO"
+            << QStringList{QStringLiteral(
+                   "O pagamento não confere com o total da venda (R$ 38,00). Não foi possível "
+                   "gravar o pagamento. A venda continua em andamento; tente novamente.")}
             << false;
         QTest::newRow("payment cancelled with Esc")
-            << Qt::Key_Escape << sim << false << false << kAndamento << "ABERTO" << QStringList{}
+            << Qt::Key_Escape << sim << false << "" << kAndamento << "ABERTO" << QStringList{}
             << false;
     }
 
@@ -503,7 +518,7 @@ private slots:
         QFETCH(Qt::Key, tecla);
         QFETCH(QList<Button>, respostas);
         QFETCH(bool, impressoraRuim);
-        QFETCH(bool, recusado);
+        QFETCH(QString, antes);
         QFETCH(QString, estado);
         QFETCH(QString, estatusEsperado);
         QFETCH(QStringList, mensagens);
@@ -518,16 +533,26 @@ private slots:
         if (impressoraRuim)
             appConfig().impressora.porta =
                 QStringLiteral("file:") + dir.filePath(QStringLiteral("nao/existe/cupom.bin"));
-        if (recusado)
+        if (antes == u"CANCELADO")
             TestDatabase::instance().adminExec(
                 QStringLiteral("UPDATE pedido_venda SET Estatus = 'CANCELADO' WHERE Codigo = %1")
                     .arg(cod));
+        if (antes == u"ITEM")
+            TestDatabase::instance().adminExec(
+                QStringLiteral("INSERT INTO pedido_item (CodPedido, CodItem, CodEmpresa, Produto, "
+                               "CodBarras, Quantidade, QuantTela, ValorUnitario, Total) SELECT %1, "
+                               "99, e.CodEmpresa, e.Produto, e.CodigoBarras, 1, 1, 4, 4 FROM "
+                               "embalagem e WHERE e.CodigoBarras = '%2'")
+                    .arg(cod)
+                    .arg(kBiscoito));
         dlg.clear();
         for (Button b : respostas)
             dlg.queueAsk(b);
-        Modais modais({::pagamento(tecla)});
-        this->tecla(Qt::Key_F7);
-        QCOMPARE(modais.pendentes(), 0);
+        {
+            Modais modais({::pagamento(tecla)});
+            this->tecla(Qt::Key_F7);
+            QCOMPARE(modais.pendentes(), 0);
+        }
 
         QCOMPARE(textos(dlg.messages()), mensagens);
         if (!mensagens.isEmpty() && impressoraRuim)
@@ -557,19 +582,34 @@ private slots:
                     QStringLiteral(
                         "SELECT CAST(Debito * 100 AS SIGNED) FROM pedido_venda WHERE Codigo = :id"),
                     cod),
-                QStringLiteral("3400"));
+                estatusEsperado == u"FINALIZADO" ? QStringLiteral("3400") : QStringLiteral("0"));
             QVERIFY(DM->CdsItemPedido.isEmpty());
             QVERIFY(frm->EdtTotalPedido->text().isEmpty());
             QVERIFY(frm->BtnIncluir->isEnabled());
             QVERIFY(!frm->BtnPagamento->isEnabled());
             QVERIFY(!frm->BtnMultiplicador->isEnabled());
-            QVERIFY(frm->JvDBGrid1->isEnabled());
+            QCOMPARE(frm->JvDBGrid1->isEnabled(), estatusEsperado == u"FINALIZADO"); // freed as F3 frees it
         } else {
             QCOMPARE(DM->CdsItemPedido.rowCount(), 2);
             QCOMPARE(frm->EdtTotalPedido->text(), QStringLiteral("34,00"));
             QVERIFY(frm->BtnPagamento->isEnabled());
             reativar();
             QCOMPARE(QApplication::focusWidget(), frm->EdtCodBarras);
+        }
+        if (antes == u"ITEM") {
+            // the next F7 reads the sale back first: the server's 38,00 is paid
+            dlg.clear();
+            dlg.queueAsk(Button::No);
+            Modais outra({::pagamento(Qt::Key_F5)});
+            this->tecla(Qt::Key_F7);
+            QCOMPARE(outra.pendentes(), 0);
+            QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
+            QCOMPARE(frm->PnPesquisar->text(), kLivre);
+            QCOMPARE(estatus(cod), QStringLiteral("FINALIZADO"));
+            QCOMPARE(servidor(QStringLiteral("SELECT CAST(Debito * 100 AS SIGNED) FROM pedido_venda "
+                                             "WHERE Codigo = :id"),
+                              cod),
+                     QStringLiteral("3800"));
         }
     }
 

@@ -96,7 +96,7 @@ class TestRelatorios : public QObject {
             m.CodPedido = pedido;
             m.Produto = it.produto;
             m.Quantidade = it.quantidade;
-            m.QuantTela = 1;
+            m.QuantTela = it.barras == kRefri ? it.quantidade / 12 : it.quantidade; // boxes or units
             m.ValorUnitario = Currency::fromDouble(it.unitario);
             m.Total = Currency::fromDouble(it.unitario * it.quantidade);
             m.CodBarras = it.barras;
@@ -210,6 +210,7 @@ private slots:
         abre.CaixaModel().CodFunc = shop.operadorId;
         abre.CaixaModel().ValorInicial = 150;
         QVERIFY(abre.AbrirCaixa());
+        shop.loginAsCashier(*dm); // the cashier sells: the sales are the session's operator's
 
         // Cash 50,00 for 38,00; debit; Pix; cash and Pix for 55,00.
         pedidos << vender({{refri, kRefri, 12, 2.5}, {biscoito, kBiscoito, 2, 4}}, {50, 0, 0, 12})
