@@ -66,6 +66,18 @@ AppConfig AppConfig::load(const QString& path)
     num("Impressora/GavetaPino", c.impressora.gavetaPino);
     num("Impressora/GavetaLigado", c.impressora.gavetaLigado);
     num("Impressora/GavetaDesligado", c.impressora.gavetaDesligado);
+    str("Fiscal/Certificado", c.fiscal.certificado);
+    str("Fiscal/SenhaCertificado", c.fiscal.senhaCertificado);
+    str("Fiscal/AutoridadeCertificadora", c.fiscal.autoridadeCertificadora);
+    str("Fiscal/Esquemas", c.fiscal.esquemas);
+    str("Fiscal/UrlAutorizacao", c.fiscal.urlAutorizacao);
+    str("Fiscal/UrlConsultaProtocolo", c.fiscal.urlConsultaProtocolo);
+    str("Fiscal/UrlStatusServico", c.fiscal.urlStatusServico);
+    str("Fiscal/UrlEvento", c.fiscal.urlEvento);
+    str("Fiscal/UrlInutilizacao", c.fiscal.urlInutilizacao);
+    str("Fiscal/UrlQrCode", c.fiscal.urlQrCode);
+    str("Fiscal/UrlChave", c.fiscal.urlChave);
+    num("Fiscal/TempoLimite", c.fiscal.tempoLimite);
     return c;
 }
 
