@@ -27,13 +27,10 @@ int digitoVerificador(const QString& chave43) {
 
 QString montarChave(int cUF, const QString& aamm, const QString& cnpj, int serie, int numero,
                     int tpEmis, const QString& cnf) {
-    const QString base = QStringLiteral("%1%2%365%4%5%6%7")
-                             .arg(cUF, 2, 10, QLatin1Char('0'))
-                             .arg(aamm, cnpj)
-                             .arg(serie, 3, 10, QLatin1Char('0'))
-                             .arg(numero, 9, 10, QLatin1Char('0'))
-                             .arg(tpEmis)
-                             .arg(cnf);
+    const QString base = QStringLiteral("%1").arg(cUF, 2, 10, QLatin1Char('0')) + aamm + cnpj +
+                         QStringLiteral("65") + QStringLiteral("%1").arg(serie, 3, 10, QLatin1Char('0')) +
+                         QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) +
+                         QString::number(tpEmis) + cnf;
     return base + QString::number(digitoVerificador(base));
 }
 
