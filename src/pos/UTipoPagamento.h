@@ -31,6 +31,8 @@ public:
     QLineEdit* EdtTroco = nullptr;
     QPushButton* BtnFinalizar = nullptr; // "F11 - CONFIRMAR"
     QToolButton* ImgCalculadora = nullptr;
+    QWidget* PnCpf = nullptr;            // shown when the company issues NFC-e
+    QLineEdit* EdtCpf = nullptr;         // "CPF na nota"
 
     // The window's own values, reset on each showing.
     double TotalVenda = 0;
