@@ -6,6 +6,8 @@
 #include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
+#include "fiscal/FiscalProduto.h"
+#include "pos/NFCeVenda.h"
 #include "platform/Campos.h"
 #include "platform/DateEdit.h"
 #include "platform/Dialogs.h"
@@ -531,6 +533,14 @@ int TFrmProduto::gravar() {
         m_codigoBalanca != DM->CdsProduto.field(QStringLiteral("CodigoBalanca")).asInt64();
     if (!inserir && codigoMudou && !gravarCodigoBalanca(m.Codigo))
         return int(R::Continua);
+    // A company that issues NFC-e keeps only fiscal codes a note can carry.
+    if (NFCeVenda::ativa()) {
+        const QString motivo = nfce::motivoFiscalProduto(m.ncm, m.cfop, m.csosn, m.CST, m.CEST);
+        if (!motivo.isEmpty()) {
+            dialogs().message(this, motivo, tilvar(), Dialogs::Icon::Warning);
+            return int(R::Continua);
+        }
+    }
     if (!(inserir ? c.Inserir() : c.Alterar())) // Alterar has said "Erro."
         return int(R::Falhou);
     dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), tilvar(),

@@ -5,6 +5,7 @@
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/DanfeNFCe.h"
 #include "fiscal/EsquemaXml.h"
+#include "fiscal/FiscalProduto.h"
 #include "fiscal/MontadorNFCe.h"
 #include "sefaz/CertificadosTeste.h"
 #include "sefaz/Esquemas.h"
@@ -85,6 +86,8 @@ private slots:
     void cnf_data();
     void cnf();
     void qrCode();
+    void fiscalProduto_data();
+    void fiscalProduto();
     void notaAssinada_data();
     void notaAssinada();
     void danfe();
@@ -147,6 +150,35 @@ void TestNFCe::qrCode() {
                               "SEU-CODIGO-CSC-CONTRIBUINTE-36-CARACTERES")
                  .section(QLatin1Char('|'), 4),
              QStringLiteral("DC6AE2C2B9A992BE59679AC365E29922DE6B7511"));
+}
+
+void TestNFCe::fiscalProduto_data() {
+    QTest::addColumn<QString>("ncm");
+    QTest::addColumn<int>("cfop");
+    QTest::addColumn<QString>("csosn");
+    QTest::addColumn<QString>("cst");
+    QTest::addColumn<QString>("cest");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("complete") << "19052090" << 5102 << "102" << "00" << "" << "";
+    QTest::newRow("all empty") << "" << 0 << "" << "" << "" << "";
+    QTest::newRow("NCM of 7 digits") << "1905209" << 5102 << "" << "" << "" << "O NCM deve ter 8 dígitos.";
+    QTest::newRow("NCM with letters") << "1905209A" << 0 << "" << "" << "" << "O NCM deve ter 8 dígitos.";
+    QTest::newRow("CFOP of 3 digits") << "" << 510 << "" << "" << "" << "O CFOP deve ter 4 dígitos.";
+    QTest::newRow("CSOSN 101") << "" << 0 << "101" << "" << ""
+                               << "CSOSN não aceito em NFC-e (use 102, 103, 300, 400 ou 500).";
+    QTest::newRow("CST 10") << "" << 0 << "" << "10" << ""
+                            << "CST de ICMS não aceito em NFC-e (use 00, 40, 41 ou 60).";
+    QTest::newRow("CEST of 6 digits") << "" << 0 << "" << "" << "123456" << "O CEST deve ter 7 dígitos.";
+}
+
+void TestNFCe::fiscalProduto() {
+    QFETCH(QString, ncm);
+    QFETCH(int, cfop);
+    QFETCH(QString, csosn);
+    QFETCH(QString, cst);
+    QFETCH(QString, cest);
+    QFETCH(QString, motivo);
+    QCOMPARE(motivoFiscalProduto(ncm, cfop, csosn, cst, cest), motivo);
 }
 
 void TestNFCe::notaAssinada_data() {
