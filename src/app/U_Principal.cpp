@@ -6,6 +6,7 @@
 #include "cash/UFechamentoCaixa.h"
 #include "catalogue/UCadEmbalagem.h"
 #include "catalogue/UEtiquetaBalanca.h"
+#include "registries/UConfiguracaoFiscal.h"
 #include "catalogue/UContagemEstoque.h"
 #include "catalogue/UMovimentoEstoque.h"
 #include "catalogue/UProduto.h"
@@ -134,6 +135,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
     entrada(cadastros, QStringLiteral("Fornecedores"), &TFrmPrincipal::Fornecedores);
     entrada(cadastros, QStringLiteral("Usuário"), &TFrmPrincipal::Usuario);
     entrada(cadastros, QStringLiteral("Etiquetas de Balança"), &TFrmPrincipal::EtiquetasBalanca);
+    entrada(cadastros, QStringLiteral("Configuração Fiscal"), &TFrmPrincipal::ConfiguracaoFiscal);
     QMenu* estoque = MainMenu1->addMenu(QStringLiteral("Estoque"));
     entrada(estoque, QStringLiteral("Movimento"), &TFrmPrincipal::MovimentoEstoque);
     entrada(estoque, QStringLiteral("Contagem Estoque"), &TFrmPrincipal::ContagemEstoque);
@@ -247,6 +249,12 @@ void TFrmPrincipal::EtiquetasBalanca()
     if (!Permissao())
         return;
     abrirJanela(this, FrmEtiquetaBalanca);
+}
+void TFrmPrincipal::ConfiguracaoFiscal()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmConfiguracaoFiscal);
 }
 void TFrmPrincipal::Embalagem()
 {

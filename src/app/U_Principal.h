@@ -45,6 +45,7 @@ private:
     void Usuario();
     void Embalagem();
     void EtiquetasBalanca();
+    void ConfiguracaoFiscal();
     void MovimentoEstoque();
     void ContagemEstoque();
     void PedidoVendas();

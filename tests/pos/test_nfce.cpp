@@ -10,6 +10,7 @@
 #include "platform/AppConfig.h"
 #include "platform/ScriptedDialogs.h"
 #include "pos/UPedido.h"
+#include "registries/UConfiguracaoFiscal.h"
 #include "sefaz/CertificadosTeste.h"
 #include "sefaz/Esquemas.h"
 #include "sefaz/SefazSimulada.h"
@@ -18,6 +19,8 @@
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,6 +269,35 @@ private slots:
         const QString chave = valor(QStringLiteral("SELECT Chave FROM nfce WHERE CodPedido = %1").arg(pedido));
         QVERIFY(bytes.contains(chave.left(4).toLatin1() + " " + chave.mid(4, 4).toLatin1()));
         QCOMPARE(sefaz->chaves().size(), enviadas);
+    }
+
+    // "Configuração Fiscal": the manager reads and changes the company's data; the stored CSC is
+    // never shown and an empty field keeps it; a cashier reads nothing.
+    void configuracaoFiscal() {
+        const StandardShop& shop = StandardShop::instance();
+        {
+            TFrmConfiguracaoFiscal cashier; // the cashier's session: the server refuses
+            QCOMPARE(cashier.EdtMunicipio->text(), QString());
+        }
+        shop.loginAsManager(*dm);
+        TFrmConfiguracaoFiscal w;
+        QCOMPARE(w.CmbUF->currentText(), QStringLiteral("SP"));
+        QCOMPARE(w.EdtMunicipio->text(), QStringLiteral("3550308"));
+        QVERIFY(w.EdtCsc->text().isEmpty());
+        QVERIFY(!w.EdtCsc->placeholderText().isEmpty());
+        QVERIFY(w.ChkAtivo->isChecked());
+        QVERIFY2(w.LblCertificado->text().contains(QStringLiteral("válido até")),
+                 qPrintable(w.LblCertificado->text()));
+        QVERIFY(!w.LblCertificado->text().contains(cert.senha));
+        w.EdtBairro->setText(QStringLiteral("VILA NOVA"));
+        QVERIFY(w.Salvar());
+        QCOMPARE(valor(QStringLiteral("SELECT Bairro FROM empresa_fiscal")), QStringLiteral("VILA NOVA"));
+        QCOMPARE(valor(QStringLiteral("SELECT Csc FROM empresa_fiscal")), QString::fromLatin1(kCsc));
+        w.EdtIE->setText(QString());
+        QVERIFY(!w.Salvar());
+        QCOMPARE(textos(dlg.messages()).last(),
+                 QStringLiteral("A inscrição estadual deve ter de 2 a 14 dígitos."));
+        QVERIFY(diasParaVencerCertificado().value_or(0) > 3000);
     }
 };
 
