@@ -75,6 +75,7 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
         const nfce::Certificado& certificado = certificadoDaEstacao();
         const qint64 inicio = relogio.nsecsElapsed();
         const nfce::Nota nota = m_model->ConsultaVenda(reserva.nota);
+        const qint64 lido = relogio.nsecsElapsed();
         nfce::NotaMontada m = nfce::montarNFCe(nota, versaoPrograma());
         r.chave = m.chave;
         const nfce::Enderecos urls = nfce::enderecos(nota.emitente.uf, nota.ambiente, appConfig());
@@ -87,7 +88,8 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
         nfce::assinar(m.doc.get(), certificado);
         assinada = nfce::serializar(m.doc.get());
         const qint64 assinado = relogio.nsecsElapsed();
-        tempos.montagem = (montado - inicio) / 1000;
+        tempos.leitura = (lido - inicio) / 1000;
+        tempos.montagem = (montado - lido) / 1000;
         tempos.assinatura = (assinado - montado) / 1000;
 
         const QString esquemas = appConfig().fiscal.esquemas;

@@ -38,9 +38,10 @@ public:
     // The authorised note's nfeProc of a sale, or empty when it has none.
     QByteArray XmlAutorizado(int pedido);
 
-    // Time spent by the last Emitir building (read, build, QR) and signing, and in all, in µs.
+    // Time spent by the last Emitir, in µs: reading the sale, building the note (its QR code
+    // included), signing it, and in all up to the state's answer.
     struct Tempos {
-        qint64 montagem = 0, assinatura = 0, total = 0;
+        qint64 leitura = 0, montagem = 0, assinatura = 0, total = 0;
     } tempos;
 
     bool ConsultaFiscal(ResultSet& fiscal);

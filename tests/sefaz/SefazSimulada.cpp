@@ -115,13 +115,13 @@ QByteArray SefazSimulada::processar(const QByteArray& corpo, const QByteArray& c
     const QByteArray envi = entre(corpo, "<enviNFe", "</enviNFe>");
     const QByteArray nfe = entre(envi, "<NFe", "</NFe>");
     m_notas << nfe;
-    const QStringList esquema =
+    const QStringList esquema = !m_verificar ? QStringList() :
         nfce::validarEsquema(envi, QDir(m_esquemas).filePath(QStringLiteral("enviNFe_v4.00.xsd")));
     if (!esquema.isEmpty()) {
         m_erros << QStringLiteral("esquema: ") + esquema.join(QStringLiteral("; "));
         return retorno(225, "Rejeicao: Falha no Schema XML da NFe");
     }
-    const QString assinatura = verificarAssinatura(envi);
+    const QString assinatura = m_verificar ? verificarAssinatura(envi) : QString();
     if (!assinatura.isEmpty()) {
         m_erros << QStringLiteral("assinatura: ") + assinatura;
         return retorno(297, "Rejeicao: Assinatura difere do calculado");
@@ -136,7 +136,7 @@ QByteArray SefazSimulada::processar(const QByteArray& corpo, const QByteArray& c
     const QString qr = nfce::texto(raiz, "qrCode");
     const QString p = qr.mid(qr.indexOf(QStringLiteral("?p=")) + 3);
     const int tpAmb = nfce::texto(raiz, "tpAmb").toInt();
-    if (p != nfce::parametrosQrCode(chave, tpAmb, m_idCsc, m_csc)) {
+    if (m_verificar && p != nfce::parametrosQrCode(chave, tpAmb, m_idCsc, m_csc)) {
         m_erros << QStringLiteral("QR code com hash errado: %1").arg(qr);
         return retorno(464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado");
     }

@@ -26,6 +26,8 @@ public:
 
     // The next answers: 0 = authorise; another code = reject with that code and text.
     void rejeitarProxima(int cStat, const QString& motivo);
+    // Off: no schema, signature or QR check (a benchmark timing the program's own path).
+    void setVerificar(bool v) { m_verificar = v; }
 
     const QStringList& erros() const { return m_erros; }       // checks that failed
     const QStringList& chaves() const { return m_chaves; }     // keys received, in order
@@ -41,6 +43,7 @@ private:
     QString m_esquemas;
     QByteArray m_csc;
     int m_idCsc;
+    bool m_verificar = true;
     int m_rejeitar = 0;
     QString m_motivo;
     qint64 m_protocolo = 135260000000000;
