@@ -3,6 +3,9 @@
 // through the real controllers; prints sales and items per second and the ratio eight / one,
 // which shows whether the server's group commit carries eight tills. Also the ring-up of one item
 // (barcode lookup, insert, read-back of the list) as median and p99, to compare servers.
+// What limits the tills is printed too: the server's and the tills' CPU time per sale (from
+// /proc and the children's rusage), the commits per second and the log's flushes, the row-lock
+// waits (InnoDB's counters), and the ceiling the machine's cores allow (cores / CPU s per sale).
 // The server is the one in TILVAR_TEST_DBDIR: a single server or a cluster's folder.
 //   scripts/db start var/bench-mysql
 //   TILVAR_TEST_DBDIR=$PWD/var/bench-mysql build/bin/bench_caixas [SALES]
@@ -19,10 +22,15 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,6 +49,65 @@ QString estado(const QString& nome)
                               QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(nome))
                              .open();
     return r.rows.isEmpty() ? QStringLiteral("-") : r.rows[0][1].toString();
+}
+
+// CPU seconds (user + system) of a process, from /proc/PID/stat; 0 when unreadable.
+double cpuDoProcesso(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray linha = f.readAll();
+    const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return 0;
+    return (campos[11].toDouble() + campos[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The single server's pid (its folder's pid file); 0 for a cluster or when not found.
+qint64 pidDoServidor()
+{
+    QFile f(TestDatabase::instance().dbDir() + QStringLiteral("/mysqld.pid"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+double cpuDosFilhos()
+{
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// Server and client counters around one run, printed per sale and per second.
+struct Medida {
+    double servidor = 0, caixas = 0;
+    qint64 commits = 0, fsyncs = 0, esperas = 0, esperaMs = 0;
+    static Medida agora(qint64 pid)
+    {
+        Medida m;
+        m.servidor = cpuDoProcesso(pid);
+        m.caixas = cpuDosFilhos();
+        m.commits = estado(QStringLiteral("Handler_commit")).toLongLong();
+        m.fsyncs = estado(QStringLiteral("Innodb_data_fsyncs")).toLongLong();
+        m.esperas = estado(QStringLiteral("Innodb_row_lock_waits")).toLongLong();
+        m.esperaMs = estado(QStringLiteral("Innodb_row_lock_time")).toLongLong();
+        return m;
+    }
+};
+
+// Prints what one run cost; returns the CPU seconds per sale (server + tills).
+double imprimirCusto(const char* nome, const Medida& a, const Medida& b, int vendas, double s,
+                     qint64 pid)
+{
+    const double servidor = (b.servidor - a.servidor) / vendas * 1000;
+    const double caixas = (b.caixas - a.caixas) / vendas * 1000;
+    std::printf("  %s: CPU per sale: server %.2f ms%s, tills %.2f ms; commits %.0f/s, fsyncs "
+                "%.0f/s; row-lock waits %lld (%lld ms in all)\n",
+                nome, servidor, pid > 0 ? "" : " (not measured: no local pid)", caixas,
+                double(b.commits - a.commits) / s, double(b.fsyncs - a.fsyncs) / s,
+                b.esperas - a.esperas, b.esperaMs - a.esperaMs);
+    return (servidor + caixas) / 1000;
 }
 
 // Ring-ups of items 1..30 of sales, as the till makes them; microseconds each.
@@ -95,11 +162,8 @@ int main(int argc, char** argv)
                 nos == u"-" || nos == u"0" ? "single server" : qPrintable(QStringLiteral("Galera cluster of %1 nodes").arg(nos)),
                 qPrintable(variavel(QStringLiteral("innodb_flush_log_at_trx_commit"))));
 
-    TCaixaController abre;
-    abre.CaixaModel().CaixaId = shop.caixaId;
-    abre.CaixaModel().CodFunc = shop.operadorId;
-    abre.CaixaModel().ValorInicial = 100;
-    if (!abre.AbrirCaixa())
+    // The manager opens the cashier's register; the cashier rings up.
+    if (!shop.abrirCaixaDoOperador(*dm))
         qFatal("could not open the register");
     ringUps(60, codigos); // warm-up
     std::vector<double> r = ringUps(600, codigos);
@@ -118,18 +182,34 @@ int main(int argc, char** argv)
                 n += v.itens.size();
         return n;
     };
+    const qint64 pid = pidDoServidor();
     CaixasSimuladas umaCaixa(1, codigos, QStringLiteral("UM"));
+    const Medida a1 = Medida::agora(pid);
     if (!umaCaixa.rodar(vendas, 30, &um, &erro, 7200))
         qFatal("one till: %s", qPrintable(erro));
+    const Medida b1 = Medida::agora(pid);
     std::printf("one till:    %6d sales in %7.1f s: %7.1f sales/s, %8.1f items/s\n", vendas, um,
                 vendas / um, double(itens(umaCaixa)) / um);
+    imprimirCusto("one till", a1, b1, vendas, um, pid);
     std::fflush(stdout);
     CaixasSimuladas oitoCaixas(8, codigos, QStringLiteral("OITO"));
+    const Medida a8 = Medida::agora(pid);
     if (!oitoCaixas.rodar(vendas, 30, &oito, &erro, 7200))
         qFatal("eight tills: %s", qPrintable(erro));
+    const Medida b8 = Medida::agora(pid);
     std::printf("eight tills: %6d sales in %7.1f s: %7.1f sales/s, %8.1f items/s\n", 8 * vendas, oito,
                 8 * vendas / oito, double(itens(oitoCaixas)) / oito);
-    std::printf("eight / one (sales per second)     %6.2f\n", (8 * vendas / oito) / (vendas / um));
+    const double custo = imprimirCusto("eight tills", a8, b8, 8 * vendas, oito, pid);
+    const double razao = (8 * vendas / oito) / (vendas / um);
+    std::printf("eight / one (sales per second)     %6.2f   (target >= 6 where the cores allow)\n",
+                razao);
+    if (pid > 0 && custo > 0) {
+        const unsigned nucleos = std::max(1u, std::thread::hardware_concurrency());
+        const double teto = nucleos / custo;
+        std::printf("CPU-bound ceiling of this machine: %u cores / %.2f ms per sale = %.1f sales/s; "
+                    "eight tills reach %.0f %% of it (target >= 85 %%)\n",
+                    nucleos, custo * 1000, teto, 100 * (8 * vendas / oito) / teto);
+    }
     if (nos != u"-" && nos != u"0")
         std::printf("certification failures on node 1 during the runs: %lld\n",
                     estado(QStringLiteral("wsrep_local_cert_failures")).toLongLong() - antes.toLongLong());

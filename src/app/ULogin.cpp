@@ -6,6 +6,7 @@
 #include "app/CamposCadastro.h"
 #include "app/Session.h"
 #include "app/U_Principal.h"
+#include "catalogue/CatalogoPdv.h"
 #include "controllers/UEmpresaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
@@ -18,6 +19,7 @@
 #include "platform/Version.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -60,6 +62,10 @@ constexpr int kUpdateTimeoutMs = 4000;
 TFrmLogin::TFrmLogin(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmLogin"));
+    // The program ends when the main window closes or the login is given up (encerrar()), never
+    // because the last visible window without a parent closed: a message box shown without a
+    // parent while only the main window (parented to this hidden one) is up would end it.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     setWindowTitle(QStringLiteral("Controle Gerencial"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -278,6 +284,7 @@ void TFrmLogin::Acessar()
     senhalogada = EdtSenha->text();
     manterLoginNaReconexao(*DM);
     avisarCertificado();
+    CatalogoPdv::instancia().atualizar(); // the product list, read in the background meanwhile
     hide();
     FrmPrincipal = new TFrmPrincipal(this);
     struct Release {
@@ -289,6 +296,13 @@ void TFrmLogin::Acessar()
     } release;
     FrmPrincipal->exec();
     encerrar(); // closing the main window ends the program
+}
+
+void TFrmLogin::reject()
+{
+    // Esc or the window's close button on the login ends the program, as Finalizar does.
+    QDialog::reject();
+    encerrar();
 }
 
 void TFrmLogin::encerrar()

@@ -35,6 +35,9 @@ public:
     QPushButton* BtnAtualizar = nullptr;
     QLabel* lblAtualizar = nullptr;
 
+public slots:
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -1,5 +1,6 @@
 #include "catalogue/UConsultaProduto.h"
 
+#include "catalogue/CatalogoPdv.h"
 #include "catalogue/UConsultaPreco.h"
 #include "catalogue/UMovimentoEstoque.h"
 #include "controllers/UProdutoController.h"
@@ -47,6 +48,10 @@ TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent) {
                           {QStringLiteral("Embalagem"), QStringLiteral("Unidade")}});
     m_modelo->bindView(GridClientes);
 
+    LblSituacao = new QLabel(this);
+    LblSituacao->setObjectName(QStringLiteral("LblSituacao"));
+    LblSituacao->hide();
+
     BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
     BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
     for (QPushButton* b : {BtnConfirmar, BtnPesquisar})
@@ -61,6 +66,7 @@ TFrmConsultaProduto::TFrmConsultaProduto(QWidget* parent) : QDialog(parent) {
     auto* root = new QVBoxLayout(this);
     root->addWidget(lblNome);
     root->addLayout(busca);
+    root->addWidget(LblSituacao);
     root->addWidget(GridClientes, 1);
     root->addLayout(botoes);
     resize(680, 420);
@@ -80,18 +86,49 @@ void TFrmConsultaProduto::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!m_carregado) {
         m_carregado = true;
-        // A failed load shows the list as it was.
-        runGuarded(this, [] { TProdutoController().ConsultarEmbPdv(); });
+        CatalogoPdv& catalogo = CatalogoPdv::instancia();
+        connect(&catalogo, &CatalogoPdv::listaPronta, this, &TFrmConsultaProduto::mostrarLista);
+        connect(&catalogo, &CatalogoPdv::falhou, this, [this](const QString& motivo) {
+            // The list shown (if any) stays; the cashier reads why it is not current.
+            LblSituacao->setText(QStringLiteral("Não foi possível ler a lista de produtos: ") +
+                                 motivo);
+            LblSituacao->show();
+        });
+        if (catalogo.lista())
+            mostrarLista();
+        // One cheap call tells whether the kept list is still the catalogue's; a failed call
+        // keeps what is shown.
+        bool atual = false;
+        runGuarded(this, [&] { atual = catalogo.lista() && catalogo.listaEstaAtual(); });
+        if (!atual) {
+            LblSituacao->setText(catalogo.lista()
+                                     ? QStringLiteral("Atualizando a lista de produtos...")
+                                     : QStringLiteral("Carregando a lista de produtos..."));
+            LblSituacao->show();
+            catalogo.atualizar();
+        }
     }
     EdtNome->setFocus();
 }
 
 
+void TFrmConsultaProduto::mostrarLista() {
+    m_lista = CatalogoPdv::instancia().lista();
+    if (!m_lista)
+        return;
+    LblSituacao->hide();
+    DM->CdsConsultaEmbPdv.load(m_lista->dados); // shares the rows, copies nothing
+    if (!EdtNome->text().isEmpty())
+        pesquisar(EdtNome->text()); // what was typed while the list was read
+}
+
 void TFrmConsultaProduto::pesquisar(const QString& texto) {
-    ResultSet& lista = DM->CdsConsultaEmbPdv;
-    // No match (or no list loaded yet): the current row stays.
-    if (lista.hasColumn(QStringLiteral("Descricao")))
-        lista.locatePrefix(QStringLiteral("Descricao"), texto);
+    // No match (or no list yet): the current row stays.
+    if (!m_lista)
+        return;
+    const int linha = m_lista->linhaDoPrefixo(texto);
+    if (linha >= 0)
+        DM->CdsConsultaEmbPdv.setCurrentRow(linha);
 }
 
 void TFrmConsultaProduto::Confirmar() {

@@ -2,6 +2,10 @@
 
 #include <QDialog>
 
+#include <memory>
+
+struct ListaPdv;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -21,7 +25,9 @@ using UConsultaProduto::ConsultaPreco;
 using UConsultaProduto::Entrada;
 
 // Product picker: every packaging of the company (DM->CdsConsultaEmbPdv) with its barcode,
-// product description and unit; finds one by the beginning of the description.
+// product description and unit; finds one by the beginning of the description, accents and case
+// ignored. The list comes from the workstation's kept catalogue (CatalogoPdv): shown at once when
+// it is current; while it is being read the picker says so and fills as it arrives.
 class TFrmConsultaProduto : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +37,7 @@ public:
     QPushButton* BtnPesquisar = nullptr; // always disabled
     QTableView* GridClientes = nullptr;
     QPushButton* BtnConfirmar = nullptr;
+    QLabel* LblSituacao = nullptr; // "Carregando…" while the list is being read
 
     // Hands the current packaging back to the destination and closes (accepted).
     void Confirmar();
@@ -43,7 +50,9 @@ protected:
 
 private:
     void pesquisar(const QString& texto);
+    void mostrarLista();
     ResultSetModel* m_modelo = nullptr;
+    std::shared_ptr<const ListaPdv> m_lista; // the list the grid shows
     bool m_carregado = false;
 };
 

@@ -11,6 +11,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class TPictureBox;
+class TProdutoModel;
 
 // Program-wide state of the product registry, kept between openings.
 namespace UProduto {
@@ -62,6 +63,8 @@ private:
     void configurarCiclo();
     void mostrarProduto();
     void limparCampos();
+    // The fiscal and cost fields into the model (UProdutoFiscal.cpp).
+    void lerFiscaisECustos(TProdutoModel& m) const;
     int gravar(); // CicloCadastro::Resultado
     void aposGravar(const QString& modo);
     bool gravarCodigoBalanca(int produto);

@@ -230,9 +230,7 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     }
 
     // V: the QR code, centred.
-    l << QStringLiteral("</ce>") << QStringLiteral("<qrcode>") + texto(supl, "qrCode") +
-                                        QStringLiteral("</qrcode>")
-      << QStringLiteral("</ae>");
+    l << QStringLiteral("<qrcode>") + texto(supl, "qrCode") + QStringLiteral("</qrcode>");
 
     // VIII: fiscal message.
     if (homologacao) {

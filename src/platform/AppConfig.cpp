@@ -66,6 +66,7 @@ AppConfig AppConfig::load(const QString& path)
     num("Impressora/GavetaPino", c.impressora.gavetaPino);
     num("Impressora/GavetaLigado", c.impressora.gavetaLigado);
     num("Impressora/GavetaDesligado", c.impressora.gavetaDesligado);
+    flag("Impressora/QrNativo", c.impressora.qrNativo);
     str("Fiscal/Certificado", c.fiscal.certificado);
     str("Fiscal/SenhaCertificado", c.fiscal.senhaCertificado);
     str("Fiscal/AutoridadeCertificadora", c.fiscal.autoridadeCertificadora);

@@ -37,6 +37,7 @@ struct AppConfig {
         int gavetaPino = 2;
         int gavetaLigado = 100;
         int gavetaDesligado = 200;
+        bool qrNativo = true;    // QR codes by the printer's own command (GS ( k); off: raster
     } impressora;
 
     // NFC-e at this workstation: the A1 certificate (PKCS#12) and its password (never logged

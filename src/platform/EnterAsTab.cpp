@@ -2,9 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -22,6 +24,42 @@ bool moveFocus(QWidget* window)
 {
     bool (QWidget::*next)(bool) = &FocusAccess::focusNextPrevChild;
     return (window->*next)(true);
+}
+
+// The radio buttons that choose together with this one: its button group, else its auto-exclusive
+// siblings, in their order.
+QList<QAbstractButton*> radioPeers(QRadioButton* radio)
+{
+    if (QButtonGroup* g = radio->group())
+        return g->buttons();
+    QList<QAbstractButton*> peers;
+    if (radio->autoExclusive() && radio->parentWidget())
+        for (QRadioButton* r :
+             radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (r->autoExclusive())
+                peers.append(r);
+    return peers;
+}
+
+// Arrow keys choose within a radio group whatever its layout: Down/Right the next button, Up/Left
+// the previous one, wrapping (Qt moves by geometry only, so Down in a row of buttons did nothing).
+bool chooseByArrow(QRadioButton* radio, int key)
+{
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    const QList<QAbstractButton*> peers = radioPeers(radio);
+    const int at = int(peers.indexOf(radio));
+    if (at < 0 || peers.size() < 2)
+        return false;
+    for (int step = 1; step < peers.size(); ++step) {
+        const int i = int((at + (forward ? step : peers.size() - step)) % peers.size());
+        QAbstractButton* b = peers.at(i);
+        if (b->isEnabled() && b->isVisibleTo(radio->window())) {
+            b->setFocus(Qt::ShortcutFocusReason);
+            b->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -73,6 +111,12 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || m_windows.isEmpty() || !watched->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (auto* radio = qobject_cast<QRadioButton*>(watched);
+        radio && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left
+            || key->key() == Qt::Key_Right)
+        && m_windows.contains(radio->window()))
+        return chooseByArrow(radio, key->key());
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;

@@ -12,6 +12,8 @@ class QWidget;
 // with setExcluded() (a field whose own Enter handler matters, such as a barcode field), where
 // Qt then goes on as usual (in a QDialog the default button follows unless the field accepts
 // the key).
+// In the same windows the arrow keys choose within a radio group (button group or auto-exclusive
+// siblings) whatever its layout, as on every desktop: Down/Right the next, Up/Left the previous.
 class EnterAsTab : public QObject {
     Q_OBJECT
 public:

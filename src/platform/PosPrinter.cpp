@@ -1,6 +1,7 @@
 #include "platform/PosPrinter.h"
 
 #include "platform/AppConfig.h"
+#include "platform/QrCode.h"
 
 #include <QFileInfo>
 
@@ -8,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -106,6 +108,33 @@ const Tag* findTag(QStringView candidate) {
     return nullptr;
 }
 
+// "<qrcode>TEXT</qrcode>" alone on a line (blanks around it allowed): TEXT.
+std::optional<QString> qrCodeText(QStringView line) {
+    static const QLatin1String open("<qrcode>");
+    static const QLatin1String close("</qrcode>");
+    const QStringView t = line.trimmed();
+    if (t.size() < open.size() + close.size() || !t.startsWith(open, Qt::CaseInsensitive) ||
+        !t.endsWith(close, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringView text = t.sliced(open.size(), t.size() - open.size() - close.size());
+    if (text.contains(open, Qt::CaseInsensitive) || text.contains(close, Qt::CaseInsensitive))
+        return std::nullopt;
+    return text.toString();
+}
+
+// GS ( k for the QR symbol (cn 49): pL pH cn fn and the parameters.
+QByteArray qrFunction(char fn, const QByteArray& params) {
+    const int len = int(params.size()) + 2;
+    QByteArray b;
+    b.append(GS).append('(').append('k');
+    b.append(char(len & 0xFF)).append(char((len >> 8) & 0xFF));
+    b.append(char(49)).append(fn).append(params);
+    return b;
+}
+
+constexpr int QrQuietModules = 4;
+constexpr int QrAutoMaxDots = 280; // 35 mm at 8 dots/mm
+
 // Resolves host:port within the deadline. getaddrinfo has no time-out of its own, so a name is
 // looked up on a helper thread that is abandoned (and cleans up after itself) when time runs out.
 struct AddrInfoDeleter {
@@ -192,6 +221,8 @@ PosPrinter& PosPrinter::operator=(PosPrinter&& other) noexcept {
         m_drawerPin = other.m_drawerPin;
         m_drawerOnMs = other.m_drawerOnMs;
         m_drawerOffMs = other.m_drawerOffMs;
+        m_qrNative = other.m_qrNative;
+        m_qrModuleSize = other.m_qrModuleSize;
         m_fd = std::exchange(other.m_fd, -1);
         m_isSocket = other.m_isSocket;
         m_prefixPending = other.m_prefixPending;
@@ -214,6 +245,7 @@ PosPrinter PosPrinter::fromConfig(const AppConfig& config) {
     p.setDrawerPin(config.impressora.gavetaPino);
     p.setDrawerOnMs(config.impressora.gavetaLigado);
     p.setDrawerOffMs(config.impressora.gavetaDesligado);
+    p.setQrNative(config.impressora.qrNativo);
     return p;
 }
 
@@ -230,9 +262,18 @@ QByteArray PosPrinter::initSequence() const {
 
 QByteArray PosPrinter::encode(const QStringList& lines) const {
     QByteArray out;
+    char align = 0; // ESC a in force, restored after a QR code
     for (const QString& full : lines) {
+        if (const auto qr = qrCodeText(full)) { // the text may hold line breaks
+            out.append(encodeQr(*qr, align));
+            continue;
+        }
         const QStringList parts = full.split(QLatin1Char('\n'));
         for (const QString& line : parts) {
+            if (const auto qr = qrCodeText(line)) {
+                out.append(encodeQr(*qr, align));
+                continue;
+            }
             bool content = false; // something on the line prints or styles text
             bool control = false; // a command tag that prints nothing
             QString text;
@@ -253,9 +294,11 @@ QByteArray PosPrinter::encode(const QStringList& lines) const {
                         const QByteArray name = QByteArray(tag->text);
                         if (name == "</zera>") {
                             out.append(ESC).append('@').append(initSequence());
+                            align = 0;
                         } else if (name == "</ce>" || name == "</ad>" || name == "</ae>") {
                             const char n = name == "</ce>" ? 1 : name == "</ad>" ? 2 : 0;
                             out.append(ESC).append('a').append(n);
+                            align = n;
                         } else if (name == "</corte_total>" || name == "</corte_parcial>") {
                             if (content) { // a cut acts at the start of a line: end this one
                                 out.append(LF);
@@ -297,6 +340,54 @@ QByteArray PosPrinter::encode(const QStringList& lines) const {
         }
     }
     return out;
+}
+
+QByteArray PosPrinter::encodeQr(const QString& text, char alignAfter) const {
+    const QByteArray data = text.toUtf8();
+    if (data.isEmpty())
+        return {};
+    const QrCode code = QrCode::encode(data, QrCode::Level::M);
+    if (code.isEmpty())
+        throw PrinterError(
+            QStringLiteral("Texto longo demais para um QR code (%1 bytes).").arg(data.size()));
+    const int paperDots = qMax(8, m_columns * 12); // font A is 12 dots wide
+    int module = m_qrModuleSize > 0 ? qMin(m_qrModuleSize, 16)
+                                    : qBound(1, QrAutoMaxDots / code.size(), 16);
+
+    QByteArray b;
+    if (m_qrNative) {
+        b.append(ESC).append('a').append(char(1));
+        b.append(qrFunction(65, QByteArray::fromHex("3200")));    // model 2
+        b.append(qrFunction(67, QByteArray(1, char(module))));  // module size
+        b.append(qrFunction(69, QByteArray(1, char(49))));      // error correction M
+        b.append(qrFunction(80, QByteArray(1, '0') + data));    // store
+        b.append(qrFunction(81, QByteArray(1, '0')));           // print
+        b.append(ESC).append('a').append(alignAfter);
+        return b;
+    }
+
+    // Raster: the symbol centred on a paper-wide image, so no alignment command is needed.
+    while (module > 1 && (code.size() + 2 * QrQuietModules) * module > paperDots)
+        --module;
+    const int side = code.size() * module;
+    const int quiet = QrQuietModules * module;
+    const int widthBytes = (paperDots + 7) / 8;
+    const int height = side + 2 * quiet;
+    const int left = (widthBytes * 8 - side) / 2;
+    QByteArray image(qsizetype(widthBytes) * height, '\0');
+    for (int y = 0; y < side; ++y) {
+        char* row = image.data() + qsizetype(y + quiet) * widthBytes;
+        for (int x = 0; x < side; ++x)
+            if (code.dark(x / module, y / module)) {
+                const int px = left + x;
+                row[px / 8] = char(uchar(row[px / 8]) | (0x80 >> (px % 8)));
+            }
+    }
+    b.append(GS).append('v').append('0').append('\0');
+    b.append(char(widthBytes & 0xFF)).append(char(widthBytes >> 8));
+    b.append(char(height & 0xFF)).append(char(height >> 8));
+    b.append(image);
+    return b;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -45,6 +45,13 @@ public:
 //   "<e>" "</e>"         GS ! 0x10 / GS ! 0x00      expanded (double width)
 //   "</ce>" "</ad>" "</ae>"  ESC a 1 / 2 / 0        centre, right, left alignment
 //   "</corte_total>" "</corte_parcial>"  GS V 65 0 / GS V 66 0 (feed to the cutter, cut)
+//   "<qrcode>TEXT</qrcode>"  on a line of its own (blanks around it allowed): TEXT as a QR code,
+//        centred, error correction M, its UTF-8 bytes as they are. Natively (the default) with
+//        GS ( k: model 2, module size, level M, store, print (ESC a 1 before, the alignment in
+//        force restored after); with qrNative() off (printers without GS ( k) the same symbol
+//        from QrCode as one raster image, GS v 0, as wide as the paper with the code in the
+//        middle and a quiet zone of 4 modules above and below. It feeds no line of its own.
+//        A text too long for a QR code throws PrinterError; an empty one prints nothing.
 // Every line ends with LF, except a line made only of "</zera>", alignment or cut tags (it prints
 // nothing, so it feeds no paper). The first send after activate() begins with ESC t n so text
 // prints in the right code page even in a document without "</zera>".
@@ -67,8 +74,8 @@ public:
     PosPrinter(PosPrinter&& other) noexcept;
     PosPrinter& operator=(PosPrinter&& other) noexcept;
 
-    // Port, code page, time-out and drawer from [Impressora]; the other settings keep their
-    // defaults.
+    // Port, code page, time-out, drawer and QR mode from [Impressora]; the other settings keep
+    // their defaults.
     // An unknown code-page name is reported by activate().
     static PosPrinter fromConfig(const AppConfig& config);
 
@@ -100,6 +107,12 @@ public:
     void setDrawerOnMs(int ms) { m_drawerOnMs = ms; }
     int drawerOffMs() const { return m_drawerOffMs; }
     void setDrawerOffMs(int ms) { m_drawerOffMs = ms; }
+    bool qrNative() const { return m_qrNative; } // GS ( k; off: raster image (GS v 0)
+    void setQrNative(bool on) { m_qrNative = on; }
+    // Dots per QR module, 1..16; 0 (the default) picks the largest that keeps the symbol within
+    // 35 mm at 8 dots/mm (about 30 mm for a Pix code, never under the 22 mm a DANFE needs).
+    int qrModuleSize() const { return m_qrModuleSize; }
+    void setQrModuleSize(int dots) { m_qrModuleSize = dots; }
 
     // Sequence.
     void activate();            // opens the port; throws PrinterError
@@ -130,6 +143,7 @@ private:
     void openDevice(const QString& path, bool appendFile);
     void openTcp(const QString& hostPort);
     QByteArray initSequence() const;
+    QByteArray encodeQr(const QString& text, char alignAfter) const;
 
     Model m_model = Model::CustomPos;
     QString m_port = QStringLiteral("/dev/usb/lp0");
@@ -144,6 +158,8 @@ private:
     int m_drawerPin = 2;
     int m_drawerOnMs = 100;
     int m_drawerOffMs = 200;
+    bool m_qrNative = true;
+    int m_qrModuleSize = 0;
 
     int m_fd = -1;
     bool m_isSocket = false;

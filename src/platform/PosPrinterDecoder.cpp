@@ -24,6 +24,7 @@ public:
                     setCondensed(false);
                     setExpanded(false);
                     m_page = m_initial;
+                    m_qrData.clear();
                     m_out.events << QStringLiteral("reset");
                     break;
                 case 't': {
@@ -114,6 +115,43 @@ public:
                         return pos;
                 } else if (cmd == '!') {
                     setExpanded(((at(pos++) >> 4) & 0x07) != 0);
+                } else if (cmd == '(') {
+                    // GS ( fn pL pH parameters: QR codes are fn 'k' with cn 49.
+                    const int fn = at(pos++);
+                    const int len = qMax(0, at(pos)) + 256 * qMax(0, at(pos + 1));
+                    pos += 2;
+                    const qsizetype from = qMin(pos, b.size());
+                    const QByteArrayView p = b.sliced(from, qMin<qsizetype>(len, b.size() - from));
+                    pos += len;
+                    if (fn == 'k' && p.size() >= 2 && p[0] == 49) {
+                        if (p[1] == 80 && p.size() >= 3)
+                            m_qrData = p.sliced(3).toByteArray();
+                        else if (p[1] == 81) {
+                            flushPartial();
+                            m_out.qrCodes << m_qrData;
+                            m_out.events << QStringLiteral("qrcode");
+                        }
+                    }
+                } else if (cmd == 'v' && at(pos) == '0') {
+                    // GS v 0 m xL xH yL yH: a raster image, x bytes wide, y dots high.
+                    const int w = qMax(0, at(pos + 2)) + 256 * qMax(0, at(pos + 3));
+                    const int h = qMax(0, at(pos + 4)) + 256 * qMax(0, at(pos + 5));
+                    pos += 6;
+                    flushPartial();
+                    QImage img(w * 8, h, QImage::Format_Grayscale8);
+                    img.fill(255);
+                    for (int y = 0; y < h; ++y) {
+                        uchar* line = img.scanLine(y);
+                        for (int x = 0; x < w; ++x) {
+                            const int byte = at(pos + qsizetype(y) * w + x);
+                            for (int bit = 0; bit < 8 && byte > 0; ++bit)
+                                if (byte & (0x80 >> bit))
+                                    line[x * 8 + bit] = 0;
+                        }
+                    }
+                    pos += qsizetype(w) * h;
+                    m_out.rasters << img;
+                    m_out.events << QStringLiteral("raster %1x%2").arg(w * 8).arg(h);
                 } else if (cmd == 'B' || cmd == 'h' || cmd == 'w' || cmd == 'H' || cmd == 'f') {
                     pos += 1;
                 } else if (cmd == 'L' || cmd == 'W') {
@@ -172,6 +210,7 @@ private:
     bool m_expanded = false;
     QString m_text;
     QString m_marked;
+    QByteArray m_qrData;
     DecodedPrint m_out;
 };
 

@@ -2,7 +2,9 @@
 
 #include "platform/CodePage.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QImage>
 #include <QList>
 #include <QStringList>
 
@@ -14,7 +16,10 @@ struct DecodedPrint {
     QStringList marked; // the same lines with "<n>"/"</n>", "<c>"/"</c>", "<e>"/"</e>" where bold,
                         // condensed (font B) or double width switch on/off
     QStringList events; // in order: "reset", "codepage CP850", "align center|left|right",
-                        // "cut full", "cut partial", "drawer", "unknown 1B 7A" …
+                        // "cut full", "cut partial", "drawer", "qrcode", "raster 576x292",
+                        // "unknown 1B 7A" …
+    QList<QByteArray> qrCodes; // the data of each QR code printed natively (GS ( k), in order
+    QList<QImage> rasters;     // each raster image (GS v 0), black on white, one pixel a dot
     int fullCuts = 0;
     int partialCuts = 0;
 };

@@ -1,11 +1,23 @@
 #include "platform/QtDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
+
+// A box asked for without a parent sits over what the user is looking at: the active modal
+// window, else the active window.
+QWidget* owner(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
 
 QMessageBox::Icon toQt(Dialogs::Icon icon)
 {
@@ -47,7 +59,7 @@ QString portugueseText(Dialogs::Button b)
 void showMessage(QWidget* parent, const QString& text, const QString& caption,
                  QMessageBox::Icon icon)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner(parent));
     box.button(QMessageBox::Ok)->setText(portugueseText(Dialogs::Button::Ok));
     box.exec();
 }
@@ -62,7 +74,7 @@ void QtDialogs::message(QWidget* parent, const QString& text, const QString& cap
 Dialogs::Button QtDialogs::ask(QWidget* parent, const QString& text, const QString& caption,
                                Icon icon, const QList<Button>& buttons, Button defaultButton)
 {
-    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, parent);
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, owner(parent));
     for (Button b : buttons) {
         if (b == Button::None)
             continue;
@@ -88,7 +100,7 @@ Dialogs::Button QtDialogs::ask(QWidget* parent, const QString& text, const QStri
 bool QtDialogs::input(QWidget* parent, const QString& caption, const QString& prompt,
                       QString* value)
 {
-    QInputDialog dlg(parent);
+    QInputDialog dlg(owner(parent));
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setWindowTitle(caption);
     dlg.setLabelText(prompt);
@@ -104,13 +116,13 @@ bool QtDialogs::input(QWidget* parent, const QString& caption, const QString& pr
 
 QString QtDialogs::openFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(owner(parent), caption, QString(), filter);
 }
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                                 const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    return QFileDialog::getSaveFileName(owner(parent), caption, suggested, filter);
 }
 
 QString QtDialogs::errorDisplayText(const QString& message)

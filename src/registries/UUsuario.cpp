@@ -110,17 +110,17 @@ TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent) {
         EdtNome->setFocus();
     };
     m_ciclo->gravar = [this] { return CicloCadastro::Resultado(gravar()); };
-    m_ciclo->aposGravar = [](const QString&) {
-        dialogs().message(nullptr, QStringLiteral("Dados gravados com sucesso."), tilvar(),
+    m_ciclo->aposGravar = [this](const QString&) {
+        dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), tilvar(),
                           Dialogs::Icon::Information);
     };
     m_ciclo->excluir = [this] { return excluir(); };
     m_ciclo->aposExcluir = [this] {
         if (m_excluiu)
-            dialogs().message(nullptr, QStringLiteral("Registro apagado com sucesso."), tilvar(),
+            dialogs().message(this, QStringLiteral("Registro apagado com sucesso."), tilvar(),
                               Dialogs::Icon::Information);
         else
-            dialogs().message(nullptr,
+            dialogs().message(this,
                               QStringLiteral("Erro ao excluir o registro.") +
                                   (m_erro.isEmpty() ? QString() : QStringLiteral("\n\n") + m_erro),
                               tilvar(), Dialogs::Icon::Information);
@@ -176,7 +176,7 @@ void TFrmUsuario::preencher() {
 int TFrmUsuario::gravar() {
     using R = CicloCadastro::Resultado;
     if (!RdGerente->isChecked() && !RdCaixa->isChecked()) {
-        dialogs().message(nullptr, QStringLiteral("É necessário escolher o Tipo do Usuário!"),
+        dialogs().message(this, QStringLiteral("É necessário escolher o Tipo do Usuário!"),
                           tilvar(), Dialogs::Icon::Information);
         return int(R::Continua);
     }
@@ -195,7 +195,7 @@ int TFrmUsuario::gravar() {
         m.Caixa = u.field(QStringLiteral("Caixa")).asInteger();
 
     if (!(inserir ? c.Inserir() : c.Alterar())) {
-        dialogs().message(nullptr, m.Erro, tilvar(), Dialogs::Icon::Warning);
+        dialogs().message(this, m.Erro, tilvar(), Dialogs::Icon::Warning);
         return int(R::Falhou);
     }
     if (!inserir && m.Codigo != 0 && m.Codigo == m_sessao.codigo())

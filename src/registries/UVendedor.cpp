@@ -206,7 +206,7 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent) {
     };
     m_ciclo->aposExcluir = [this] {
         if (m_excluiu)
-            dialogs().message(nullptr, QStringLiteral("Registro apagado com sucesso."), tilvar(),
+            dialogs().message(this, QStringLiteral("Registro apagado com sucesso."), tilvar(),
                               Dialogs::Icon::Information);
     };
     connect(btnAlterar, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include "pos/EstadoVenda.h"
 #include "pos/UChamaImagem.h"
 #include "support/StandardShop.h"
+#include "support/Catalogo.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -178,6 +179,7 @@ private slots:
         QFETCH(QString, busca);
         QFETCH(QString, descricao);
         ScriptedDialogs dlg;
+        QVERIFY(lerCatalogo());
         Consulta c;
         bool destinoPreco = false;
         quandoModal([&](QWidget* m) {
@@ -206,6 +208,7 @@ private slots:
     }
 
     void pickerSearch() {
+        QVERIFY(lerCatalogo());
         TFrmConsultaProduto picker;
         picker.show();
         picker.activateWindow();
@@ -267,6 +270,7 @@ private slots:
 
         UConsultaProduto::Entrada = entrada;
         UConsultaProduto::ConsultaPreco = consultaPreco;
+        QVERIFY(lerCatalogo());
         TFrmConsultaProduto picker;
         picker.show();
         picker.activateWindow();

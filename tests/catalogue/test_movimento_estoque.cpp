@@ -9,6 +9,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "support/JanelaAberta.h"
 #include "support/Modais.h"
+#include "support/Catalogo.h"
 #include "support/StandardShop.h"
 
 #include <QAction>
@@ -277,6 +278,7 @@ void TestMovimentoEstoque::seletorDevolveOCodigo() {
     Janela j;
     TFrmMovimentoEstoque& w = j.w;
     // An empty field opens the picker; the first packaging of "LEITE" is the single unit.
+    QVERIFY(lerCatalogo());
     {
         Modais m({[](QWidget* seletor) {
             QCOMPARE(seletor->windowTitle(), QStringLiteral("Pesquisar Produto"));

@@ -8,6 +8,7 @@
 #include "fiscal/EsquemaXml.h"
 #include "fiscal/Xml.h"
 #include "platform/AppConfig.h"
+#include "platform/PosPrinterDecoder.h"
 #include "platform/ScriptedDialogs.h"
 #include "pos/UPedido.h"
 #include "registries/UConfiguracaoFiscal.h"
@@ -238,7 +239,9 @@ private slots:
         QVERIFY(bytes.contains(grupos.join(QLatin1Char(' ')).toLatin1()));
         const QString qr = nfce::texto(raiz, "qrCode");
         QVERIFY(qr.startsWith(QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + chave));
-        QVERIFY(bytes.contains(qr.toLatin1()));
+        const QList<DecodedPrint> docs = PosPrinterDecoder::decodeDocuments(bytes);
+        QCOMPARE(docs.size(), 1);
+        QCOMPARE(docs.first().qrCodes, QList<QByteArray>{qr.toUtf8()}); // by the printer's QR command
         QString totalTela = total;
         totalTela.replace(QLatin1Char('.'), QLatin1Char(','));
         QVERIFY(bytes.contains(totalTela.toLatin1()));

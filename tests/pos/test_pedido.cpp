@@ -18,6 +18,7 @@
 #include "pos/UTipoPagamento.h"
 #include "pos/Watchdog.h"
 #include "support/Modais.h"
+#include "support/Catalogo.h"
 #include "support/PassosCaixa.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
@@ -288,6 +289,7 @@ private slots:
         iniciarVenda();
         if (QTest::currentTestFailed())
             return;
+        QVERIFY(lerCatalogo());
         Modais modais({[](QWidget* m) {
             auto* w = qobject_cast<TFrmConsultaProduto*>(m);
             QVERIFY2(w, "o seletor de produtos era esperado");

@@ -3,6 +3,7 @@
 #include "platform/PosPrinter.h"
 #include "platform/PosPrinterDecoder.h"
 #include "support/ImpressoraMuda.h"
+#include "support/LeitorQr.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,6 +70,24 @@ QStringList hugeDocument(int megabytes) {
     return lines;
 }
 
+// GS ( k for the QR symbol: pL pH, cn 49, fn, parameters.
+QByteArray qrFn(int fn, const QByteArray& params) {
+    const int len = int(params.size()) + 2;
+    return bytes({0x1D, '(', 'k', len & 0xFF, len >> 8, 49, fn}) + params;
+}
+
+// The whole native QR sequence: centre, model 2, module size, level M, store, print, realign.
+QByteArray nativeQr(const QByteArray& data, int module, int alignAfter) {
+    return bytes({0x1B, 'a', 1}) + qrFn(65, bytes({0x32, 0})) + qrFn(67, bytes({module})) +
+           qrFn(69, bytes({0x31})) + qrFn(80, QByteArray("0") + data) + qrFn(81, "0") +
+           bytes({0x1B, 'a', alignAfter});
+}
+
+// The public BR Code test vector: 134 bytes, a version 8 symbol (49 modules) at level M.
+const QString kBrCode = QStringLiteral(
+    "00020126360014br.gov.bcb.pix011411222333000181520400005303986540528.005802BR5917LOJA "
+    "EXEMPLO LTDA6009SAO PAULO62120508NFCE123463040044");
+
 } // namespace
 
 class TestPosPrinter : public QObject {
@@ -81,6 +100,10 @@ private slots:
     void codePageText();
     void codePageTablesRoundTrip_data();
     void codePageTablesRoundTrip();
+    void qrCodeNativeBytes_data();
+    void qrCodeNativeBytes();
+    void qrCodePrintsAndReadsBack_data();
+    void qrCodePrintsAndReadsBack();
     void fileCaptureDecodesToLines();
     void bufferLimitSendsOnItsOwn();
     void drawerPulseFromSettings_data();
@@ -140,6 +163,97 @@ void TestPosPrinter::tagsToBytes_data() {
         << QStringList{QStringLiteral("A\x1B@B\x1DV")} << cp850 << QByteArray("A?@B?V\n");
     QTest::newRow("newline inside a line feeds")
         << QStringList{"A\nB"} << cp850 << QByteArray("A\nB\n");
+    QTest::newRow("qrcode tag beside text prints as text")
+        << QStringList{"x<qrcode>A</qrcode>"} << cp850 << QByteArray("x<qrcode>A</qrcode>\n");
+    QTest::newRow("empty qrcode prints nothing") << QStringList{"<qrcode></qrcode>"} << cp850
+                                                 << QByteArray();
+}
+
+void TestPosPrinter::qrCodeNativeBytes_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("moduleSize"); // setting; 0 = automatic
+    QTest::addColumn<QByteArray>("expected");
+    // A 21-module symbol gets 13 dots a module (273 dots, 34 mm); a 49-module one 5 (31 mm).
+    QTest::newRow("short text, automatic size")
+        << QStringList{"<qrcode>TILVAR</qrcode>"} << 0 << nativeQr("TILVAR", 13, 0);
+    QTest::newRow("BR Code vector, automatic size")
+        << QStringList{"<qrcode>" + kBrCode + "</qrcode>"} << 0 << nativeQr(kBrCode.toUtf8(), 5, 0);
+    QTest::newRow("module size set, tags in capitals, blanks around")
+        << QStringList{"  <QRCODE>TILVAR</QrCode> "} << 4 << nativeQr("TILVAR", 4, 0);
+    QTest::newRow("text as UTF-8, control characters are data")
+        << QStringList{QStringLiteral("<qrcode>SÃO\x1B@</qrcode>")} << 3
+        << nativeQr(QStringLiteral("SÃO\x1B@").toUtf8(), 3, 0);
+    QTest::newRow("centred document stays centred after it")
+        << QStringList{"</ce>", "<qrcode>TILVAR</qrcode>", "A"} << 4
+        << bytes({0x1B, 'a', 1}) + nativeQr("TILVAR", 4, 1) + "A\n";
+    QTest::newRow("reset goes back to left")
+        << QStringList{"</ce>", "</zera>", "<qrcode>TILVAR</qrcode>"} << 4
+        << bytes({0x1B, 'a', 1, 0x1B, '@', 0x1B, 't', 2}) + nativeQr("TILVAR", 4, 0);
+    // Data of 256 bytes and more: the length's high byte.
+    QTest::newRow("long text, two-byte length")
+        << QStringList{"<qrcode>" + QString(300, u'7') + "</qrcode>"} << 3
+        << nativeQr(QByteArray(300, '7'), 3, 0);
+}
+
+void TestPosPrinter::qrCodeNativeBytes() {
+    QFETCH(QStringList, lines);
+    QFETCH(int, moduleSize);
+    QFETCH(QByteArray, expected);
+    PosPrinter p;
+    p.setQrModuleSize(moduleSize);
+    QCOMPARE(p.encode(lines).toHex(' '), expected.toHex(' '));
+}
+
+// The QR line printed through a file: port, both ways ([Impressora] QrNativo), read back: the
+// native command's data by the decoder, the raster image by zbarimg.
+void TestPosPrinter::qrCodePrintsAndReadsBack_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("native, BR Code") << "" << kBrCode << 48;
+    QTest::newRow("native, accents") << "QrNativo=1" << QStringLiteral("PAGUE A JOÃO, SÃO PAULO") << 48;
+    QTest::newRow("raster, BR Code") << "QrNativo=0" << kBrCode << 48;
+    QTest::newRow("raster, accents") << "QrNativo=nao" << QStringLiteral("PAGUE A JOÃO, SÃO PAULO")
+                                     << 48;
+    // A 470-character text (an offline NFC-e address) on 58 mm paper: modules shrink to fit.
+    QTest::newRow("raster, long text, narrow paper")
+        << "QrNativo=0"
+        << "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=" + QString(414, u'A') << 32;
+}
+
+void TestPosPrinter::qrCodePrintsAndReadsBack() {
+    QFETCH(QString, setting);
+    QFETCH(QString, text);
+    QFETCH(int, columns);
+    QTemporaryDir dir;
+    const QString capture = dir.filePath(QStringLiteral("capture.bin"));
+    const QString ini = dir.filePath(QStringLiteral("tilvar.ini"));
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Impressora]\nPorta=file:%1\n%2\n").arg(capture, setting).toUtf8());
+    }
+    PosPrinter printer = PosPrinter::fromConfig(AppConfig::load(ini));
+    printer.setColumns(columns);
+    const bool native = !setting.endsWith(u'0') && !setting.endsWith(u"nao");
+    QCOMPARE(printer.qrNative(), native);
+    printer.printDocument({"</zera>", "ANTES", "<qrcode>" + text + "</qrcode>", "DEPOIS"});
+
+    const QList<DecodedPrint> docs = PosPrinterDecoder::decodeDocuments(readFile(capture));
+    QCOMPARE(docs.size(), 1);
+    const DecodedPrint& d = docs[0];
+    QCOMPARE(d.lines, (QStringList{"ANTES", "DEPOIS"}));
+    for (const QString& e : d.events)
+        QVERIFY2(!e.startsWith(u"unknown"), qPrintable(e));
+    if (native) {
+        QCOMPARE(d.qrCodes, QList<QByteArray>{text.toUtf8()});
+        QVERIFY(d.rasters.isEmpty());
+        return;
+    }
+    QVERIFY(d.qrCodes.isEmpty());
+    QCOMPARE(d.rasters.size(), 1);
+    QCOMPARE(d.rasters[0].width(), columns * 12); // paper-wide, the code centred in it
+    QCOMPARE(lerQr(d.rasters[0]), text);
 }
 
 void TestPosPrinter::tagsToBytes() {
@@ -346,6 +460,8 @@ void TestPosPrinter::failuresAreBoundedAndClosePort_data() {
                                         << "Porta da impressora inválida";
     QTest::newRow("unknown code page") << "codepage"
                                        << "Página de código da impressora desconhecida";
+    QTest::newRow("text too long for a QR code") << "qr-too-long"
+                                                 << "Texto longo demais para um QR code";
 }
 
 void TestPosPrinter::failuresAreBoundedAndClosePort() {
@@ -385,6 +501,9 @@ void TestPosPrinter::failuresAreBoundedAndClosePort() {
     } else if (kind == u"codepage") {
         cfg.impressora.porta = QStringLiteral("file:") + dir.filePath(QStringLiteral("x.bin"));
         cfg.impressora.paginaCodigo = QStringLiteral("CP999");
+    } else if (kind == u"qr-too-long") {
+        cfg.impressora.porta = QStringLiteral("file:") + dir.filePath(QStringLiteral("x.bin"));
+        document << "<qrcode>" + QString(3000, u'x') + "</qrcode>";
     }
 
     const int fdsBefore = openFdCount();
