@@ -598,6 +598,10 @@ BEGIN
              WHERE p.Codigo = v_produto AND p.CodEmpresa = p_CodEmpresa;
         END IF;
     END IF;
+    -- A company that issues NFC-e refuses, with the reason, a product the note cannot carry.
+    IF v_produto IS NOT NULL AND v_situacao = 'A' THEN
+        CALL adm_ConferirFiscalProduto(v_produto, p_CodEmpresa);
+    END IF;
     -- One row for an active product, none otherwise.
     SELECT v_produto AS Codigo, v_valor AS Valor, v_imagem AS caminhoImagem, v_descricao AS Descricao,
            v_fator AS fator_conversao, v_unidade AS Unidade, v_embalagem AS id_embalagem,

@@ -60,8 +60,19 @@ const Uso kUsos[] = {
      "  produto criar --empresa N --descricao TEXTO --custo VALOR --margem PERCENT\n"
      "                (--codigo-barras CODIGO | --codigo-balanca N | ambos) [--unidade UN]\n"
      "                [--fator 1] [--desconto PERCENT] [--imagem CAMINHO]\n"
+     "                [--ncm NCM] [--cfop CFOP] [--csosn CSOSN] [--cst CST] [--cest CEST]\n"
+     "                [--origem 0-8]\n"
      "      --codigo-balanca: código do produto nas etiquetas da balança;\n"
-     "      --unidade KG: vendido por peso (quantidades com 3 casas)\n"},
+     "      --unidade KG: vendido por peso (quantidades com 3 casas);\n"
+     "      --ncm ... --origem: dados fiscais da NFC-e (conferidos ao gravar)\n"},
+    {"fiscal definir",
+     "  fiscal definir --empresa N --uf UF --municipio IBGE --cidade NOME --bairro B --cep C\n"
+     "                 --ie IE --crt 1-4 --ambiente 1|2 --csc-id N --csc TOKEN\n"
+     "      dados fiscais da NFC-e (ambiente 1 produção, 2 homologação); o CSC fica só no\n"
+     "      servidor; --csc \"\" mantém o CSC gravado\n"},
+    {"fiscal ativar", "  fiscal ativar --empresa N\n      o caixa passa a emitir NFC-e\n"},
+    {"fiscal desativar",
+     "  fiscal desativar --empresa N\n      o caixa volta ao cupom sem valor fiscal\n"},
 };
 
 std::string uso(const QString& comando = {})
@@ -156,6 +167,13 @@ public:
         return c;
     }
     bool flag(const QString& key) const { return m_flags.contains(key); }
+    bool has(const QStringList& keys) const
+    {
+        for (const QString& k : keys)
+            if (m_values.contains(k))
+                return true;
+        return false;
+    }
 
 private:
     QHash<QString, QString> m_values;
@@ -235,7 +253,10 @@ int run(const QStringList& args)
         !(what == QLatin1String("empresa") && verb == QLatin1String("conta")) &&
         !(what == QLatin1String("etiqueta") && verb == QLatin1String("definir")) &&
         !(what == QLatin1String("pix") &&
-          (verb == QLatin1String("definir") || verb == QLatin1String("remover"))))
+          (verb == QLatin1String("definir") || verb == QLatin1String("remover"))) &&
+        !(what == QLatin1String("fiscal") &&
+          (verb == QLatin1String("definir") || verb == QLatin1String("ativar") ||
+           verb == QLatin1String("desativar"))))
         throw UsageError("comando desconhecido: " + (what + " " + verb).toStdString());
     const QStringList rest = args.mid(4);
 
@@ -312,6 +333,30 @@ int run(const QStringList& args)
         if (!remover)
             std::cout << pix::nomeTipo(chave.tipo).toStdString() << ' ' << r.chave.toStdString()
                       << std::endl;
+    } else if (what == QLatin1String("fiscal") && verb == QLatin1String("definir")) {
+        Options o(rest, {});
+        o.allow({"empresa", "uf", "municipio", "cidade", "bairro", "cep", "ie", "crt", "ambiente",
+                 "csc-id", "csc"});
+        const int empresa = o.integer("empresa");
+        const QString csc = o.text("csc", false);
+        conn.open();
+        Call q(conn, "CALL adm_GravarFiscal(:empresa,:uf,:municipio,:cidade,:bairro,:cep,:ie,:crt,"
+                     ":ambiente,:cscid,:csc)");
+        q.setInt("empresa", empresa).setString("uf", o.name("uf", 2));
+        q.setString("municipio", o.name("municipio", 7)).setString("cidade", o.name("cidade", 60));
+        q.setString("bairro", o.name("bairro", 60)).setString("cep", o.name("cep", 9));
+        q.setString("ie", o.name("ie", 20)).setInt("crt", o.integer("crt"));
+        q.setInt("ambiente", o.integer("ambiente")).setInt("cscid", o.integer("csc-id"));
+        q.setString("csc", csc);
+        q.exec();
+    } else if (what == QLatin1String("fiscal")) {
+        Options o(rest, {});
+        o.allow({"empresa"});
+        const int empresa = o.integer("empresa");
+        conn.open();
+        Call q(conn, "CALL adm_AtivarFiscal(:empresa,:ativo)");
+        q.setInt("empresa", empresa).setInt("ativo", verb == QLatin1String("ativar") ? 1 : 0);
+        q.exec();
     } else if (what == QLatin1String("caixa")) {
         Options o(rest, {});
         o.allow({"empresa", "nome", "local"});
@@ -355,7 +400,9 @@ int run(const QStringList& args)
     } else if (what == QLatin1String("produto")) {
         Options o(rest, {});
         o.allow({"empresa", "descricao", "custo", "margem", "codigo-barras", "codigo-balanca",
-                 "unidade", "fator", "desconto", "imagem"});
+                 "unidade", "fator", "desconto", "imagem", "ncm", "cfop", "csosn", "cst", "cest",
+                 "origem"});
+        const bool fiscal = o.has({"ncm", "cfop", "csosn", "cst", "cest", "origem"});
         const int empresa = o.integer("empresa");
         const QString descricao = o.name("descricao", 150);
         const Currency custo = o.amount("custo");
@@ -390,6 +437,16 @@ int run(const QStringList& args)
                 Call b = escrita(conn, "CALL adm_DefinirCodigoBalanca(:empresa,:produto,:codigo)");
                 b.setInt("empresa", empresa).setInt("produto", produto).setInt("codigo", balanca);
                 b.exec();
+            }
+            if (fiscal) {
+                Call f(conn, "CALL adm_DefinirFiscalProduto(:empresa,:produto,:ncm,:cfop,:csosn,"
+                             ":cst,:cest,:origem)");
+                f.setInt("empresa", empresa).setInt("produto", produto);
+                f.setString("ncm", o.name("ncm", 20, false)).setInt("cfop", o.integer("cfop", false));
+                f.setString("csosn", o.name("csosn", 10, false)).setString("cst", o.name("cst", 10, false));
+                f.setString("cest", o.name("cest", 20, false));
+                f.setInt("origem", o.integer("origem", false));
+                f.exec();
             }
         });
         out(produto);

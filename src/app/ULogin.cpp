@@ -1,5 +1,8 @@
 #include "app/ULogin.h"
 
+#include "pos/NFCeVenda.h"
+#include "registries/UConfiguracaoFiscal.h"
+
 #include "app/CamposCadastro.h"
 #include "app/Session.h"
 #include "app/U_Principal.h"
@@ -35,6 +38,24 @@
 #include <stdexcept>
 
 namespace {
+
+// A company that issues NFC-e is warned at login, 30 days ahead, that this workstation's A1
+// certificate expires (an expired one signs nothing).
+void avisarCertificado() {
+    if (!NFCeVenda::ativa())
+        return;
+    const std::optional<int> dias = diasParaVencerCertificado();
+    if (!dias || *dias > 30)
+        return;
+    dialogs().message(nullptr,
+                      *dias < 0 ? QStringLiteral("O certificado digital desta estação está vencido: "
+                                                 "nenhuma NFC-e pode ser assinada.")
+                      : *dias == 0
+                          ? QStringLiteral("O certificado digital desta estação vence hoje.")
+                          : QStringLiteral("O certificado digital desta estação vence em %1 dias.")
+                                .arg(*dias),
+                      QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+}
 constexpr int kUpdateTimeoutMs = 4000;
 }
 
@@ -266,6 +287,7 @@ void TFrmLogin::Acessar()
     usuariologado = EdtUsuario->text();
     senhalogada = EdtSenha->text();
     manterLoginNaReconexao(*DM);
+    avisarCertificado();
     CatalogoPdv::instancia().atualizar(); // the product list, read in the background meanwhile
     hide();
     FrmPrincipal = new TFrmPrincipal(this);

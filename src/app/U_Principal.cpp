@@ -7,6 +7,7 @@
 #include "catalogue/UCadEmbalagem.h"
 #include "catalogue/UEtiquetaBalanca.h"
 #include "registries/UPix.h"
+#include "registries/UConfiguracaoFiscal.h"
 #include "catalogue/UContagemEstoque.h"
 #include "catalogue/UMovimentoEstoque.h"
 #include "catalogue/UProduto.h"
@@ -140,6 +141,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
     entrada(cadastros, QStringLiteral("Tentativas de Acesso"), &TFrmPrincipal::TentativasAcesso);
     entrada(cadastros, QStringLiteral("Etiquetas de Balança"), &TFrmPrincipal::EtiquetasBalanca);
     entrada(cadastros, QStringLiteral("Pix"), &TFrmPrincipal::Pix);
+    entrada(cadastros, QStringLiteral("Configuração Fiscal"), &TFrmPrincipal::ConfiguracaoFiscal);
     QMenu* estoque = MainMenu1->addMenu(QStringLiteral("Estoque"));
     entrada(estoque, QStringLiteral("Movimento"), &TFrmPrincipal::MovimentoEstoque);
     entrada(estoque, QStringLiteral("Contagem Estoque"), &TFrmPrincipal::ContagemEstoque);
@@ -282,6 +284,12 @@ void TFrmPrincipal::Pix()
     if (!Permissao())
         return;
     abrirJanela(this, FrmPix);
+}
+void TFrmPrincipal::ConfiguracaoFiscal()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmConfiguracaoFiscal);
 }
 void TFrmPrincipal::Embalagem()
 {

@@ -51,6 +51,7 @@ private:
     void Embalagem();
     void EtiquetasBalanca();
     void Pix();
+    void ConfiguracaoFiscal();
     void MovimentoEstoque();
     void ContagemEstoque();
     void PedidoVendas();

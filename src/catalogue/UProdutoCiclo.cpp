@@ -9,9 +9,11 @@
 #include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
+#include "fiscal/FiscalProduto.h"
 #include "platform/DateEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/Regional.h"
+#include "pos/NFCeVenda.h"
 #include "pos/UChamaImagem.h"
 
 #include <QComboBox>
@@ -215,6 +217,14 @@ int TFrmProduto::gravar() {
     m_gravarCodigoBalanca = codigoMudou && !(inserir && m_codigoBalanca == 0);
     if (m_gravarCodigoBalanca && !codigoBalancaLivre(inserir ? 0 : m.Codigo))
         return int(R::Continua);
+    // A company that issues NFC-e keeps only fiscal codes a note can carry.
+    if (NFCeVenda::ativa()) {
+        const QString motivo = nfce::motivoFiscalProduto(m.ncm, m.cfop, m.csosn, m.CST, m.CEST);
+        if (!motivo.isEmpty()) {
+            dialogs().message(this, motivo, tilvar(), Dialogs::Icon::Warning);
+            return int(R::Continua);
+        }
+    }
     if (!(inserir ? c.Inserir() : c.Alterar())) // Alterar has said "Erro."
         return int(R::Falhou);
     dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), tilvar(),

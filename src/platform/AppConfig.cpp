@@ -69,6 +69,18 @@ AppConfig AppConfig::load(const QString& path)
     flag("Impressora/QrNativo", c.impressora.qrNativo);
     flag("Impressora/QrPix", c.impressora.qrPix);
     flag("Tela/Cliente", c.tela.cliente);
+    str("Fiscal/Certificado", c.fiscal.certificado);
+    str("Fiscal/SenhaCertificado", c.fiscal.senhaCertificado);
+    str("Fiscal/AutoridadeCertificadora", c.fiscal.autoridadeCertificadora);
+    str("Fiscal/Esquemas", c.fiscal.esquemas);
+    str("Fiscal/UrlAutorizacao", c.fiscal.urlAutorizacao);
+    str("Fiscal/UrlConsultaProtocolo", c.fiscal.urlConsultaProtocolo);
+    str("Fiscal/UrlStatusServico", c.fiscal.urlStatusServico);
+    str("Fiscal/UrlEvento", c.fiscal.urlEvento);
+    str("Fiscal/UrlInutilizacao", c.fiscal.urlInutilizacao);
+    str("Fiscal/UrlQrCode", c.fiscal.urlQrCode);
+    str("Fiscal/UrlChave", c.fiscal.urlChave);
+    num("Fiscal/TempoLimite", c.fiscal.tempoLimite);
     return c;
 }
 

@@ -44,6 +44,20 @@ struct AppConfig {
         bool cliente = false;    // the customer display, a second window following the till
     } tela;
 
+    // NFC-e at this workstation: the A1 certificate (PKCS#12) and its password (never logged
+    // or shown), the CA file that verifies the state's TLS certificate (empty: the system's),
+    // the schema folder (set: each note is validated before it is sent) and the state's
+    // addresses, each overriding the program's table for the company's UF and environment.
+    struct Fiscal {
+        QString certificado;
+        QString senhaCertificado;
+        QString autoridadeCertificadora;
+        QString esquemas;
+        QString urlAutorizacao, urlConsultaProtocolo, urlStatusServico, urlEvento,
+            urlInutilizacao, urlQrCode, urlChave;
+        int tempoLimite = 15; // seconds the till waits for the state's answer
+    } fiscal;
+
     static QString defaultPath(); // $TILVAR_CONFIG or tilvar.ini beside the executable
     static AppConfig load(const QString& path); // missing keys keep their defaults
 };

@@ -30,6 +30,7 @@ inline double Pix = 0;
 inline double Troco = 0;
 inline QString TipoPagamento;   // "Cancelado" when the payment window was cancelled
 inline bool ImprimirCumpo = false;
+inline QString Cpf;             // "CPF na nota": digits, or empty
 inline bool Cancelado = false;  // the supervisor window ended without an authorisation
 inline QString MotivoCancelamento;
 } // namespace Venda

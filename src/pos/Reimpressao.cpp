@@ -4,6 +4,7 @@
 #include "data/ResultSet.h"
 #include "platform/Dialogs.h"
 #include "platform/Regional.h"
+#include "pos/NFCeVenda.h"
 
 namespace Reimpressao {
 
@@ -46,7 +47,13 @@ void reimprimirUltimaVenda(QWidget* janela, int caixa) {
         return;
     }
     try {
-        ImprimirDocumento(CupomLinhas(segundaVia(venda)));
+        // The sale's authorised NFC-e, when it has one, is the document printed again.
+        const QByteArray nfce =
+            NFCeVenda::notaDaVenda(venda.field(QStringLiteral("Pedido")).asInteger());
+        if (!nfce.isEmpty())
+            NFCeVenda::imprimirDanfe(nfce, false, true);
+        else
+            ImprimirDocumento(CupomLinhas(segundaVia(venda)));
     } catch (...) {
         dialogs().message(janela, QStringLiteral("Erro ao gerar o Cupom!"), applicationTitle(),
                           Dialogs::Icon::None);

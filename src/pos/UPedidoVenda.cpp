@@ -20,6 +20,7 @@
 #include "pos/ConferenciaVenda.h"
 #include "pos/EstadoVenda.h"
 #include "pos/Gaveta.h"
+#include "pos/NFCeVenda.h"
 #include "pos/Reimpressao.h"
 #include "pos/UChamaImagem.h"
 #include "pos/PixLoja.h"
@@ -406,6 +407,7 @@ void TFrmPedido::BtnPagamentoClick() {
     Venda::Outros = Venda::Pix = Venda::Troco = 0;
     Venda::TipoPagamento.clear();
     Venda::ImprimirCumpo = false;
+    Venda::Cpf.clear();
     if (!conferirVenda() || DM->CdsItemPedido.isEmpty())
         return;
 
@@ -474,9 +476,15 @@ void TFrmPedido::BtnPagamentoClick() {
         Venda::Troco = m.Troco.toDouble();
     }
     c.BaixaEstoque(); // on failure the server writes it off at the next sale or the closing
+    // The fiscal receipt of the stored sale (a company that issues NFC-e): its DANFE prints in
+    // place of the non-fiscal receipt; a refusal is told and the till goes on.
+    const QByteArray nfce = NFCeVenda::emitir(this, Venda::CodPedido, Venda::Cpf);
     if (Venda::ImprimirCumpo) {
         try {
-            Cupom(); // with the drawer pulse when cash was taken
+            if (!nfce.isEmpty())
+                NFCeVenda::imprimirDanfe(nfce, Venda::Dinheiro > 0);
+            else
+                Cupom(); // with the drawer pulse when cash was taken
         } catch (...) {
             dialogs().message(this, QStringLiteral("Erro ao gerar o Cupom!"), applicationTitle(),
                               Dialogs::Icon::None);

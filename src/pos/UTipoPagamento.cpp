@@ -8,7 +8,9 @@
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Regional.h"
+#include "platform/Validators.h"
 #include "pos/EstadoVenda.h"
+#include "pos/NFCeVenda.h"
 #include "pos/PainelPix.h"
 
 #include <QCloseEvent>
@@ -133,6 +135,20 @@ TFrmTipoPagamento::TFrmTipoPagamento(QWidget* parent) : QDialog(parent)
     PnPix = new TPainelPix(this);
     EnterAsTab::setExcluded(PnPix); // Enter confirms the Pix received there
 
+    // "CPF na nota" (a company that issues NFC-e): typed before the payment key, empty allowed.
+    PnCpf = new QWidget(this);
+    PnCpf->setObjectName(QStringLiteral("PnCpf"));
+    EdtCpf = new QLineEdit(PnCpf);
+    EdtCpf->setObjectName(QStringLiteral("EdtCpf"));
+    EdtCpf->setMaxLength(14);
+    auto* lblCpf = new QLabel(QStringLiteral("CPF na nota"), PnCpf);
+    lblCpf->setBuddy(EdtCpf);
+    auto* linhaCpf = new QHBoxLayout(PnCpf);
+    linhaCpf->setContentsMargins(0, 0, 0, 0);
+    linhaCpf->addWidget(lblCpf);
+    linhaCpf->addWidget(EdtCpf);
+    PnCpf->setVisible(NFCeVenda::ativa());
+
     auto* botoes = new QHBoxLayout;
     for (QPushButton* b : {BtnDinheiro, BtnDebito, BtnCredito, BtnPix})
         botoes->addWidget(b);
@@ -140,6 +156,7 @@ TFrmTipoPagamento::TFrmTipoPagamento(QWidget* parent) : QDialog(parent)
     raiz->addWidget(titulo);
     raiz->addWidget(dica);
     raiz->addLayout(botoes);
+    raiz->addWidget(PnCpf);
     auto* valores = new QHBoxLayout;
     valores->addWidget(PnValores);
     valores->addWidget(PnPix);
@@ -152,6 +169,7 @@ TFrmTipoPagamento::TFrmTipoPagamento(QWidget* parent) : QDialog(parent)
     setTabOrder(EdtCheque, EdtPix);
     setTabOrder(EdtPix, EdtOutros);
     setTabOrder(EdtOutros, BtnFinalizar);
+    setTabOrder(BtnFinalizar, EdtCpf);
 
     EnterAsTab::install(this);
     // Keys are seen before the controls: every control reports its key presses here first.
@@ -341,6 +359,17 @@ void TFrmTipoPagamento::Cancelar()
 
 void TFrmTipoPagamento::done(int r)
 {
+    if (!TelaCancela && !PnCpf->isHidden()) {
+        // A CPF with wrong check digits is refused before the payment closes the window.
+        const QString cpf = somenteDigitos(EdtCpf->text());
+        if (!EdtCpf->text().trimmed().isEmpty() && !cpfValido(EdtCpf->text())) {
+            dialogs().message(this, QStringLiteral("CPF inválido: confira os dígitos ou deixe em branco."),
+                              QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+            EdtCpf->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        Venda::Cpf = cpf;
+    }
     PnPix->ocultar(); // the customer display stops showing the code
     if (!TelaCancela && dialogs().yesNo(this, QStringLiteral("Deseja Imprimir o Cupom ?")))
         Venda::ImprimirCumpo = true;

@@ -35,6 +35,8 @@ public:
     // The Pix QR code (shop with a key): F8 shows it for the amount due and waits for Enter
     // (received) or Esc (back); in the F1 form it follows the "Pix" amount. F4 copies its text.
     TPainelPix* PnPix = nullptr;
+    QWidget* PnCpf = nullptr;            // shown when the company issues NFC-e
+    QLineEdit* EdtCpf = nullptr;         // "CPF na nota"
 
     // The window's own values, reset on each showing.
     double TotalVenda = 0;

@@ -1,0 +1,152 @@
+#include "fiscal/ClienteSefaz.h"
+
+#include "fiscal/Xml.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTimer>
+#include <QUrl>
+
+namespace nfce {
+
+namespace {
+
+constexpr const char* kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+
+// A message without its XML declaration (it goes inside the envelope).
+QByteArray semDeclaracao(QByteArray xml) {
+    xml = xml.trimmed();
+    if (xml.startsWith("<?xml")) {
+        const qsizetype fim = xml.indexOf("?>");
+        xml = xml.mid(fim + 2).trimmed();
+    }
+    return xml;
+}
+
+QDateTime dataHora(const QString& texto) {
+    QDateTime d = QDateTime::fromString(texto, Qt::ISODate);
+    if (!d.isValid())
+        return {};
+    d = d.toLocalTime();
+    return QDateTime(d.date(), d.time());
+}
+
+} // namespace
+
+ClienteSefaz::ClienteSefaz(const Certificado& certificado, const QString& caFile,
+                           int timeoutSeconds)
+    : m_certificado(certificado), m_caFile(caFile), m_timeoutSeconds(timeoutSeconds) {}
+
+QByteArray ClienteSefaz::chamar(const QString& url, const QString& servico,
+                                const QString& operacao, const QByteArray& mensagem,
+                                QString* erro) {
+    const QByteArray ns = QByteArray(kWsdl) + servico.toLatin1();
+    const QByteArray envelope =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<soap12:Body><nfeDadosMsg xmlns=\"" + ns + "\">" + semDeclaracao(mensagem) +
+        "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+
+    QNetworkRequest req{QUrl(url)};
+    req.setHeader(QNetworkRequest::ContentTypeHeader,
+                  QByteArray("application/soap+xml; charset=utf-8; action=\"") + ns + "/" +
+                      operacao.toLatin1() + "\"");
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setProtocol(QSsl::TlsV1_2OrLater);
+    ssl.setLocalCertificate(QSslCertificate(m_certificado.certificadoDer(), QSsl::Der));
+    ssl.setPrivateKey(QSslKey(m_certificado.chavePem(), QSsl::Rsa, QSsl::Pem));
+    if (!m_caFile.trimmed().isEmpty()) {
+        const QList<QSslCertificate> cas = QSslCertificate::fromPath(m_caFile, QSsl::Pem);
+        if (cas.isEmpty()) {
+            *erro = QStringLiteral("Autoridade certificadora ilegível: %1").arg(m_caFile);
+            return {};
+        }
+        ssl.setCaCertificates(cas);
+    }
+    req.setSslConfiguration(ssl);
+    req.setTransferTimeout(m_timeoutSeconds * 1000);
+
+    QNetworkAccessManager rede;
+    QEventLoop laco;
+    QTimer limite;
+    limite.setSingleShot(true);
+    bool esgotado = false;
+    QNetworkReply* r = rede.post(req, envelope);
+    QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    QObject::connect(&limite, &QTimer::timeout, &laco, [&] {
+        esgotado = true;
+        r->abort();
+    });
+    limite.start(m_timeoutSeconds * 1000);
+    if (!r->isFinished())
+        laco.exec(QEventLoop::ExcludeUserInputEvents);
+    limite.stop();
+    const QByteArray corpo = r->readAll();
+    const int http = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError falha = r->error();
+    const QString textoFalha = r->errorString();
+    r->deleteLater();
+    if (esgotado) {
+        *erro = QStringLiteral("A SEFAZ não respondeu em %1 segundos.").arg(m_timeoutSeconds);
+        return {};
+    }
+    if (falha != QNetworkReply::NoError && corpo.isEmpty()) {
+        *erro = QStringLiteral("Falha na comunicação com a SEFAZ: %1").arg(textoFalha);
+        return {};
+    }
+    try {
+        XmlDoc doc = lerXml(corpo);
+        xmlNode* resultado = achar(xmlDocGetRootElement(doc.get()), "nfeResultMsg");
+        xmlNode* msg = resultado ? resultado->children : nullptr;
+        while (msg && msg->type != XML_ELEMENT_NODE)
+            msg = msg->next;
+        if (!msg) {
+            *erro = QStringLiteral("Resposta da SEFAZ sem resultado (HTTP %1).").arg(http);
+            return {};
+        }
+        return serializar(msg);
+    } catch (const XmlError&) {
+        *erro = QStringLiteral("Resposta da SEFAZ ilegível (HTTP %1).").arg(http);
+        return {};
+    }
+}
+
+RespostaSefaz ClienteSefaz::autorizar(const QString& url, const QByteArray& nfeAssinada,
+                                      qint64 idLote) {
+    RespostaSefaz r;
+    const QByteArray envi = "<enviNFe xmlns=\"" + QByteArray(kNamespaceNFe) +
+                            "\" versao=\"4.00\"><idLote>" + QByteArray::number(idLote) +
+                            "</idLote><indSinc>1</indSinc>" + semDeclaracao(nfeAssinada) +
+                            "</enviNFe>";
+    const QByteArray resposta = chamar(url, QStringLiteral("NFeAutorizacao4"),
+                                       QStringLiteral("nfeAutorizacaoLote"), envi, &r.erro);
+    if (resposta.isEmpty())
+        return r;
+    XmlDoc doc = lerXml(resposta);
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    r.respondeu = true;
+    r.cStat = texto(raiz, "cStat").toInt();
+    r.motivo = texto(raiz, "xMotivo");
+    if (xmlNode* prot = achar(raiz, "protNFe")) {
+        xmlNode* inf = achar(prot, "infProt");
+        r.cStatNota = texto(inf, "cStat").toInt();
+        r.motivoNota = texto(inf, "xMotivo");
+        r.protocolo = texto(inf, "nProt");
+        r.recebimento = dataHora(texto(inf, "dhRecbto"));
+        r.protNFe = serializar(prot);
+    }
+    return r;
+}
+
+QByteArray montarNfeProc(const QByteArray& nfeAssinada, const QByteArray& protNFe) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" +
+           QByteArray(kNamespaceNFe) + "\" versao=\"4.00\">" + semDeclaracao(nfeAssinada) +
+           protNFe + "</nfeProc>";
+}
+
+} // namespace nfce

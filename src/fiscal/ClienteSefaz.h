@@ -1,0 +1,50 @@
+#pragma once
+
+#include "fiscal/Certificado.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The state's web services (layout 4.00): SOAP 1.2 over HTTPS with the A1 certificate as the
+// client certificate, each call bounded by a time-out. Synchronous: the caller's thread waits
+// in a local event loop.
+namespace nfce {
+
+struct RespostaSefaz {
+    bool respondeu = false; // false: no answer (connection, TLS, time-out, unreadable reply)
+    QString erro;           // why there was no answer, in Portuguese
+    int cStat = 0;          // the lot's (or the service's) status
+    QString motivo;
+    // Authorisation: the note's own result (protNFe/infProt).
+    int cStatNota = 0;
+    QString motivoNota;
+    QString protocolo;
+    QDateTime recebimento;  // the shop's wall clock
+    QByteArray protNFe;     // the protNFe element as the state sent it
+};
+
+class ClienteSefaz {
+public:
+    // caFile: PEM file of the authorities trusted for the state's TLS certificate (empty: the
+    // system's); timeoutSeconds bounds each call.
+    ClienteSefaz(const Certificado& certificado, const QString& caFile, int timeoutSeconds);
+
+    // NFeAutorizacao4, one note, indSinc=1.
+    RespostaSefaz autorizar(const QString& url, const QByteArray& nfeAssinada, qint64 idLote);
+
+    // The SOAP call itself: the message inside nfeDadosMsg of the service's namespace; returns
+    // the body's nfeResultMsg content, or empty with *erro set.
+    QByteArray chamar(const QString& url, const QString& servico, const QString& operacao,
+                      const QByteArray& mensagem, QString* erro);
+
+private:
+    const Certificado& m_certificado;
+    QString m_caFile;
+    int m_timeoutSeconds;
+};
+
+// The nfeProc (versao 4.00) of an authorised note: the signed NFe and the state's protNFe.
+QByteArray montarNfeProc(const QByteArray& nfeAssinada, const QByteArray& protNFe);
+
+} // namespace nfce

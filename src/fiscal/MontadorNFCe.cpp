@@ -1,0 +1,351 @@
+#include "fiscal/MontadorNFCe.h"
+
+#include "fiscal/ChaveAcesso.h"
+
+#include <QCryptographicHash>
+
+namespace nfce {
+
+namespace {
+
+constexpr const char* kHomologacao =
+    "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
+// Text fields: no leading or trailing blanks, no control characters, inner runs of blanks as
+// one, cut to the field's maximum.
+QString campo(const QString& t, int maximo) {
+    QString s;
+    s.reserve(t.size());
+    for (QChar c : t)
+        s += (c.category() == QChar::Other_Control) ? QLatin1Char(' ') : c;
+    return s.simplified().left(maximo).trimmed();
+}
+
+QString digitos(const QString& t) {
+    QString d;
+    for (QChar c : t)
+        if (c.isDigit())
+            d += c;
+    return d;
+}
+
+// GTIN-8/12/13/14 with a valid check digit, else the literal the state expects.
+QString gtin(const QString& codigo) {
+    const QString c = codigo.trimmed();
+    if (!(c.size() == 8 || c.size() == 12 || c.size() == 13 || c.size() == 14) ||
+        digitos(c) != c)
+        return QStringLiteral("SEM GTIN");
+    int soma = 0;
+    for (qsizetype i = 0; i < c.size() - 1; ++i) {
+        const int peso = ((c.size() - 1 - i) % 2 == 1) ? 3 : 1;
+        soma += c.at(i).digitValue() * peso;
+    }
+    if ((10 - soma % 10) % 10 != c.back().digitValue())
+        return QStringLiteral("SEM GTIN");
+    // A scale label (prefix 2) or an in-store code is no GTIN.
+    if (c.size() == 13 && c.front() == QLatin1Char('2'))
+        return QStringLiteral("SEM GTIN");
+    return c;
+}
+
+int64_t arredondar(int64_t raw, int casas) {
+    int64_t passo = 1;
+    for (int i = casas; i < 4; ++i)
+        passo *= 10;
+    const int64_t meio = passo / 2;
+    return raw >= 0 ? (raw + meio) / passo * passo : -((-raw + meio) / passo * passo);
+}
+
+__extension__ typedef __int128 Int128;
+
+// q x v (both four decimals) to cents, half away from zero, without overflow for till amounts.
+Currency produto(Currency q, Currency v) {
+    const Int128 p = static_cast<Int128>(q.raw()) * v.raw(); // 8 decimals
+    const Int128 passo = 1000000;                             // to cents: /10^6 -> 2 decimals
+    const Int128 c = p >= 0 ? (p + passo / 2) / passo : -((-p + passo / 2) / passo);
+    return Currency::fromRaw(static_cast<int64_t>(c) * 100);
+}
+
+Currency percentual(Currency base, Currency pct) {
+    return produto(base, Currency::fromRaw(pct.raw() / 100)); // pct / 100 keeps four decimals
+}
+
+QString doisDigitos(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+QString dataHora(const QDateTime& momento) {
+    int offset = momento.offsetFromUtc() / 3600; // whole hours (the schema takes no other)
+    const QString sinal = offset < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + sinal +
+           doisDigitos(std::abs(offset)) + QStringLiteral(":00");
+}
+
+struct Totais {
+    Currency vBC, vICMS, vProd, vDesc, vOutro, vPIS, vCOFINS, vTotTrib, vNF;
+};
+
+void impostos(xmlNode* imposto, const Nota& n, const Item& it, Currency total, Totais& t,
+              Currency tributos) {
+    filho(imposto, "vTotTrib", decimal(tributos, 2));
+    xmlNode* icms = filho(imposto, "ICMS");
+    const QString orig = QString::number(it.origem);
+    const bool simples = n.emitente.crt != 3;
+    if (simples) {
+        const QString csosn = it.csosn.trimmed();
+        xmlNode* g = filho(icms, csosn == QLatin1String("500") ? "ICMSSN500" : "ICMSSN102");
+        filho(g, "orig", orig);
+        filho(g, "CSOSN", csosn);
+    } else {
+        const QString cst = it.cst.trimmed();
+        if (cst == QLatin1String("00")) {
+            xmlNode* g = filho(icms, "ICMS00");
+            const Currency v = percentual(total, it.aliquotaIcms);
+            filho(g, "orig", orig);
+            filho(g, "CST", cst);
+            filho(g, "modBC", QStringLiteral("3"));
+            filho(g, "vBC", decimal(total, 2));
+            filho(g, "pICMS", decimal(it.aliquotaIcms, 4));
+            filho(g, "vICMS", decimal(v, 2));
+            t.vBC += total;
+            t.vICMS += v;
+        } else if (cst == QLatin1String("60")) {
+            xmlNode* g = filho(icms, "ICMS60");
+            filho(g, "orig", orig);
+            filho(g, "CST", cst);
+        } else {
+            xmlNode* g = filho(icms, "ICMS40");
+            filho(g, "orig", orig);
+            filho(g, "CST", cst);
+        }
+    }
+    // PIS and COFINS: Simples Nacional declares CST 99 without amounts; the normal regime as the
+    // product says (01/02 by rate, 04 to 09 not taxed, others without amounts).
+    auto contribuicao = [&](const char* grupo, const char* sufixo, int cst, Currency aliquota,
+                            Currency& soma) {
+        xmlNode* g0 = filho(imposto, grupo);
+        const QString nome = QString::fromLatin1(grupo);
+        if (!simples && (cst == 1 || cst == 2)) {
+            xmlNode* g = filho(g0, (nome + QStringLiteral("Aliq")).toLatin1().constData());
+            const Currency v = percentual(total, aliquota);
+            filho(g, "CST", doisDigitos(cst));
+            filho(g, "vBC", decimal(total, 2));
+            filho(g, (QStringLiteral("p") + QLatin1String(sufixo)).toLatin1().constData(),
+                  decimal(aliquota, 4));
+            filho(g, (QStringLiteral("v") + QLatin1String(sufixo)).toLatin1().constData(),
+                  decimal(v, 2));
+            soma += v;
+        } else if (!simples && cst >= 4 && cst <= 9) {
+            xmlNode* g = filho(g0, (nome + QStringLiteral("NT")).toLatin1().constData());
+            filho(g, "CST", doisDigitos(cst));
+        } else {
+            xmlNode* g = filho(g0, (nome + QStringLiteral("Outr")).toLatin1().constData());
+            filho(g, "CST", simples || cst < 49 ? QStringLiteral("99") : doisDigitos(cst));
+            filho(g, "vBC", QStringLiteral("0.00"));
+            filho(g, (QStringLiteral("p") + QLatin1String(sufixo)).toLatin1().constData(),
+                  QStringLiteral("0.0000"));
+            filho(g, (QStringLiteral("v") + QLatin1String(sufixo)).toLatin1().constData(),
+                  QStringLiteral("0.00"));
+        }
+    };
+    contribuicao("PIS", "PIS", it.pisCst, it.aliquotaPis, t.vPIS);
+    contribuicao("COFINS", "COFINS", it.cofinsCst, it.aliquotaCofins, t.vCOFINS);
+}
+
+} // namespace
+
+QString decimal(Currency valor, int casas) {
+    const int64_t r = arredondar(valor.raw(), casas);
+    const QString s = Currency::fromRaw(r).toDecimalText(); // four decimals
+    return casas == 4 ? s : s.left(s.size() - (4 - casas) - (casas == 0 ? 1 : 0));
+}
+
+Currency centavos(Currency valor) {
+    return Currency::fromRaw(arredondar(valor.raw(), 2));
+}
+
+NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
+    const Emitente& e = n.emitente;
+    const int cUF = codigoUF(e.uf);
+    if (cUF == 0)
+        throw XmlError("UF da empresa inválida.");
+    if (n.itens.isEmpty())
+        throw XmlError("Venda sem itens.");
+    if (n.itens.size() > 990)
+        throw XmlError("A NFC-e aceita no máximo 990 itens.");
+
+    NotaMontada m;
+    m.chave = montarChave(cUF, n.emissao.toString(QStringLiteral("yyMM")), e.cnpj, n.serie,
+                          n.numero, n.tpEmis, n.cnf);
+    m.doc = XmlDoc(xmlNewDoc(BAD_CAST "1.0"));
+    xmlNode* raiz = xmlNewNode(nullptr, BAD_CAST "NFe");
+    xmlDocSetRootElement(m.doc.get(), raiz);
+    xmlSetNs(raiz, xmlNewNs(raiz, BAD_CAST kNamespaceNFe, nullptr));
+    xmlNode* inf = filho(raiz, "infNFe");
+    xmlNewProp(inf, BAD_CAST "versao", BAD_CAST "4.00");
+    xmlNewProp(inf, BAD_CAST "Id", BAD_CAST(QStringLiteral("NFe") + m.chave).toLatin1().constData());
+
+    xmlNode* ide = filho(inf, "ide");
+    filho(ide, "cUF", QString::number(cUF));
+    filho(ide, "cNF", n.cnf);
+    filho(ide, "natOp", QStringLiteral("VENDA"));
+    filho(ide, "mod", QStringLiteral("65"));
+    filho(ide, "serie", QString::number(n.serie));
+    filho(ide, "nNF", QString::number(n.numero));
+    filho(ide, "dhEmi", dataHora(n.emissao));
+    filho(ide, "tpNF", QStringLiteral("1"));
+    filho(ide, "idDest", QStringLiteral("1"));
+    filho(ide, "cMunFG", e.codMunicipio);
+    filho(ide, "tpImp", QStringLiteral("4"));
+    filho(ide, "tpEmis", QString::number(n.tpEmis));
+    filho(ide, "cDV", m.chave.right(1));
+    filho(ide, "tpAmb", QString::number(n.ambiente));
+    filho(ide, "finNFe", QStringLiteral("1"));
+    filho(ide, "indFinal", QStringLiteral("1"));
+    filho(ide, "indPres", QStringLiteral("1"));
+    filho(ide, "procEmi", QStringLiteral("0"));
+    filho(ide, "verProc", campo(verProc, 20));
+
+    xmlNode* emi = filho(inf, "emit");
+    filho(emi, "CNPJ", e.cnpj);
+    filho(emi, "xNome", campo(e.razaoSocial, 60));
+    xmlNode* end = filho(emi, "enderEmit");
+    filho(end, "xLgr", campo(e.logradouro, 60));
+    const QString nro = campo(e.numero, 60);
+    filho(end, "nro", nro.isEmpty() ? QStringLiteral("S/N") : nro);
+    filho(end, "xBairro", campo(e.bairro, 60));
+    filho(end, "cMun", e.codMunicipio);
+    filho(end, "xMun", campo(e.municipio, 60));
+    filho(end, "UF", e.uf);
+    filho(end, "CEP", e.cep);
+    filho(end, "cPais", QStringLiteral("1058"));
+    filho(end, "xPais", QStringLiteral("BRASIL"));
+    filho(emi, "IE", e.ie);
+    filho(emi, "CRT", QString::number(e.crt));
+
+    if (!n.cpf.isEmpty()) {
+        xmlNode* dest = filho(inf, "dest");
+        filho(dest, "CPF", n.cpf);
+        filho(dest, "indIEDest", QStringLiteral("9"));
+    }
+
+    Totais t;
+    int numeroItem = 0;
+    for (const Item& it : n.itens) {
+        ++numeroItem;
+        xmlNode* det = filho(inf, "det");
+        xmlNewProp(det, BAD_CAST "nItem", BAD_CAST QByteArray::number(numeroItem).constData());
+        xmlNode* prod = filho(det, "prod");
+        const Currency total = centavos(it.total);
+        const Currency vProd = produto(it.quantidade, it.valorUnitario);
+        // The difference between quantity x unit price and what the sale charged: a discount
+        // (packaging discount, a price label's rounding) or, when the charge is above, vOutro.
+        const Currency vDesc = vProd > total ? vProd - total : Currency();
+        const Currency vOutro = total > vProd ? total - vProd : Currency();
+        const QString cean = gtin(it.gtin);
+        const QString unidade = campo(it.unidade, 6).isEmpty() ? QStringLiteral("UN")
+                                                                 : campo(it.unidade, 6);
+        filho(prod, "cProd", campo(it.codigo, 60));
+        filho(prod, "cEAN", cean);
+        filho(prod, "xProd", numeroItem == 1 && n.ambiente == 2 ? QString::fromLatin1(kHomologacao)
+                                                                 : campo(it.descricao, 120));
+        filho(prod, "NCM", it.ncm);
+        if (!it.cest.isEmpty())
+            filho(prod, "CEST", it.cest);
+        filho(prod, "CFOP", it.cfop);
+        filho(prod, "uCom", unidade);
+        filho(prod, "qCom", decimal(it.quantidade, 4));
+        filho(prod, "vUnCom", decimal(it.valorUnitario, 4));
+        filho(prod, "vProd", decimal(vProd, 2));
+        filho(prod, "cEANTrib", cean);
+        filho(prod, "uTrib", unidade);
+        filho(prod, "qTrib", decimal(it.quantidade, 4));
+        filho(prod, "vUnTrib", decimal(it.valorUnitario, 4));
+        if (vDesc.raw() > 0)
+            filho(prod, "vDesc", decimal(vDesc, 2));
+        if (vOutro.raw() > 0)
+            filho(prod, "vOutro", decimal(vOutro, 2));
+        filho(prod, "indTot", QStringLiteral("1"));
+        const Currency tributos = percentual(total, it.impFederal);
+        impostos(filho(det, "imposto"), n, it, total, t, tributos);
+        t.vProd += vProd;
+        t.vDesc += vDesc;
+        t.vOutro += vOutro;
+        t.vTotTrib += tributos;
+        t.vNF += total;
+    }
+
+    xmlNode* tot = filho(filho(inf, "total"), "ICMSTot");
+    const QString zero = QStringLiteral("0.00");
+    filho(tot, "vBC", decimal(t.vBC, 2));
+    filho(tot, "vICMS", decimal(t.vICMS, 2));
+    for (const char* z : {"vICMSDeson", "vFCP", "vBCST", "vST", "vFCPST", "vFCPSTRet"})
+        filho(tot, z, zero);
+    filho(tot, "vProd", decimal(t.vProd, 2));
+    filho(tot, "vFrete", zero);
+    filho(tot, "vSeg", zero);
+    filho(tot, "vDesc", decimal(t.vDesc, 2));
+    for (const char* z : {"vII", "vIPI", "vIPIDevol"})
+        filho(tot, z, zero);
+    filho(tot, "vPIS", decimal(t.vPIS, 2));
+    filho(tot, "vCOFINS", decimal(t.vCOFINS, 2));
+    filho(tot, "vOutro", decimal(t.vOutro, 2));
+    filho(tot, "vNF", decimal(t.vNF, 2));
+    filho(tot, "vTotTrib", decimal(t.vTotTrib, 2));
+
+    filho(filho(inf, "transp"), "modFrete", QStringLiteral("9"));
+
+    xmlNode* pag = filho(inf, "pag");
+    Currency pago;
+    for (const Pagamento& p : n.pagamentos) {
+        const Currency v = centavos(p.valor);
+        if (v.raw() <= 0)
+            continue;
+        xmlNode* det = filho(pag, "detPag");
+        filho(det, "indPag", QStringLiteral("0"));
+        filho(det, "tPag", p.tPag);
+        if (p.tPag == QLatin1String("99"))
+            filho(det, "xPag", QStringLiteral("Outros"));
+        filho(det, "vPag", decimal(v, 2));
+        if (p.tPag == QLatin1String("03") || p.tPag == QLatin1String("04"))
+            filho(filho(det, "card"), "tpIntegra", QStringLiteral("2")); // stand-alone terminal
+        pago += v;
+    }
+    if (pago < t.vNF)
+        throw XmlError("Os pagamentos não cobrem o total da venda.");
+    if (pago > t.vNF)
+        filho(pag, "vTroco", decimal(pago - t.vNF, 2));
+
+    if (t.vTotTrib.raw() > 0) {
+        QString v = decimal(t.vTotTrib, 2);
+        v.replace(QLatin1Char('.'), QLatin1Char(','));
+        filho(filho(inf, "infAdic"), "infCpl",
+              QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012) R$ ") + v);
+    }
+    m.valorTotal = t.vNF;
+    m.tributos = t.vTotTrib;
+    return m;
+}
+
+void acrescentarQrCode(xmlDoc* doc, const QString& qrCode, const QString& urlChave) {
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    xmlNode* supl = xmlNewNode(raiz->ns, BAD_CAST "infNFeSupl");
+    // After infNFe, before any Signature.
+    xmlNode* inf = achar(raiz, "infNFe");
+    xmlAddNextSibling(inf, supl);
+    filho(supl, "qrCode", qrCode);
+    filho(supl, "urlChave", urlChave);
+}
+
+QString urlQrCode(const QString& base, const QString& parametros) {
+    return base + QStringLiteral("?p=") + parametros;
+}
+
+QString parametrosQrCode(const QString& chave, int ambiente, int idCsc, const QByteArray& csc) {
+    const QString texto = QStringLiteral("%1|2|%2|%3").arg(chave).arg(ambiente).arg(idCsc);
+    const QByteArray hash =
+        QCryptographicHash::hash(texto.toUtf8() + csc, QCryptographicHash::Sha1).toHex().toUpper();
+    return texto + QLatin1Char('|') + QString::fromLatin1(hash);
+}
+
+} // namespace nfce

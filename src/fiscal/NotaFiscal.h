@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/Currency.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+// One NFC-e (modelo 65) as the builder takes it: what the server holds for a sale, its number
+// and the company's fiscal data. Amounts and quantities are fixed point (four decimals).
+namespace nfce {
+
+struct Emitente {
+    QString cnpj;        // 14 digits
+    QString razaoSocial;
+    QString logradouro;
+    QString numero;
+    QString bairro;
+    QString codMunicipio; // IBGE, 7 digits
+    QString municipio;
+    QString uf;
+    QString cep;          // 8 digits
+    QString ie;
+    int crt = 1;          // 1 Simples Nacional, 2 Simples over sub-limit, 3 normal, 4 MEI
+};
+
+struct Item {
+    QString codigo;       // cProd
+    QString gtin;         // a valid GTIN, or empty ("SEM GTIN")
+    QString descricao;
+    QString unidade;
+    QString ncm;
+    QString cfop;
+    QString csosn;        // Simples Nacional
+    QString cst;          // regime normal (ICMS)
+    QString cest;
+    int origem = 0;
+    Currency quantidade;
+    Currency valorUnitario;
+    Currency total;       // what the sale charged for the item (any discount taken off)
+    Currency impFederal;  // approximate tax burden in percent (Lei 12.741)
+    Currency aliquotaIcms, aliquotaPis, aliquotaCofins; // percent, regime normal
+    int pisCst = 0, cofinsCst = 0;
+};
+
+struct Pagamento {
+    QString tPag;         // 01 cash, 02 cheque, 03 credit, 04 debit, 20 static Pix, 99 other
+    Currency valor;
+};
+
+struct Nota {
+    int serie = 0;
+    int numero = 0;
+    QString cnf;          // 8 digits, kept with the number
+    int tpEmis = 1;
+    int ambiente = 2;     // 1 produção, 2 homologação
+    QDateTime emissao;    // the shop's wall clock
+    QString cpf;          // "CPF na nota"; empty: consumer not identified
+    Emitente emitente;
+    QVector<Item> itens;
+    QVector<Pagamento> pagamentos;
+    Currency troco;       // as the till recorded it (vTroco is recomputed from the amounts)
+};
+
+} // namespace nfce

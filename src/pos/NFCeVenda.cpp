@@ -1,0 +1,41 @@
+#include "pos/NFCeVenda.h"
+
+#include "controllers/UNFCeController.h"
+#include "data/DataModule.h"
+#include "fiscal/DanfeNFCe.h"
+#include "platform/CursorEspera.h"
+#include "platform/Dialogs.h"
+#include "pos/UCupom.h"
+
+namespace NFCeVenda {
+
+bool ativa() {
+    const ResultSet& e = DM->CdsEmpresa;
+    return !e.isEmpty() && e.hasColumn(QStringLiteral("NFCe")) &&
+           e.field(QStringLiteral("NFCe")).asInteger() == 1;
+}
+
+QByteArray emitir(QWidget* janela, int pedido, const QString& cpf) {
+    if (!ativa())
+        return {};
+    TNFCeController::Resultado r;
+    {
+        CursorEspera espera;
+        r = TNFCeController().Emitir(pedido, cpf);
+    }
+    using S = TNFCeController::Resultado::Situacao;
+    if (r.situacao == S::Autorizada || r.situacao == S::SemFiscal)
+        return r.xml;
+    dialogs().message(janela, r.mensagem, QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+    return {};
+}
+
+void imprimirDanfe(const QByteArray& xml, bool abrirGaveta, bool segundaVia) {
+    ImprimirDocumento(nfce::danfeLinhas(xml, segundaVia), abrirGaveta);
+}
+
+QByteArray notaDaVenda(int pedido) {
+    return TNFCeController().XmlAutorizado(pedido);
+}
+
+} // namespace NFCeVenda

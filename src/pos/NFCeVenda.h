@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+// The till's NFC-e: issued after the payment is stored when the company issues them (the
+// company record's NFCe flag, read at start-up), its DANFE printed in place of the non-fiscal
+// receipt, and the DANFE's second copy.
+namespace NFCeVenda {
+
+// True when the session company issues NFC-e.
+bool ativa();
+
+// Issues the note of the stored sale. Authorised: its nfeProc. Otherwise empty, after telling
+// the operator why in Portuguese (the sale stays stored; the next sale is not held up).
+QByteArray emitir(QWidget* janela, int pedido, const QString& cpf);
+
+// Prints the DANFE of an nfeProc (the drawer opens first when asked). Throws on a printer error.
+void imprimirDanfe(const QByteArray& xml, bool abrirGaveta, bool segundaVia = false);
+
+// The sale's authorised note for a second copy, or empty.
+QByteArray notaDaVenda(int pedido);
+
+} // namespace NFCeVenda

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QSslServer>
+#include <QString>
+#include <QStringList>
+
+// A stand-in of the state's NFC-e authorisation service for tests and the demo: HTTPS on
+// loopback that demands the shop's client certificate, SOAP 1.2, each request checked against
+// the official schema (enviNFe), its signature verified with `xmlsec1 --verify` and its QR code's
+// hash recomputed with the CSC. It answers like the state: 100 with a protocol, a chosen
+// rejection, 204 for a key it already authorised, 225 when a check failed (recorded in erros()).
+class SefazSimulada : public QObject {
+public:
+    // servidorCert/servidorChave: its TLS identity; clienteCa: the certificates it accepts from
+    // clients (PEM); esquemas: the schema folder; csc/idCsc: the company's QR secret.
+    SefazSimulada(const QString& servidorCert, const QString& servidorChave,
+                  const QString& clienteCa, const QString& esquemas, const QByteArray& csc,
+                  int idCsc, quint16 porta = 0);
+
+    quint16 porta() const { return m_server.serverPort(); }
+    QString url() const; // the authorisation service's address
+
+    // The next answers: 0 = authorise; another code = reject with that code and text.
+    void rejeitarProxima(int cStat, const QString& motivo);
+    // Off: no schema, signature or QR check (a benchmark timing the program's own path).
+    void setVerificar(bool v) { m_verificar = v; }
+
+    const QStringList& erros() const { return m_erros; }       // checks that failed
+    const QStringList& chaves() const { return m_chaves; }     // keys received, in order
+    const QList<QByteArray>& notas() const { return m_notas; } // each NFe received, raw bytes
+    int autorizadas() const { return int(m_autorizadas.size()); }
+
+private:
+    void atender(QSslSocket* s, const QByteArray& pedido);
+    QByteArray processar(const QByteArray& corpo, const QByteArray& contentType);
+    QString verificarAssinatura(const QByteArray& enviNFe);
+
+    QSslServer m_server;
+    QString m_esquemas;
+    QByteArray m_csc;
+    int m_idCsc;
+    bool m_verificar = true;
+    int m_rejeitar = 0;
+    QString m_motivo;
+    qint64 m_protocolo = 135260000000000;
+    QStringList m_erros;
+    QStringList m_chaves;
+    QList<QByteArray> m_notas;
+    QHash<QString, QString> m_autorizadas; // key -> protocol
+};
