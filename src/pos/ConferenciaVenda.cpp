@@ -57,10 +57,9 @@ Registro registrarItem(TPedidoVendaController& c)
 {
     TPedidoVendaModel& m = c.PedidoVendaModel();
     const QString item = descrever(m);
-    // A pending ring-up the list (read back since) holds is stored: the same item scanned now is
-    // another unit, with a key of its own.
-    if (!pendente.chave.isEmpty() && temChave(pendente.chave))
-        pendente = {};
+    // The same item scanned again after an unknown outcome is that ring-up again, with its key:
+    // stored once even when the first try committed after the till gave up on it (the list read
+    // back on the way may already show it; the cashier had not seen it).
     if (pendente.chave.isEmpty() || pendente.item != item)
         pendente = {novaChave(), item};
     m.Chave = pendente.chave;

@@ -10,6 +10,8 @@
 namespace NFCeVenda {
 
 bool ativa() {
+    if (!DM)
+        return false; // no data module (a window built on its own): nothing fiscal to issue
     const ResultSet& e = DM->CdsEmpresa;
     return !e.isEmpty() && e.hasColumn(QStringLiteral("NFCe")) &&
            e.field(QStringLiteral("NFCe")).asInteger() == 1;

@@ -22,9 +22,13 @@
 #include "pos/UConsultaVendedor.h"
 #include "pos/ULoginCancelamentos.h"
 #include "pos/UPedido.h"
+#include "pos/UTelaCliente.h"
 #include "pos/UTipoPagamento.h"
 #include "registries/UConsultaFornecedores.h"
+#include "registries/UConfiguracaoFiscal.h"
 #include "registries/UConsultaLogin.h"
+#include "registries/UPix.h"
+#include "registries/UTentativasAcesso.h"
 #include "registries/UUsuario.h"
 #include "registries/UVendedor.h"
 #include "registries/Ufornecedores.h"
@@ -87,6 +91,16 @@ const QList<std::pair<const char*, Fabrica>>& janelas() {
         {"TFrmRelCancelados", fabrica<TFrmRelCancelados>()},
         {"TFrmRelFechamento", fabrica<TFrmRelFechamento>()},
         {"TFrmRelAbc", fabrica<TFrmRelAbc>()},
+        {"TFrmTentativasAcesso", fabrica<TFrmTentativasAcesso>()},
+        {"TFrmConfiguracaoFiscal", fabrica<TFrmConfiguracaoFiscal>()},
+        {"TFrmPix", fabrica<TFrmPix>()},
+        {"TFrmTelaCliente",
+         [] {
+             auto* caixa = new QWidget; // the till it follows, gone with it
+             auto* w = new TFrmTelaCliente(caixa, nullptr);
+             QObject::connect(w, &QObject::destroyed, caixa, &QObject::deleteLater);
+             return static_cast<QWidget*>(w);
+         }},
     };
     return lista;
 }

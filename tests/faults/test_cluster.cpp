@@ -240,7 +240,7 @@ private slots:
         ta.join();
         tb.join();
         QCOMPARE(recusados.load(), 1);
-        const QString sql = QStringLiteral("SELECT SUM(Gerente) FROM usuario WHERE CodEmpresa = %1").arg(shop.empresa);
+        const QString sql = QStringLiteral("SELECT CAST(SUM(Gerente) AS SIGNED) FROM usuario WHERE CodEmpresa = %1").arg(shop.empresa);
         for (int no = 1; no <= 3; ++no) {
             Connection c(cluster->adminNo(no));
             c.open();
