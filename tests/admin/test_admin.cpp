@@ -278,6 +278,53 @@ private slots:
                      .toInt(),
                  1);
     }
+
+    // NFC-e: the company's fiscal data (an empty --csc keeps the stored one), turned on only once
+    // defined, off again; a product's fiscal codes checked as it is created, all or nothing.
+    void fiscal() {
+        TestDatabase& db = TestDatabase::instance();
+        db.createCompany(31, QStringLiteral("45.723.174/0001-10"), QStringLiteral("LOJA FISCAL LTDA"));
+        auto valor = [&](const QString& sql) { return db.adminValue(sql).toString(); };
+        Run r = admin({"fiscal", "ativar", "--empresa", "31"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Defina os dados fiscais")), qPrintable(r.err));
+        const QStringList definir{"fiscal", "definir", "--empresa", "31", "--uf", "SP",
+                                  "--municipio", "3550308", "--cidade", "SAO PAULO", "--bairro",
+                                  "CENTRO", "--cep", "01001-000", "--ie", "111.222.333.444",
+                                  "--crt", "1", "--ambiente", "2", "--csc-id", "1"};
+        r = admin(definir + QStringList{"--csc", "TILVAR0TESTE0CSC0123456789ABCDEF"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(!r.out.contains(QStringLiteral("TILVAR0TESTE")) && !r.err.contains(QStringLiteral("TILVAR0TESTE")));
+        QCOMPARE(valor(QStringLiteral("SELECT CONCAT(UF, Cep, IE, CRT, Ambiente, Ativo) FROM empresa_fiscal "
+                                      "WHERE CodEmpresa = 31")),
+                 QStringLiteral("SP0100100011122233344412") + QStringLiteral("0"));
+        QStringList semCsc = definir;
+        semCsc[semCsc.indexOf(QStringLiteral("--crt")) + 1] = QStringLiteral("3");
+        r = admin(semCsc + QStringList{"--csc", ""});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(valor(QStringLiteral("SELECT CONCAT(CRT, Csc) FROM empresa_fiscal WHERE CodEmpresa = 31")),
+                 QStringLiteral("3TILVAR0TESTE0CSC0123456789ABCDEF"));
+        r = admin(definir + QStringList{"--csc", "CURTO"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("O CSC tem de 16 a 36 letras e dígitos.")), qPrintable(r.err));
+        QCOMPARE(admin({"fiscal", "ativar", "--empresa", "31"}).code, 0);
+        QCOMPARE(valor(QStringLiteral("SELECT Ativo FROM empresa_fiscal WHERE CodEmpresa = 31")), QStringLiteral("1"));
+        QCOMPARE(admin({"fiscal", "desativar", "--empresa", "31"}).code, 0);
+        QCOMPARE(valor(QStringLiteral("SELECT Ativo FROM empresa_fiscal WHERE CodEmpresa = 31")), QStringLiteral("0"));
+
+        const QStringList produto{"produto", "criar", "--empresa", "31", "--descricao", "PAO DE QUEIJO",
+                                  "--custo", "1", "--margem", "10", "--codigo-barras", "7891000100103",
+                                  "--cfop", "5102", "--csosn", "102", "--origem", "2"};
+        r = admin(produto + QStringList{"--ncm", "1905209"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("O NCM deve ter 8 dígitos.")), qPrintable(r.err));
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM produto WHERE CodEmpresa = 31")), QStringLiteral("0"));
+        r = admin(produto + QStringList{"--ncm", "19052090", "--cest", "1700100"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(valor(QStringLiteral("SELECT CONCAT(ncm, cfop, csosn, CEST, Origem) FROM produto WHERE "
+                                      "Codigo = %1").arg(r.out)),
+                 QStringLiteral("1905209051021021700100") + QStringLiteral("2"));
+    }
 };
 
 QTEST_MAIN(TestAdmin)
