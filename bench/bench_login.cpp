@@ -32,7 +32,10 @@ int entrar(Connection& c, const QString& nome, const QString& senha)
     try {
         return q.open().rows.isEmpty() ? 0 : 1;
     } catch (const DbError& e) {
-        return e.message().startsWith(QStringLiteral("Muitas tentativas")) ? -1 : -2;
+        if (e.message().startsWith(QStringLiteral("Muitas tentativas")))
+            return -1;
+        std::fprintf(stderr, "refused: %s\n", qPrintable(e.message()));
+        return -2;
     }
 }
 
@@ -42,8 +45,8 @@ double loginCertoUs(Connection& c)
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer t;
         t.start();
-        if (entrar(c, loja().operadorNome, loja().operadorSenha) != 1)
-            qFatal("the cashier's right login was refused");
+        if (const int r = entrar(c, loja().operadorNome, loja().operadorSenha); r != 1)
+            qFatal("the cashier's right login was refused (%d, login %d)", r, i);
         v.push_back(double(t.nsecsElapsed()) / 1000);
     }
     std::sort(v.begin(), v.end());
@@ -79,8 +82,12 @@ int main(int argc, char** argv)
     std::printf("checked guesses: the first 5, then one per wait of 30 s doubling to 15 min, so "
                 "%d guesses take about %.1f hours (target: hours, not a second)\n",
                 tentativas, (30.0 * 31 + (tentativas - 10) * 900.0) / 3600);
-    const double depois = loginCertoUs(c);
-    std::printf("right login of another user, median: %.0f us before the guesses, %.0f us after\n",
+    // The guessing connection is locked for every name; another workstation logs in as before.
+    Connection outra(TestDatabase::instance().companyApp(loja().empresa));
+    outra.open();
+    const double depois = loginCertoUs(outra);
+    std::printf("right login of another user on another connection, median: %.0f us before the "
+                "guesses, %.0f us after\n",
                 antes, depois);
     return 0;
 }

@@ -308,9 +308,9 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("O CSC tem de 16 a 36 letras e dígitos.")), qPrintable(r.err));
         QCOMPARE(admin({"fiscal", "ativar", "--empresa", "31"}).code, 0);
-        QCOMPARE(valor(QStringLiteral("SELECT Ativo FROM empresa_fiscal WHERE CodEmpresa = 31")), QStringLiteral("1"));
+        QCOMPARE(valor(QStringLiteral("SELECT CAST(Ativo AS CHAR) FROM empresa_fiscal WHERE CodEmpresa = 31")), QStringLiteral("1"));
         QCOMPARE(admin({"fiscal", "desativar", "--empresa", "31"}).code, 0);
-        QCOMPARE(valor(QStringLiteral("SELECT Ativo FROM empresa_fiscal WHERE CodEmpresa = 31")), QStringLiteral("0"));
+        QCOMPARE(valor(QStringLiteral("SELECT CAST(Ativo AS CHAR) FROM empresa_fiscal WHERE CodEmpresa = 31")), QStringLiteral("0"));
 
         const QStringList produto{"produto", "criar", "--empresa", "31", "--descricao", "PAO DE QUEIJO",
                                   "--custo", "1", "--margem", "10", "--codigo-barras", "7891000100103",
