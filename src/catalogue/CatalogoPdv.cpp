@@ -53,6 +53,18 @@ std::shared_ptr<ListaPdv> ListaPdv::montar(ResultData dados, qint64 versao) {
     return lista;
 }
 
+namespace {
+
+// The company's catalogue counter, read on this connection.
+qint64 versaoDoCatalogo(Connection& c, int empresa, const QString& cnpj) {
+    Call versao(c, QStringLiteral("call SP_VersaoCatalogo(:CodEmpresa,:CodCnpj)"));
+    versao.setInt(QStringLiteral("CodEmpresa"), empresa).setString(QStringLiteral("CodCnpj"), cnpj);
+    const ResultData v = versao.open();
+    return v.rows.isEmpty() ? 0 : v.rows[0].value(0).toLongLong();
+}
+
+} // namespace
+
 // Lives in the catalogue's thread; owns its connection.
 class CatalogoTrabalho : public QObject {
     Q_OBJECT
@@ -75,21 +87,11 @@ public:
             if (!m_conn || m_destino != destino) {
                 m_conn = std::make_unique<Connection>(p.conexao);
                 m_conn->open();
-                Call login(*m_conn,
-                           QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
-                login.setString(QStringLiteral("Nome"), p.usuario)
-                    .setString(QStringLiteral("Senha"), p.senha)
-                    .setInt(QStringLiteral("CodEmpresa"), p.empresa)
-                    .setString(QStringLiteral("CodCnpj"), p.cnpj);
-                if (login.open().rows.isEmpty())
+                if (!entrarNaConexao(*m_conn, p.usuario, p.senha, p.empresa, p.cnpj))
                     throw DbError(QStringLiteral("O login não foi aceito."));
                 m_destino = destino;
             }
-            Call versao(*m_conn, QStringLiteral("call SP_VersaoCatalogo(:CodEmpresa,:CodCnpj)"));
-            versao.setInt(QStringLiteral("CodEmpresa"), p.empresa)
-                .setString(QStringLiteral("CodCnpj"), p.cnpj);
-            const ResultData v = versao.open();
-            const qint64 atual = v.rows.isEmpty() ? 0 : v.rows[0].value(0).toLongLong();
+            const qint64 atual = versaoDoCatalogo(*m_conn, p.empresa, p.cnpj);
             if (atual == p.versaoAtual) {
                 emit concluido(nullptr, p.geracao);
                 return;
@@ -187,11 +189,7 @@ void CatalogoPdv::atualizar() {
 bool CatalogoPdv::listaEstaAtual() const {
     if (!m_lista || !DM)
         return false;
-    Call versao(DM->Conn, QStringLiteral("call SP_VersaoCatalogo(:CodEmpresa,:CodCnpj)"));
-    versao.setInt(QStringLiteral("CodEmpresa"), DM->codEmpresa())
-        .setString(QStringLiteral("CodCnpj"), DM->cnpj());
-    const ResultData v = versao.open();
-    return !v.rows.isEmpty() && v.rows[0].value(0).toLongLong() == m_lista->versao;
+    return versaoDoCatalogo(DM->Conn, DM->codEmpresa(), DM->cnpj()) == m_lista->versao;
 }
 
 void CatalogoPdv::esquecer() {
