@@ -20,8 +20,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -31,15 +31,15 @@ struct Stats {
     double median = 0, p99 = 0;
 };
 
-Stats stats(std::vector<double> v)
-{
+Stats stats(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
+    const auto at = [&](double q) {
+        return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
+    };
     return {at(0.5), at(0.99)};
 }
 
-void print(const char* what, const Stats& s, size_t n)
-{
+void print(const char* what, const Stats& s, size_t n) {
     std::printf("%-46s median %8.1f us   p99 %8.1f us   (n=%zu)\n", what, s.median, s.p99, n);
 }
 
@@ -72,8 +72,8 @@ END)");
 enum class Resposta { Aceito, Invalido, Espera, Erro };
 
 // One login; `procedimento` is Sp_ConsultaLogin or bench_LoginAnterior.
-Resposta login(Connection& c, const QString& procedimento, const QString& nome, const QString& senha)
-{
+Resposta login(Connection& c, const QString& procedimento, const QString& nome,
+               const QString& senha) {
     const StandardShop& shop = StandardShop::instance();
     Call q(c, QStringLiteral("call %1(:Nome,:Senha,:CodEmpresa,:CodCnpj)").arg(procedimento));
     q.setString(QStringLiteral("Nome"), nome)
@@ -84,12 +84,11 @@ Resposta login(Connection& c, const QString& procedimento, const QString& nome, 
         return q.open().rows.isEmpty() ? Resposta::Invalido : Resposta::Aceito;
     } catch (const DbError& e) {
         return e.message().startsWith(QStringLiteral("Muitas tentativas")) ? Resposta::Espera
-                                                                             : Resposta::Erro;
+                                                                           : Resposta::Erro;
     }
 }
 
-double micros(const std::function<void()>& f)
-{
+double micros(const std::function<void()>& f) {
     QElapsedTimer t;
     t.start();
     f();
@@ -99,25 +98,27 @@ double micros(const std::function<void()>& f)
 // How many of the attempts were checked against the password: the answers "invalid" and the
 // failure that began a wait (the server checks it, then answers with the wait's message). The
 // latter is told from a refusal by the record.
-qlonglong verificadas(TestDatabase& db, const QString& nome)
-{
-    return db.adminValue(QStringLiteral("SELECT COUNT(*) FROM login_tentativa WHERE Nome = '%1' "
-                                        "AND Evento IN ('SENHA', 'BLOQUEIO')").arg(nome))
+qlonglong verificadas(TestDatabase& db, const QString& nome) {
+    return db
+        .adminValue(QStringLiteral("SELECT COUNT(*) FROM login_tentativa WHERE Nome = '%1' "
+                                   "AND Evento IN ('SENHA', 'BLOQUEIO')")
+                        .arg(nome))
         .toLongLong();
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& db = TestDatabase::instance();
     auto& shop = StandardShop::instance();
     db.createRoutine(QStringLiteral("bench_LoginAnterior"), kAnterior);
     const int palpitesN = argc > 1 ? std::max(10, atoi(argv[1])) : 2000;
     const int segundos = argc > 2 ? std::max(0, atoi(argv[2])) : argc > 1 ? 0 : 35;
-    std::printf("innodb_flush_log_at_trx_commit %s\n",
-                qPrintable(db.adminValue(QStringLiteral("SELECT @@innodb_flush_log_at_trx_commit")).toString()));
+    std::printf(
+        "innodb_flush_log_at_trx_commit %s\n",
+        qPrintable(
+            db.adminValue(QStringLiteral("SELECT @@innodb_flush_log_at_trx_commit")).toString()));
 
     Connection c(db.companyApp(shop.empresa));
     c.open();
@@ -144,7 +145,8 @@ int main(int argc, char** argv)
     const Stats sa = stats(antes), sd = stats(depois);
     print("right login, earlier lookup", sa, antes.size());
     print("right login, with the limit", sd, depois.size());
-    std::printf("  ratio with / earlier: median %.2f   p99 %.2f\n", sd.median / sa.median, sd.p99 / sa.p99);
+    std::printf("  ratio with / earlier: median %.2f   p99 %.2f\n", sd.median / sa.median,
+                sd.p99 / sa.p99);
 
     // A wrong password: a known name and an unknown one, in turn, each name below its lock-out;
     // the connection's own count is reset by a right login between names (not timed).
@@ -206,7 +208,8 @@ int main(int argc, char** argv)
     long tentativas = 0;
     std::vector<double> recusa;
     while (t.elapsed() < qint64(segundos) * 1000) {
-        recusa.push_back(micros([&] { login(c, sp, alvo, QStringLiteral("x%1").arg(tentativas)); }));
+        recusa.push_back(
+            micros([&] { login(c, sp, alvo, QStringLiteral("x%1").arg(tentativas)); }));
         ++tentativas;
     }
     const qlonglong checadasDepois = verificadas(db, alvo) - inicio;
