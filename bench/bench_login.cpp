@@ -1,10 +1,16 @@
-// Password guessing through the program's account, as anyone at a till could try it: 2,000 wrong
-// passwords for the manager on one connection, as fast as the server answers. Prints how many
-// were checked against the password and how many refused unchecked during the wait (target: at
-// most one checked guess per wait once the name is locked), the guesses' rate, and the right
-// login's time (median of 200) for another user before and after, which the limit must not slow.
-// Run: scripts/db start var/bench-mysql, then
-//   TILVAR_TEST_DBDIR=$PWD/var/bench-mysql build/bin/bench_login [GUESSES]
+// The limit on password guessing, measured on the program's account against the private server:
+//   - the right login through Sp_ConsultaLogin and through the lookup it replaced (the same
+//     statements without the count, kept here as bench_LoginAnterior), taken in turn;
+//   - a wrong password for a known and for an unknown name (under the lock-out), taken in turn;
+//   - GUESSES (2,000) wrong passwords at one name from one connection, through the earlier lookup
+//     and through the login as it is: how many were checked, and at what rate;
+//   - then guessing on for SECONDS past the first wait: checked attempts per wait (target <= 1);
+//     35 s (the first wait of 30 s and a little) by default, none when only GUESSES is given
+//     (the suite's short run);
+//   - a right login on another connection after all that (the guessing one is locked).
+// Run: ./test once (builds), then
+//   scripts/db start var/bench-mysql
+//   TILVAR_TEST_DBDIR=$PWD/var/bench-mysql build/bin/bench_login [GUESSES [SECONDS]]
 #include "data/Call.h"
 #include "data/DbError.h"
 #include "support/StandardShop.h"
@@ -15,79 +21,222 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
 
-const StandardShop& loja() { return StandardShop::instance(); }
+struct Stats {
+    double median = 0, p99 = 0;
+};
 
-// 1: logged in, 0: wrong password, -1: refused unchecked (the wait), -2: any other refusal.
-int entrar(Connection& c, const QString& nome, const QString& senha)
-{
-    Call q(c, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
+Stats stats(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double q) {
+        return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
+    };
+    return {at(0.5), at(0.99)};
+}
+
+void print(const char* what, const Stats& s, size_t n) {
+    std::printf("%-46s median %8.1f us   p99 %8.1f us   (n=%zu)\n", what, s.median, s.p99, n);
+}
+
+// The lookup as it was before guessing was limited: hash, one indexed read, the session.
+const QString kAnterior = QStringLiteral(R"(
+CREATE PROCEDURE bench_LoginAnterior(IN p_Nome VARCHAR(100), IN p_Senha VARCHAR(255),
+                                     IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_hash CHAR(64) CHARACTER SET ascii;
+    DECLARE v_usuario INT;
+    DECLARE v_gerente TINYINT;
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SET v_hash = fn_HashSenha(p_Senha);
+    SELECT MAX(u.Codigo), MAX(u.Gerente) INTO v_usuario, v_gerente
+      FROM usuario u
+     WHERE u.CodEmpresa = p_CodEmpresa
+       AND u.Nome = p_Nome COLLATE utf8mb4_nopad_bin
+       AND u.Senha = v_hash;
+    IF v_usuario IS NOT NULL THEN
+        CALL adm_RegistrarSessao(p_CodEmpresa, v_usuario, v_gerente);
+    END IF;
+    SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa, u.Caixa,
+           COALESCE(c.NomeCaixa, '') AS NomeCaixa
+      FROM usuario u
+      LEFT JOIN caixa c ON c.CaixaID = u.Caixa
+     WHERE u.Codigo = v_usuario;
+END)");
+
+enum class Resposta { Aceito, Invalido, Espera, Erro };
+
+// One login; `procedimento` is Sp_ConsultaLogin or bench_LoginAnterior.
+Resposta login(Connection& c, const QString& procedimento, const QString& nome,
+               const QString& senha) {
+    const StandardShop& shop = StandardShop::instance();
+    Call q(c, QStringLiteral("call %1(:Nome,:Senha,:CodEmpresa,:CodCnpj)").arg(procedimento));
     q.setString(QStringLiteral("Nome"), nome)
         .setString(QStringLiteral("Senha"), senha)
-        .setInt(QStringLiteral("CodEmpresa"), loja().empresa)
-        .setString(QStringLiteral("CodCnpj"), loja().cnpj);
+        .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+        .setString(QStringLiteral("CodCnpj"), shop.cnpj);
     try {
-        return q.open().rows.isEmpty() ? 0 : 1;
+        return q.open().rows.isEmpty() ? Resposta::Invalido : Resposta::Aceito;
     } catch (const DbError& e) {
-        if (e.message().startsWith(QStringLiteral("Muitas tentativas")))
-            return -1;
-        std::fprintf(stderr, "refused: %s\n", qPrintable(e.message()));
-        return -2;
+        return e.message().startsWith(QStringLiteral("Muitas tentativas")) ? Resposta::Espera
+                                                                           : Resposta::Erro;
     }
 }
 
-double loginCertoUs(Connection& c)
-{
-    std::vector<double> v;
-    for (int i = 0; i < 200; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (const int r = entrar(c, loja().operadorNome, loja().operadorSenha); r != 1)
-            qFatal("the cashier's right login was refused (%d, login %d)", r, i);
-        v.push_back(double(t.nsecsElapsed()) / 1000);
-    }
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+double micros(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1000.0;
+}
+
+// How many of the attempts were checked against the password: the answers "invalid" and the
+// failure that began a wait (the server checks it, then answers with the wait's message). The
+// latter is told from a refusal by the record.
+qlonglong verificadas(TestDatabase& db, const QString& nome) {
+    return db
+        .adminValue(QStringLiteral("SELECT COUNT(*) FROM login_tentativa WHERE Nome = '%1' "
+                                   "AND Evento IN ('SENHA', 'BLOQUEIO')")
+                        .arg(nome))
+        .toLongLong();
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int tentativas = argc > 1 ? std::max(10, atoi(argv[1])) : 2000;
-    auto dm = loja().makeDataModule();
-    Connection c(TestDatabase::instance().companyApp(loja().empresa));
-    c.open();
-    const double antes = loginCertoUs(c);
+    auto& db = TestDatabase::instance();
+    auto& shop = StandardShop::instance();
+    db.createRoutine(QStringLiteral("bench_LoginAnterior"), kAnterior);
+    const int palpitesN = argc > 1 ? std::max(10, atoi(argv[1])) : 2000;
+    const int segundos = argc > 2 ? std::max(0, atoi(argv[2])) : argc > 1 ? 0 : 35;
+    std::printf(
+        "innodb_flush_log_at_trx_commit %s\n",
+        qPrintable(
+            db.adminValue(QStringLiteral("SELECT @@innodb_flush_log_at_trx_commit")).toString()));
 
-    int conferidas = 0, recusadas = 0, outras = 0;
+    Connection c(db.companyApp(shop.empresa));
+    c.open();
+    const QString sp = QStringLiteral("Sp_ConsultaLogin");
+    const QString anterior = QStringLiteral("bench_LoginAnterior");
+
+    // The right login, before and after, in turn.
+    constexpr int kRuns = 300;
+    std::vector<double> antes, depois;
+    for (int i = 0; i < 20; ++i) { // warm both
+        login(c, anterior, shop.gerenteNome, shop.gerenteSenha);
+        login(c, sp, shop.gerenteNome, shop.gerenteSenha);
+    }
+    for (int i = 0; i < kRuns; ++i) {
+        antes.push_back(micros([&] {
+            if (login(c, anterior, shop.gerenteNome, shop.gerenteSenha) != Resposta::Aceito)
+                qFatal("earlier lookup refused the right password");
+        }));
+        depois.push_back(micros([&] {
+            if (login(c, sp, shop.gerenteNome, shop.gerenteSenha) != Resposta::Aceito)
+                qFatal("login refused the right password");
+        }));
+    }
+    const Stats sa = stats(antes), sd = stats(depois);
+    print("right login, earlier lookup", sa, antes.size());
+    print("right login, with the limit", sd, depois.size());
+    std::printf("  ratio with / earlier: median %.2f   p99 %.2f\n", sd.median / sa.median,
+                sd.p99 / sa.p99);
+
+    // A wrong password: a known name and an unknown one, in turn, each name below its lock-out;
+    // the connection's own count is reset by a right login between names (not timed).
+    std::vector<double> conhecido, desconhecido;
+    for (int n = 0; n < 60; ++n) {
+        const QString usuario = QStringLiteral("BENCH%1").arg(n);
+        db.createUser(shop.empresa, usuario, QStringLiteral("certa-%1").arg(n), false, 0);
+        const QString ninguem = QStringLiteral("NINGUEM%1").arg(n);
+        const auto errar = [&](const QString& nome, std::vector<double>& v) {
+            v.push_back(micros([&] {
+                if (login(c, sp, nome, QStringLiteral("errada")) != Resposta::Invalido)
+                    qFatal("unexpected answer to a wrong password");
+            }));
+        };
+        for (int i = 0; i < 2; ++i) { // each goes first as often as the other
+            if ((n + i) % 2 == 0) {
+                errar(usuario, conhecido);
+                errar(ninguem, desconhecido);
+            } else {
+                errar(ninguem, desconhecido);
+                errar(usuario, conhecido);
+            }
+        }
+        login(c, sp, shop.gerenteNome, shop.gerenteSenha);
+    }
+    const Stats sk = stats(conhecido), su = stats(desconhecido);
+    print("wrong password, known name", sk, conhecido.size());
+    print("wrong password, unknown name", su, desconhecido.size());
+    std::printf("  ratio unknown / known: median %.2f\n", su.median / sk.median);
+
+    // The guesses at one name from one connection.
+    const auto palpites = [&](const QString& procedimento, const QString& nome, int n) {
+        QElapsedTimer t;
+        t.start();
+        int recusas = 0;
+        for (int i = 0; i < n; ++i) {
+            const Resposta r = login(c, procedimento, nome, QStringLiteral("%1").arg(100000 + i));
+            if (r == Resposta::Aceito || r == Resposta::Erro)
+                qFatal("a guess was accepted or failed");
+            recusas += r == Resposta::Espera;
+        }
+        return std::pair{double(t.nsecsElapsed()) / 1e9, recusas};
+    };
+    const auto [tAnterior, rAnterior] = palpites(anterior, shop.gerenteNome, palpitesN);
+    std::printf("%d guesses, earlier lookup: %.2f s (%.0f checked/s, %d refused)\n", palpitesN,
+                tAnterior, palpitesN / tAnterior, rAnterior);
+    const QString alvo = QStringLiteral("BENCH0"); // a user of its own: the manager keeps working
+    const qlonglong antesAlvo = verificadas(db, alvo);
+    const auto [tLimite, rLimite] = palpites(sp, alvo, palpitesN);
+    const qlonglong checadas = verificadas(db, alvo) - antesAlvo;
+    std::printf("%d guesses, with the limit: %.2f s (%.0f attempts/s; %lld checked, %d refused "
+                "without a look at the password)\n",
+                palpitesN, tLimite, palpitesN / tLimite, checadas, rLimite);
+
+    // Guessing on past the first wait: how many attempts get their password checked.
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < tentativas; ++i) {
-        switch (entrar(c, loja().gerenteNome, QStringLiteral("palpite%1").arg(i))) {
-        case 1: qFatal("a guess logged in");
-        case 0: ++conferidas; break;
-        case -1: ++recusadas; break;
-        default: ++outras; break;
-        }
+    const qlonglong inicio = verificadas(db, alvo);
+    long tentativas = 0;
+    std::vector<double> recusa;
+    while (t.elapsed() < qint64(segundos) * 1000) {
+        recusa.push_back(
+            micros([&] { login(c, sp, alvo, QStringLiteral("x%1").arg(tentativas)); }));
+        ++tentativas;
     }
-    const double s = double(t.nsecsElapsed()) / 1e9;
-    std::printf("%d wrong passwords for the manager in %.2f s (%.0f a second): %d checked, %d "
-                "refused unchecked during the wait, %d otherwise refused\n",
-                tentativas, s, tentativas / s, conferidas, recusadas, outras);
-    std::printf("checked guesses: the first 5, then one per wait of 30 s doubling to 15 min, so "
-                "%d guesses take about %.1f hours (target: hours, not a second)\n",
-                tentativas, (30.0 * 31 + (tentativas - 10) * 900.0) / 3600);
+    const qlonglong checadasDepois = verificadas(db, alvo) - inicio;
+    if (segundos > 0) {
+        print("an attempt during a wait (refused)", stats(recusa), recusa.size());
+        std::printf("%d s of guessing after the lock-out: %ld attempts (%.0f/s), %lld checked "
+                    "(the first wait is 30 s: target <= 1 per wait)\n",
+                    segundos, tentativas, double(tentativas) / segundos, checadasDepois);
+    }
+
     // The guessing connection is locked for every name; another workstation logs in as before.
-    Connection outra(TestDatabase::instance().companyApp(loja().empresa));
+    Connection outra(db.companyApp(shop.empresa));
     outra.open();
-    const double depois = loginCertoUs(outra);
-    std::printf("right login of another user on another connection, median: %.0f us before the "
-                "guesses, %.0f us after\n",
-                antes, depois);
+    std::vector<double> depoisDosPalpites;
+    for (int i = 0; i < kRuns; ++i)
+        depoisDosPalpites.push_back(micros([&] {
+            if (login(outra, sp, shop.operadorNome, shop.operadorSenha) != Resposta::Aceito)
+                qFatal("the cashier's right login was refused on another connection");
+        }));
+    print("right login afterwards, another connection", stats(depoisDosPalpites),
+          depoisDosPalpites.size());
+
+    // What the guesses cost at this pace: 5 free, then one per wait (30 s doubling, 15 min).
+    double total = 0;
+    for (int falhas = 6; falhas < palpitesN; ++falhas)
+        total += std::min(900.0, 30.0 * double(1 << std::min(falhas - 6, 5)));
+    std::printf("%d guesses at one name need at least %.1f h of waits (was %.2f s)\n", palpitesN,
+                total / 3600, tAnterior);
     return 0;
 }

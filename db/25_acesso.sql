@@ -124,15 +124,11 @@ DROP PROCEDURE IF EXISTS SP_ConsultaBloqueiosAcesso //
 CREATE PROCEDURE SP_ConsultaBloqueiosAcesso(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
-    DECLARE v_usuario INT DEFAULT NULL;
+    DECLARE v_usuario INT DEFAULT fn_SessaoUsuario();
     DECLARE v_desde DATETIME(6) DEFAULT NULL;
     DECLARE v_agora DATETIME(6) DEFAULT SYSDATE(6);
     DECLARE v_bloqueios INT DEFAULT 0;
     CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
-    SELECT MAX(s.Usuario) INTO v_usuario
-      FROM sessao s
-     WHERE s.No = fn_No() AND s.Conexao = CONNECTION_ID()
-       AND s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> '';
     SELECT MAX(v.Momento) INTO v_desde FROM login_visita v WHERE v.Usuario = v_usuario;
     SELECT COUNT(*) INTO v_bloqueios
       FROM login_tentativa t

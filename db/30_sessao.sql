@@ -46,12 +46,13 @@ CREATE PROCEDURE Sp_ConsultaLogin(IN p_Nome VARCHAR(100), IN p_Senha VARCHAR(255
 BEGIN
     DECLARE v_fora TINYINT DEFAULT @@in_transaction;
     DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_no VARCHAR(100) CHARACTER SET ascii DEFAULT fn_No();
     DECLARE v_nome VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin DEFAULT COALESCE(p_Nome, '');
     DECLARE v_hash CHAR(64) CHARACTER SET ascii;
     DECLARE v_usuario INT;
     DECLARE v_gerente TINYINT;
     DECLARE v_agora DATETIME;
-    DECLARE v_falhas INT DEFAULT 0;
+    DECLARE v_falhas INT DEFAULT NULL;
     DECLARE v_ultima DATETIME DEFAULT NULL;
     DECLARE v_ate DATETIME DEFAULT NULL;
     DECLARE v_cfalhas INT DEFAULT NULL;
@@ -66,21 +67,23 @@ BEGIN
     IF v_fora THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O login não é aceito dentro de uma transação.';
     END IF;
-    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
-    SET v_hash = fn_HashSenha(p_Senha);
+    -- The name's count is locked before the password is looked at, so attempts at one name are
+    -- checked one at a time; where it has no row yet the gap is locked (repeatable read), and of
+    -- two first failures at once one is a deadlock's victim, rolled back without an answer.
+    SET TRANSACTION ISOLATION LEVEL REPEATABLE READ;
     START TRANSACTION;
     SET v_tx = 1;
-    INSERT INTO login_contagem (CodEmpresa, Nome) VALUES (p_CodEmpresa, v_nome)
-        ON DUPLICATE KEY UPDATE Falhas = Falhas;
-    SELECT c.Falhas, c.UltimaFalha, c.BloqueadoAte INTO v_falhas, v_ultima, v_ate
-      FROM login_contagem c
-     WHERE c.CodEmpresa = p_CodEmpresa AND c.Nome = v_nome
+    CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
+    SET v_hash = fn_HashSenha(p_Senha);
+    SELECT MAX(n.Falhas), MAX(n.UltimaFalha), MAX(n.BloqueadoAte) INTO v_falhas, v_ultima, v_ate
+      FROM login_contagem n
+     WHERE n.CodEmpresa = p_CodEmpresa AND n.Nome = v_nome
        FOR UPDATE;
-    SELECT MAX(c.Falhas), MAX(c.UltimaFalha), MAX(c.BloqueadoAte) INTO v_cfalhas, v_cultima, v_cate
-      FROM login_conexao c
-     WHERE c.No = fn_No() AND c.Conexao = CONNECTION_ID();
+    SELECT MAX(k.Falhas), MAX(k.UltimaFalha), MAX(k.BloqueadoAte) INTO v_cfalhas, v_cultima, v_cate
+      FROM login_conexao k
+     WHERE k.No = v_no AND k.Conexao = CONNECTION_ID();
     IF v_cultima IS NOT NULL AND v_cultima < adm_InicioNo() THEN
-        SET v_cfalhas = 0, v_cate = NULL;
+        SET v_cfalhas = 0, v_cate = NULL; -- left by another connection before the node restarted
     END IF;
     SET v_agora = SYSDATE(); -- once both rows are ours
     IF GREATEST(COALESCE(v_ate, v_agora), COALESCE(v_cate, v_agora)) > v_agora THEN
@@ -98,16 +101,16 @@ BEGIN
        AND u.Senha = v_hash;
     IF v_usuario IS NULL THEN
         -- In a row: a day without failures forgets the earlier ones.
-        SET v_falhas = IF(v_ultima < v_agora - INTERVAL 1 DAY, 0, v_falhas) + 1;
+        SET v_falhas = IF(v_ultima < v_agora - INTERVAL 1 DAY, 0, COALESCE(v_falhas, 0)) + 1;
         SET v_cfalhas = IF(v_cultima < v_agora - INTERVAL 1 DAY, 0, COALESCE(v_cfalhas, 0)) + 1;
         SET v_espera = GREATEST(adm_EsperaLogin(v_falhas), adm_EsperaLogin(v_cfalhas));
-        UPDATE login_contagem c
-           SET c.Falhas = v_falhas, c.UltimaFalha = v_agora,
-               c.BloqueadoAte = IF(adm_EsperaLogin(v_falhas) > 0,
-                                   v_agora + INTERVAL adm_EsperaLogin(v_falhas) SECOND, NULL)
-         WHERE c.CodEmpresa = p_CodEmpresa AND c.Nome = v_nome;
+        INSERT INTO login_contagem (CodEmpresa, Nome, Falhas, UltimaFalha, BloqueadoAte)
+        VALUES (p_CodEmpresa, v_nome, v_falhas, v_agora,
+                IF(adm_EsperaLogin(v_falhas) > 0, v_agora + INTERVAL adm_EsperaLogin(v_falhas) SECOND, NULL))
+        ON DUPLICATE KEY UPDATE Falhas = VALUES(Falhas), UltimaFalha = VALUES(UltimaFalha),
+                                BloqueadoAte = VALUES(BloqueadoAte);
         INSERT INTO login_conexao (No, Conexao, Falhas, UltimaFalha, BloqueadoAte)
-        VALUES (fn_No(), CONNECTION_ID(), v_cfalhas, v_agora,
+        VALUES (v_no, CONNECTION_ID(), v_cfalhas, v_agora,
                 IF(adm_EsperaLogin(v_cfalhas) > 0, v_agora + INTERVAL adm_EsperaLogin(v_cfalhas) SECOND, NULL))
         ON DUPLICATE KEY UPDATE Falhas = VALUES(Falhas), UltimaFalha = VALUES(UltimaFalha),
                                 BloqueadoAte = VALUES(BloqueadoAte);
@@ -119,12 +122,12 @@ BEGIN
                 SET MESSAGE_TEXT = 'Muitas tentativas inválidas. Aguarde alguns instantes e tente novamente.';
         END IF;
     ELSE
-        IF v_falhas <> 0 OR v_ate IS NOT NULL THEN
+        IF v_falhas <> 0 OR v_ate IS NOT NULL THEN -- a row there, with something to clear
             UPDATE login_contagem c SET c.Falhas = 0, c.BloqueadoAte = NULL
              WHERE c.CodEmpresa = p_CodEmpresa AND c.Nome = v_nome;
         END IF;
         IF v_cfalhas IS NOT NULL THEN
-            DELETE FROM login_conexao WHERE No = fn_No() AND Conexao = CONNECTION_ID();
+            DELETE FROM login_conexao WHERE No = v_no AND Conexao = CONNECTION_ID();
         END IF;
         CALL adm_RegistrarSessao(p_CodEmpresa, v_usuario, v_gerente);
         COMMIT;

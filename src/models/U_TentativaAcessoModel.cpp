@@ -16,8 +16,9 @@ bool TTentativaAcessoModel::Consultar() {
 bool TTentativaAcessoModel::ConsultarBloqueios() {
     Bloqueios = 0;
     return guardandoMotivo(Erro, [&] {
-        Call q = chamadaTenant(QStringLiteral("Call SP_ConsultaBloqueiosAcesso (:CodEmpresa,:CodCnpj)"),
-                               CodEmpresa, CodCnpj);
+        Call q =
+            chamadaTenant(QStringLiteral("Call SP_ConsultaBloqueiosAcesso (:CodEmpresa,:CodCnpj)"),
+                          CodEmpresa, CodCnpj);
         ResultSet r;
         q.openInto(r);
         if (!r.isEmpty())

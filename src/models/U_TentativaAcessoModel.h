@@ -5,11 +5,11 @@
 // The company's failed and refused logins, as the manager reads them.
 class TTentativaAcessoModel {
 public:
-    int Dias = 7;          // how many days back the list goes
+    int Dias = 7; // how many days back the list goes
     int CodEmpresa = 0;
     QString CodCnpj;
-    int Bloqueios = 0;     // lock-outs since the manager's previous visit (ConsultarBloqueios)
-    QString Erro;          // why the last call failed, in words the manager can read
+    int Bloqueios = 0; // lock-outs since the manager's previous visit (ConsultarBloqueios)
+    QString Erro;      // why the last call failed, in words the manager can read
 
     // The list of the last Dias days into DM->CdsTentativasAcesso, newest first.
     bool Consultar();

@@ -31,8 +31,7 @@ const QString kEspera =
 const QString kInvalido = QStringLiteral("Login ou senha inválido.");
 
 // Wrong passwords for `nome` on a connection of its own, until its wait begins.
-void bloquear(const QString& nome)
-{
+void bloquear(const QString& nome) {
     const StandardShop& shop = StandardShop::instance();
     Connection c(TestDatabase::instance().companyApp(shop.empresa));
     c.open();
@@ -44,8 +43,7 @@ void bloquear(const QString& nome)
     }
 }
 
-void passarEspera()
-{
+void passarEspera() {
     TestDatabase& db = TestDatabase::instance();
     db.adminExec(QStringLiteral("UPDATE login_contagem SET BloqueadoAte = NULL"));
     db.adminExec(QStringLiteral("UPDATE login_conexao SET BloqueadoAte = NULL"));
@@ -58,8 +56,7 @@ class TestAcesso : public QObject {
     std::unique_ptr<TDM> dm;
     int usuarios = 0;
 
-    QString novoUsuario(const QString& senha, bool gerente)
-    {
+    QString novoUsuario(const QString& senha, bool gerente) {
         const QString nome = QStringLiteral("ACESSO%1").arg(++usuarios);
         TestDatabase::instance().createUser(StandardShop::instance().empresa, nome, senha, gerente,
                                             gerente ? 0 : StandardShop::instance().caixaId);
@@ -67,22 +64,19 @@ class TestAcesso : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         dm = StandardShop::instance().makeDataModule();
         appConfig().servicos.atualizacao.clear();
         TFrmLogin::encerrarPrograma = [] {};
     }
-    void init()
-    {
+    void init() {
         usuariologado.clear();
         senhalogada.clear();
     }
 
     // Five wrong passwords are five "Login ou senha inválido."; the sixth begins the wait, in
     // which even the right one is refused; after the wait the right one logs in.
-    void janelaDeLoginDizParaAguardar()
-    {
+    void janelaDeLoginDizParaAguardar() {
         const QString senha = QStringLiteral("login-1");
         const QString nome = novoUsuario(senha, false);
         ScriptedDialogs dlg;
@@ -126,8 +120,7 @@ private slots:
     }
 
     // The supervisor's window: a locked manager's right password gives no authorisation.
-    void supervisorDizParaAguardar()
-    {
+    void supervisorDizParaAguardar() {
         const StandardShop& shop = StandardShop::instance();
         shop.loginAsCashier(*dm);
         const QString senha = QStringLiteral("supervisor-1");
@@ -152,8 +145,7 @@ private slots:
 
     // On opening the main window a manager hears how many lock-outs there were since the last
     // visit, once; a cashier hears nothing.
-    void gerenteOuveDosBloqueios()
-    {
+    void gerenteOuveDosBloqueios() {
         const StandardShop& shop = StandardShop::instance();
         const auto abrir = [](ScriptedDialogs& dlg) {
             TFrmPrincipal w;
@@ -198,8 +190,7 @@ private slots:
 
     // "Cadastros" > "Tentativas de Acesso": the manager's list of the last days; the cashier is
     // refused at the gate.
-    void listaDoGerente()
-    {
+    void listaDoGerente() {
         const StandardShop& shop = StandardShop::instance();
         {
             Connection c(TestDatabase::instance().companyApp(shop.empresa));
@@ -238,7 +229,8 @@ private slots:
                     continue;
                 QVERIFY(!m->index(r, 0).data().toString().isEmpty());
                 QVERIFY(!m->index(r, 4).data().toString().isEmpty());
-                curioso.append(m->index(r, 2).data().toString() + u'|' + m->index(r, 3).data().toString());
+                curioso.append(m->index(r, 2).data().toString() + u'|' +
+                               m->index(r, 3).data().toString());
             }
             total = j->LblTotal->text();
             j->EdtDias->setValue(1);
@@ -250,14 +242,15 @@ private slots:
         olhar.stop();
         QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         QVERIFY(FrmTentativasAcesso == nullptr);
-        QCOMPARE(titulos, (QStringList{"Data/Hora", "Usuário", "Cadastrado", "Ocorrência", "Estação",
-                                       "Conexão"}));
-        QCOMPARE(curioso, (QStringList{"NÃO|Recusada durante o bloqueio",
-                                       "NÃO|Senha inválida: bloqueado por 30 s",
-                                       "NÃO|Senha inválida", "NÃO|Senha inválida",
-                                       "NÃO|Senha inválida", "NÃO|Senha inválida",
-                                       "NÃO|Senha inválida"}));
-        QVERIFY2(total.endsWith(QStringLiteral("tentativa(s) inválida(s) no período.")), qPrintable(total));
+        QCOMPARE(titulos, (QStringList{"Data/Hora", "Usuário", "Cadastrado", "Ocorrência",
+                                       "Estação", "Conexão"}));
+        QCOMPARE(curioso,
+                 (QStringList{"NÃO|Recusada durante o bloqueio",
+                              "NÃO|Senha inválida: bloqueado por 30 s", "NÃO|Senha inválida",
+                              "NÃO|Senha inválida", "NÃO|Senha inválida", "NÃO|Senha inválida",
+                              "NÃO|Senha inválida"}));
+        QVERIFY2(total.endsWith(QStringLiteral("tentativa(s) inválida(s) no período.")),
+                 qPrintable(total));
         passarEspera();
     }
 };

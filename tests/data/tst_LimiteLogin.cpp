@@ -24,8 +24,7 @@ class TestLimiteLogin : public QObject {
     TestDatabase* db = nullptr;
     int usuarios = 0;
 
-    std::unique_ptr<Connection> estacao()
-    {
+    std::unique_ptr<Connection> estacao() {
         auto c = std::make_unique<Connection>(db->companyApp(StandardShop::instance().empresa));
         c->open();
         return c;
@@ -33,8 +32,7 @@ class TestLimiteLogin : public QObject {
 
     // One login: "ok" (the user's row, with the stored hash), "inv" (no row), "esp" (refused
     // with the wait's message, no result at all) or the server's other refusal.
-    QString tentar(Connection& c, const QString& nome, const QString& senha)
-    {
+    QString tentar(Connection& c, const QString& nome, const QString& senha) {
         const StandardShop& shop = StandardShop::instance();
         Call q(c, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
         q.setString(QStringLiteral("Nome"), nome)
@@ -60,57 +58,52 @@ class TestLimiteLogin : public QObject {
     }
 
     // The waits now running (by name and by connection) end.
-    void passarEspera()
-    {
-        db->adminExec(QStringLiteral(
-            "UPDATE login_contagem SET BloqueadoAte = SYSDATE() - INTERVAL 1 SECOND "
-            "WHERE BloqueadoAte IS NOT NULL"));
-        db->adminExec(QStringLiteral(
-            "UPDATE login_conexao SET BloqueadoAte = SYSDATE() - INTERVAL 1 SECOND "
-            "WHERE BloqueadoAte IS NOT NULL"));
+    void passarEspera() {
+        db->adminExec(
+            QStringLiteral("UPDATE login_contagem SET BloqueadoAte = SYSDATE() - INTERVAL 1 SECOND "
+                           "WHERE BloqueadoAte IS NOT NULL"));
+        db->adminExec(
+            QStringLiteral("UPDATE login_conexao SET BloqueadoAte = SYSDATE() - INTERVAL 1 SECOND "
+                           "WHERE BloqueadoAte IS NOT NULL"));
     }
 
-    QString nomeSql(const QString& nome) const
-    {
+    QString nomeSql(const QString& nome) const {
         return QStringLiteral("CONVERT(X'%1' USING utf8mb4)")
             .arg(QString::fromLatin1(nome.toUtf8().toHex()));
     }
 
     // The events recorded for a name, oldest first, space separated.
-    QString eventos(const QString& nome)
-    {
-        return db->adminValue(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(Evento ORDER BY TentativaID "
-                                             "SEPARATOR ' '), '') FROM login_tentativa WHERE Nome = %1")
-                                  .arg(nomeSql(nome)))
+    QString eventos(const QString& nome) {
+        return db
+            ->adminValue(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(Evento ORDER BY TentativaID "
+                                        "SEPARATOR ' '), '') FROM login_tentativa WHERE Nome = %1")
+                             .arg(nomeSql(nome)))
             .toString();
     }
 
     // Seconds of the name's wait now set (0: none).
-    int espera(const QString& nome)
-    {
-        return db->adminValue(QStringLiteral("SELECT COALESCE(MAX(TIMESTAMPDIFF(SECOND, UltimaFalha, "
-                                             "BloqueadoAte)), 0) FROM login_contagem WHERE Nome = %1")
-                                  .arg(nomeSql(nome)))
+    int espera(const QString& nome) {
+        return db
+            ->adminValue(QStringLiteral("SELECT COALESCE(MAX(TIMESTAMPDIFF(SECOND, UltimaFalha, "
+                                        "BloqueadoAte)), 0) FROM login_contagem WHERE Nome = %1")
+                             .arg(nomeSql(nome)))
             .toInt();
     }
 
     // A manager of the shop of its own, so that each case starts from no failures.
-    QString novoGerente(const QString& senha)
-    {
+    QString novoGerente(const QString& senha) {
         const QString nome = QStringLiteral("GERENTE%1").arg(++usuarios);
         db->createUser(StandardShop::instance().empresa, nome, senha, true, 0);
         return nome;
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         db = &TestDatabase::instance();
         StandardShop::instance();
     }
 
-    void limite_data()
-    {
+    void limite_data() {
         QTest::addColumn<bool>("conhecido");
         QTest::addColumn<QString>("passos");    // A-/B-/C-: wrong password on connection A/B/C;
                                                 // A+: the right one; X-: a new unknown name on A;
@@ -119,47 +112,50 @@ private slots:
         QTest::addColumn<QString>("registro");  // the name's recorded events ("": not checked)
         QTest::addColumn<int>("espera");        // the name's wait at the end (s)
 
-        QTest::newRow("5 erradas, a certa aceita")
-            << true << "A- A- A- A- A- A+" << "inv inv inv inv inv ok"
-            << "SENHA SENHA SENHA SENHA SENHA" << 0;
+        QTest::newRow("5 erradas, a certa aceita") << true << "A- A- A- A- A- A+"
+                                                   << "inv inv inv inv inv ok"
+                                                   << "SENHA SENHA SENHA SENHA SENHA" << 0;
         QTest::newRow("6 erradas, a certa recusada na espera")
-            << true << "A- A- A- A- A- A- A+ A+" << "inv inv inv inv inv esp esp esp"
+            << true << "A- A- A- A- A- A- A+ A+"
+            << "inv inv inv inv inv esp esp esp"
             << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA RECUSA" << 30;
         QTest::newRow("a certa depois da espera zera a contagem")
             << true << "A- A- A- A- A- A- ~ A+ A- A- A- A- A- A+"
             << "inv inv inv inv inv esp ok inv inv inv inv inv ok" << QString() << 0;
         QTest::newRow("errada depois da espera dobra a espera")
-            << true << "A- A- A- A- A- A- ~ A- A+" << "inv inv inv inv inv esp esp esp"
+            << true << "A- A- A- A- A- A- ~ A- A+"
+            << "inv inv inv inv inv esp esp esp"
             << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO BLOQUEIO RECUSA" << 60;
         QTest::newRow("a espera dobra até 15 min")
             << true << "A- A- A- A- A- A- ~ A- ~ A- ~ A- ~ A- ~ A- ~ A-"
             << "inv inv inv inv inv esp esp esp esp esp esp esp" << QString() << 900;
-        QTest::newRow("nome conhecido")
-            << true << "A- A- A- A- A- A- A-" << "inv inv inv inv inv esp esp"
-            << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA" << 30;
+        QTest::newRow("nome conhecido") << true << "A- A- A- A- A- A- A-"
+                                        << "inv inv inv inv inv esp esp"
+                                        << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA" << 30;
         QTest::newRow("nome desconhecido: as mesmas respostas")
-            << false << "A- A- A- A- A- A- A-" << "inv inv inv inv inv esp esp"
+            << false << "A- A- A- A- A- A- A-"
+            << "inv inv inv inv inv esp esp"
             << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA" << 30;
         QTest::newRow("duas conexões, uma contagem")
-            << true << "A- B- A- B- A- B- A+ B+" << "inv inv inv inv inv esp esp esp"
+            << true << "A- B- A- B- A- B- A+ B+"
+            << "inv inv inv inv inv esp esp esp"
             << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA RECUSA" << 30;
         QTest::newRow("falhas de um dia antes esquecidas")
-            << true << "A- A- A- A- A- d A- A- A+" << "inv inv inv inv inv inv inv ok"
-            << QString() << 0;
-        QTest::newRow("uma conexão tentando muitos nomes")
-            << true << "X- X- X- X- X- X- A+ C+" << "inv inv inv inv inv esp esp ok"
-            << "RECUSA" << 0;
+            << true << "A- A- A- A- A- d A- A- A+"
+            << "inv inv inv inv inv inv inv ok" << QString() << 0;
+        QTest::newRow("uma conexão tentando muitos nomes") << true << "X- X- X- X- X- X- A+ C+"
+                                                           << "inv inv inv inv inv esp esp ok"
+                                                           << "RECUSA" << 0;
     }
-    void limite()
-    {
+    void limite() {
         QFETCH(bool, conhecido);
         QFETCH(QString, passos);
         QFETCH(QString, respostas);
         QFETCH(QString, registro);
         QFETCH(int, espera);
         const QString senha = QStringLiteral("certa-%1").arg(usuarios + 1);
-        const QString nome = conhecido ? novoGerente(senha)
-                                       : QStringLiteral("NINGUEM%1").arg(++usuarios);
+        const QString nome =
+            conhecido ? novoGerente(senha) : QStringLiteral("NINGUEM%1").arg(++usuarios);
         std::map<QChar, std::unique_ptr<Connection>> conexoes;
         QStringList obtidas;
         for (const QString& passo : passos.split(u' ')) {
@@ -168,8 +164,10 @@ private slots:
                 continue;
             }
             if (passo == u"d") {
-                db->adminExec(QStringLiteral("UPDATE login_contagem SET UltimaFalha = UltimaFalha - "
-                                             "INTERVAL 2 DAY WHERE Nome = %1").arg(nomeSql(nome)));
+                db->adminExec(
+                    QStringLiteral("UPDATE login_contagem SET UltimaFalha = UltimaFalha - "
+                                   "INTERVAL 2 DAY WHERE Nome = %1")
+                        .arg(nomeSql(nome)));
                 db->adminExec(QStringLiteral("UPDATE login_conexao SET UltimaFalha = UltimaFalha - "
                                              "INTERVAL 2 DAY"));
                 continue;
@@ -178,8 +176,10 @@ private slots:
             auto& c = conexoes[letra];
             if (!c)
                 c = estacao();
-            const QString quem = passo.at(0) == u'X' ? QStringLiteral("NINGUEM%1").arg(++usuarios) : nome;
-            obtidas.append(tentar(*c, quem, passo.endsWith(u'+') ? senha : QStringLiteral("errada")));
+            const QString quem =
+                passo.at(0) == u'X' ? QStringLiteral("NINGUEM%1").arg(++usuarios) : nome;
+            obtidas.append(
+                tentar(*c, quem, passo.endsWith(u'+') ? senha : QStringLiteral("errada")));
         }
         QCOMPARE(obtidas.join(u' '), respostas);
         if (!registro.isNull())
@@ -189,8 +189,7 @@ private slots:
 
     // The supervisor's authorisation at the till is the same login: a locked manager's right
     // password gives no consent, and the till stays its cashier's.
-    void supervisorDepoisDoBloqueio()
-    {
+    void supervisorDepoisDoBloqueio() {
         const StandardShop& shop = StandardShop::instance();
         const QString nome = novoGerente(QStringLiteral("supervisor-1"));
         auto outra = estacao();
@@ -200,8 +199,9 @@ private slots:
         QCOMPARE(tentar(*caixa, shop.operadorNome, shop.operadorSenha), QStringLiteral("ok"));
         QCOMPARE(tentar(*caixa, nome, QStringLiteral("supervisor-1")), QStringLiteral("esp"));
         try {
-            Call(*caixa, QStringLiteral("Call Sp_InserirSangria (:Data,:Valor,:Motivo,:Operador,:Caixa,"
-                                        ":CodEmpresa,:CodCnpj)"))
+            Call(*caixa,
+                 QStringLiteral("Call Sp_InserirSangria (:Data,:Valor,:Motivo,:Operador,:Caixa,"
+                                ":CodEmpresa,:CodCnpj)"))
                 .setDateTime(QStringLiteral("Data"), TDateTime::now())
                 .setDouble(QStringLiteral("Valor"), 1)
                 .setString(QStringLiteral("Motivo"), QStringLiteral("TESTE"))
@@ -215,7 +215,8 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("Operação não autorizada pelo supervisor."));
         }
         Call lista(*caixa, QStringLiteral("Call SP_ConsultarUsuario (:CodEmpresa,:CodCnpj)"));
-        lista.setInt(QStringLiteral("CodEmpresa"), shop.empresa).setString(QStringLiteral("CodCnpj"), shop.cnpj);
+        lista.setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+            .setString(QStringLiteral("CodCnpj"), shop.cnpj);
         try {
             lista.open();
             QFAIL("the till acted as the manager");
@@ -225,18 +226,19 @@ private slots:
     }
 
     // What a client could do to its own session does not undo the count or shorten the wait.
-    void sessaoNaoDesfazAContagem_data()
-    {
+    void sessaoNaoDesfazAContagem_data() {
         QTest::addColumn<QString>("antes");
         QTest::addColumn<QString>("depois");
         QTest::newRow("relógio da sessão adiantado")
-            << "SET timestamp = UNIX_TIMESTAMP(SYSDATE()) + 86400" << "SET timestamp = DEFAULT";
+            << "SET timestamp = UNIX_TIMESTAMP(SYSDATE()) + 86400"
+            << "SET timestamp = DEFAULT";
         QTest::newRow("isolamento sem bloqueio de intervalo")
-            << "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED" << "";
-        QTest::newRow("sem autocommit") << "SET autocommit = 0" << "ROLLBACK";
+            << "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"
+            << "";
+        QTest::newRow("sem autocommit") << "SET autocommit = 0"
+                                        << "ROLLBACK";
     }
-    void sessaoNaoDesfazAContagem()
-    {
+    void sessaoNaoDesfazAContagem() {
         QFETCH(QString, antes);
         QFETCH(QString, depois);
         const QString senha = QStringLiteral("sessao-1");
@@ -254,8 +256,7 @@ private slots:
     }
 
     // Inside the caller's own transaction a rollback would take the count back: refused.
-    void dentroDeUmaTransacaoRecusado()
-    {
+    void dentroDeUmaTransacaoRecusado() {
         const StandardShop& shop = StandardShop::instance();
         auto c = estacao();
         c->execute(QStringLiteral("START TRANSACTION"));
@@ -268,14 +269,15 @@ private slots:
 
     // The manager's list: each failure, lock-out and refusal with the name, whether it is a user,
     // the workstation and its connection; the count of lock-outs since the manager's last visit.
-    void registroParaOGerente()
-    {
+    void registroParaOGerente() {
         const StandardShop& shop = StandardShop::instance();
         auto gerente = estacao();
         QCOMPARE(tentar(*gerente, shop.gerenteNome, shop.gerenteSenha), QStringLiteral("ok"));
         const auto bloqueios = [&] {
-            Call q(*gerente, QStringLiteral("Call SP_ConsultaBloqueiosAcesso (:CodEmpresa,:CodCnpj)"));
-            q.setInt(QStringLiteral("CodEmpresa"), shop.empresa).setString(QStringLiteral("CodCnpj"), shop.cnpj);
+            Call q(*gerente,
+                   QStringLiteral("Call SP_ConsultaBloqueiosAcesso (:CodEmpresa,:CodCnpj)"));
+            q.setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+                .setString(QStringLiteral("CodCnpj"), shop.cnpj);
             ResultSet r;
             q.openInto(r);
             return r.field(QStringLiteral("Bloqueios")).asInteger();
@@ -292,8 +294,10 @@ private slots:
         QCOMPARE(bloqueios(), 1);
         QCOMPARE(bloqueios(), 0);
 
-        Call q(*gerente, QStringLiteral("Call SP_ConsultaTentativasAcesso (:Dias,:CodEmpresa,:CodCnpj)"));
-        q.setInt(QStringLiteral("Dias"), 1).setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+        Call q(*gerente,
+               QStringLiteral("Call SP_ConsultaTentativasAcesso (:Dias,:CodEmpresa,:CodCnpj)"));
+        q.setInt(QStringLiteral("Dias"), 1)
+            .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
             .setString(QStringLiteral("CodCnpj"), shop.cnpj);
         ResultSet lista;
         q.openInto(lista);
@@ -327,7 +331,8 @@ private slots:
              {QStringLiteral("Call SP_ConsultaTentativasAcesso (:Dias,:CodEmpresa,:CodCnpj)"),
               QStringLiteral("Call SP_ConsultaBloqueiosAcesso (:CodEmpresa,:CodCnpj)")}) {
             Call c(*caixa, chamada);
-            c.setInt(QStringLiteral("CodEmpresa"), shop.empresa).setString(QStringLiteral("CodCnpj"), shop.cnpj);
+            c.setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+                .setString(QStringLiteral("CodCnpj"), shop.cnpj);
             QVERIFY_THROWS_EXCEPTION(DbError, c.open());
         }
     }
