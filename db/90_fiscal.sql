@@ -1,6 +1,7 @@
 -- Fiscal receipts (NFC-e, modelo 65): the company's fiscal data, each register's series and its
 -- numbers, every note with its XML, status and protocol, and the products' fiscal checks.
--- Note status: 'pendente' (number taken, not yet answered), 'autorizada', 'rejeitada'.
+-- Note status: 'pendente' (number taken, not yet answered), 'autorizada', 'rejeitada',
+-- 'contingencia' (issued offline, waiting to be sent), 'cancelada', 'inutilizada' (number voided).
 -- The CSC (the QR code's secret) is written here and read only by SP_QrCodeNFCe.
 
 SET NAMES utf8mb4;
@@ -68,10 +69,16 @@ CREATE TABLE IF NOT EXISTS nfce (
     UNIQUE KEY uk_nfce_chave (Chave),
     KEY ix_nfce_pedido (CodEmpresa, CodPedido),
     KEY ix_nfce_estatus (CodEmpresa, Estatus, DataEmissao),
-    CONSTRAINT ck_nfce_estatus CHECK (Estatus IN ('pendente', 'autorizada', 'rejeitada')),
+    CONSTRAINT ck_nfce_estatus CHECK (Estatus IN ('pendente', 'autorizada', 'rejeitada',
+                                                  'contingencia', 'cancelada', 'inutilizada')),
     CONSTRAINT fk_nfce_pedido FOREIGN KEY (CodPedido) REFERENCES pedido_venda (Codigo),
     CONSTRAINT fk_nfce_caixa FOREIGN KEY (CodEmpresa, CaixaID) REFERENCES caixa (CodEmpresa, CaixaID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Databases made before the offline and cancelled states.
+ALTER TABLE nfce DROP CONSTRAINT IF EXISTS ck_nfce_estatus;
+ALTER TABLE nfce ADD CONSTRAINT ck_nfce_estatus
+    CHECK (Estatus IN ('pendente', 'autorizada', 'rejeitada', 'contingencia', 'cancelada', 'inutilizada'));
 
 -- The product's origin of goods (NFC-e orig, 0 = national).
 ALTER TABLE produto ADD COLUMN IF NOT EXISTS Origem TINYINT NOT NULL DEFAULT 0;
