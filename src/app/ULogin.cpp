@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "app/U_Principal.h"
 #include "catalogue/CatalogoPdv.h"
+#include "controllers/EnviadorNFCe.h"
 #include "controllers/UEmpresaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
@@ -289,6 +290,8 @@ void TFrmLogin::Acessar()
     manterLoginNaReconexao(*DM);
     avisarCertificado();
     CatalogoPdv::instancia().atualizar(); // the product list, read in the background meanwhile
+    if (NFCeVenda::ativa()) // notes issued offline are sent in the background
+        EnviadorNFCe::daEstacao().iniciar(EnviadorNFCe::daSessao());
     hide();
     FrmPrincipal = new TFrmPrincipal(this);
     struct Release {

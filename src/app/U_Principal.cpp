@@ -112,6 +112,11 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
     Status = new QStatusBar(this);
     Status->setObjectName(QStringLiteral("Status"));
     Status->setSizeGripEnabled(false);
+    LblNFCe = new QLabel(Status);
+    LblNFCe->setObjectName(QStringLiteral("LblNFCe"));
+    LblNFCe->setVisible(false);
+    Status->addPermanentWidget(LblNFCe);
+    ligarNFCe();
 
     auto* principalLayout = new QVBoxLayout(pnPrincipal);
     principalLayout->addWidget(pnMenu);
@@ -201,7 +206,13 @@ void TFrmPrincipal::showEvent(QShowEvent* e)
         m_baseCaption = windowTitle();
         setWindowTitle(m_baseCaption + QStringLiteral(" Versão: ") + versao());
         // Once shown: a manager hears of the lock-outs since the previous visit.
-        QTimer::singleShot(0, this, [this] { runGuarded(this, [this] { AvisarBloqueios(); }); });
+        QTimer::singleShot(0, this, [this] {
+            runGuarded(this, [this] { AvisarBloqueios(); });
+            runGuarded(this, [this] {
+                AtualizarNFCe();
+                AvisarNFCe();
+            });
+        });
     }
 }
 

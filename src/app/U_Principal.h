@@ -26,6 +26,16 @@ public:
     // previous visit; run once the window is first shown.
     void AvisarBloqueios();
 
+    // The status bar's NFC-e line: notes issued in contingency still waiting to be sent and the
+    // oldest one's age; red for a manager once that age nears the state's deadline ([Fiscal]
+    // PrazoContingencia, hours). Read from the server.
+    void AtualizarNFCe();
+    // The same from the background sender's round (age in seconds, -1: none).
+    void MostrarNFCe(int pendentes, qint64 idadeSegundos, int rejeitadas);
+    // At a manager's visit: the contingency notes the state rejected, each with its reason and
+    // the way out, and a note nearing the deadline.
+    void AvisarNFCe();
+
     QMenuBar* MainMenu1 = nullptr;
     QToolButton* BtnFornecedor = nullptr;
     QToolButton* BtnProdutos = nullptr;
@@ -37,6 +47,7 @@ public:
     QToolButton* BtnSair = nullptr;
     QStatusBar* Status = nullptr;
     QLabel* Image1 = nullptr;
+    QLabel* LblNFCe = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -65,6 +76,10 @@ private:
     void CaixaFechamento();
     void ContasPagar();
     void ContasReceber();
+
+    bool gerente() const;
+    void ligarNFCe(); // the sender's rounds update the NFC-e line
+    bool m_nfcePerto = false; // the oldest pending note nears the deadline
 
     QString m_baseCaption;
 };

@@ -1,6 +1,8 @@
 #include "controllers/UNFCeController.h"
 
+#include "controllers/ContingenciaNFCe.h"
 #include "controllers/Tenant.h"
+#include "controllers/TransmissaoNFCe.h"
 #include "data/ResultSet.h"
 #include "fiscal/Assinador.h"
 #include "fiscal/ChaveAcesso.h"
@@ -53,6 +55,8 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
     QElapsedTimer relogio;
     relogio.start();
     stampTenant(*m_model);
+    if (ContingenciaNFCe::ativa())
+        return EmitirContingencia(pedido, cpf); // the state is known to be out: no wait
     TNFCeModel::Reserva reserva;
     try {
         if (!m_model->Reservar(pedido, nfce::novoCnf(), cpf, &reserva))
@@ -69,6 +73,11 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
         r.xml = XmlAutorizado(pedido);
         return r;
     }
+    if (reserva.estatus == QLatin1String("contingencia") ||
+        (reserva.estatus == QLatin1String("pendente") && !reserva.chave.isEmpty()))
+        // Issued offline already (the same note), or a note that may have reached the state:
+        // never sent again blindly, the sender asks the state about it; the sale goes offline.
+        return EmitirContingencia(pedido, cpf);
 
     QByteArray assinada;
     try {
@@ -112,14 +121,14 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
                                    std::max(1, appConfig().fiscal.tempoLimite));
         const nfce::RespostaSefaz resposta = cliente.autorizar(urls.autorizacao, assinada, reserva.nota);
         tempos.total = relogio.nsecsElapsed() / 1000;
-        if (!resposta.respondeu) {
-            r.situacao = Situacao::Pendente;
-            r.mensagem = QStringLiteral("A NFC-e não foi autorizada: %1\nA venda está gravada e a "
-                                        "nota ficou pendente de envio.").arg(resposta.erro);
-            return r;
+        const int cStat = resposta.cStatFinal();
+        const QString motivo = resposta.motivoFinal();
+        if (!resposta.respondeu || cStat == 108 || cStat == 109) {
+            // No answer or paused: this note keeps its number (the sender asks the state about
+            // it later) and the sale is issued offline now.
+            ContingenciaNFCe::entrar();
+            return EmitirContingencia(pedido, cpf);
         }
-        const int cStat = resposta.protNFe.isEmpty() ? resposta.cStat : resposta.cStatNota;
-        const QString motivo = resposta.protNFe.isEmpty() ? resposta.motivo : resposta.motivoNota;
         if (cStat == 100 || cStat == 150) {
             r.xml = nfce::montarNfeProc(assinada, resposta.protNFe);
             m_model->Retorno(reserva.nota, cStat, motivo, resposta.protocolo, resposta.recebimento, r.xml);
@@ -127,8 +136,17 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
             return r;
         }
         if (cStat == 204) {
-            // Already authorised under this key (an earlier answer was lost): the note stays
-            // pending until its protocol is read back.
+            // Already authorised under this key (an earlier answer was lost): its protocol is
+            // read back by the key.
+            const nfce::RespostaSefaz c =
+                TransmissaoNFCe::consultar(cliente, urls, r.chave, nota.ambiente);
+            if (TransmissaoNFCe::autorizadaNaConsulta(c)) {
+                r.xml = nfce::montarNfeProc(assinada, c.protNFe);
+                m_model->Retorno(reserva.nota, c.cStatNota, c.motivoNota, c.protocolo, c.recebimento,
+                                 r.xml);
+                r.situacao = Situacao::Autorizada;
+                return r;
+            }
             r.situacao = Situacao::Pendente;
             r.mensagem = QStringLiteral("A SEFAZ informa que esta NFC-e já foi autorizada (%1). "
                                         "A nota ficou pendente até a consulta do protocolo.").arg(motivo);
@@ -146,6 +164,86 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
     return r;
 }
 
+TNFCeController::Resultado TNFCeController::EmitirContingencia(int pedido, const QString& cpf) {
+    Resultado r;
+    TNFCeModel::Reserva reserva;
+    QByteArray assinada;
+    try {
+        const QDateTime inicio = ContingenciaNFCe::inicio().isValid() ? ContingenciaNFCe::inicio()
+                                                                      : QDateTime::currentDateTime();
+        if (!m_model->Contingencia(pedido, nfce::novoCnf(), cpf, inicio, &reserva))
+            return r; // SemFiscal
+        r.nota = reserva.nota;
+        r.chave = reserva.chave;
+        if (reserva.estatus == QLatin1String("autorizada")) {
+            r.situacao = Situacao::Autorizada;
+            r.xml = XmlAutorizado(pedido);
+            return r;
+        }
+        if (!reserva.chave.isEmpty()) {
+            // Issued offline before (a repeated call): the note as it was stored.
+            r.xml = XmlParaImprimir(pedido);
+            if (!r.xml.isEmpty()) {
+                r.situacao = Situacao::Contingencia;
+                return r;
+            }
+        }
+        const nfce::Certificado& certificado = certificadoDaEstacao();
+        nfce::Nota nota = m_model->ConsultaVenda(reserva.nota);
+        nota.dhCont = reserva.dhCont;
+        nota.xJust = ContingenciaNFCe::kJustificativa;
+        nfce::NotaMontada m = nfce::montarNFCe(nota, versaoPrograma());
+        r.chave = m.chave;
+        const nfce::Enderecos urls = nfce::enderecos(nota.emitente.uf, nota.ambiente, appConfig());
+        if (urls.qrCode.isEmpty() || urls.urlChave.isEmpty())
+            throw nfce::XmlError("Endereços da SEFAZ desta UF não configurados ([Fiscal] Url...).");
+        // Offline QR code: it carries the signature's digest, so the note is signed first
+        // (infNFeSupl lies outside the signed part).
+        nfce::assinar(m.doc.get(), certificado);
+        const QString dados = nfce::dadosQrCodeOffline(m.doc.get());
+        nfce::acrescentarQrCode(
+            m.doc.get(), nfce::urlQrCode(urls.qrCode, m_model->QrCode(reserva.nota, m.chave, dados)),
+            urls.urlChave);
+        assinada = nfce::serializar(m.doc.get());
+        const QString esquemas = appConfig().fiscal.esquemas;
+        if (!esquemas.trimmed().isEmpty()) {
+            const QStringList erros =
+                nfce::validarEsquema(assinada, QDir(esquemas).filePath(QStringLiteral("nfe_v4.00.xsd")));
+            if (!erros.isEmpty()) {
+                m_model->Gravar(reserva.nota, assinada);
+                m_model->Retorno(reserva.nota, 0, QStringLiteral("Falha de esquema: ") + erros.first(),
+                                 {}, {}, {});
+                r.situacao = Situacao::Rejeitada;
+                r.mensagem = QStringLiteral("A NFC-e de contingência não passou na validação do "
+                                            "esquema:\n%1").arg(erros.mid(0, 3).join(QLatin1Char('\n')));
+                return r;
+            }
+        }
+        m_model->Gravar(reserva.nota, assinada);
+        r.xml = assinada;
+        r.situacao = Situacao::Contingencia;
+    } catch (const std::exception& e) {
+        r.situacao = Situacao::Erro;
+        r.mensagem = QStringLiteral("Não foi possível emitir a NFC-e em contingência: %1\nA venda "
+                                    "está gravada.").arg(QString::fromUtf8(e.what()));
+    }
+    return r;
+}
+
+QByteArray TNFCeController::XmlParaImprimir(int pedido) {
+    stampTenant(*m_model);
+    try {
+        ResultSet nota;
+        m_model->NFCeDaVenda(pedido, nota);
+        const QString estatus = nota.isEmpty() ? QString() : nota.field(QStringLiteral("Estatus")).asString();
+        if (estatus != QLatin1String("autorizada") && estatus != QLatin1String("contingencia"))
+            return {};
+        return nota.field(QStringLiteral("Xml")).asString().toUtf8();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 QByteArray TNFCeController::XmlAutorizado(int pedido) {
     stampTenant(*m_model);
     try {
@@ -156,6 +254,25 @@ QByteArray TNFCeController::XmlAutorizado(int pedido) {
         return nota.field(QStringLiteral("Xml")).asString().toUtf8();
     } catch (const std::exception&) {
         return {};
+    }
+}
+
+bool TNFCeController::ResumoPendentes(TNFCeModel::Resumo* r) {
+    stampTenant(*m_model);
+    try {
+        return m_model->ResumoPendentes(r);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TNFCeController::ContingenciaRejeitadas(ResultSet& notas) {
+    stampTenant(*m_model);
+    try {
+        m_model->ContingenciaRejeitadas(notas);
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

@@ -22,6 +22,7 @@ public:
         enum class Situacao {
             SemFiscal,  // the company does not issue NFC-e: the non-fiscal receipt as before
             Autorizada, // xml holds the nfeProc
+            Contingencia, // issued offline (tpEmis 9): xml holds the signed note, to be sent later
             Rejeitada,  // the state (or the schema) refused it; mensagem says why
             Pendente,   // no answer: the note waits with its signed XML
             Erro,       // nothing was sent (certificate, configuration, server); mensagem
@@ -32,11 +33,17 @@ public:
         QString chave;
         int nota = 0;
     };
-    // Issues the note of a finalised sale; cpf: digits or empty. Never throws.
+    // Issues the note of a finalised sale; cpf: digits or empty. Never throws. When the state
+    // gives no answer within the wait ([Fiscal] TempoLimite), the connection fails or it is
+    // paused (108/109), the sale's note is issued at once in offline contingency under a new
+    // number, and so are the next sales' until the background sender finds the state running.
     Resultado Emitir(int pedido, const QString& cpf);
 
     // The authorised note's nfeProc of a sale, or empty when it has none.
     QByteArray XmlAutorizado(int pedido);
+    // The note to print for a sale: the authorised nfeProc or the contingency note waiting to
+    // be sent; empty when it has neither.
+    QByteArray XmlParaImprimir(int pedido);
 
     // Time spent by the last Emitir, in µs: reading the sale, building the note (its QR code
     // included), signing it, and in all up to the state's answer.
@@ -44,10 +51,17 @@ public:
         qint64 leitura = 0, montagem = 0, assinatura = 0, total = 0;
     } tempos;
 
+    // The company's notes waiting in contingency (false: no NFC-e, or the call failed).
+    bool ResumoPendentes(TNFCeModel::Resumo* r);
+    // The contingency notes the state rejected (manager); false when the call failed.
+    bool ContingenciaRejeitadas(ResultSet& notas);
+
     bool ConsultaFiscal(ResultSet& fiscal);
     // Errors are not caught (the window shows the server's reason).
     void GravarFiscal(const TNFCeModel::DadosFiscais& dados);
 
 private:
+    Resultado EmitirContingencia(int pedido, const QString& cpf);
+
     std::unique_ptr<TNFCeModel> m_model;
 };

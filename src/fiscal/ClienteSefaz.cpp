@@ -129,9 +129,21 @@ RespostaSefaz ClienteSefaz::autorizar(const QString& url, const QByteArray& nfeA
         return r;
     XmlDoc doc = lerXml(resposta);
     xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    lerResposta(raiz, r);
+    return r;
+}
+
+void ClienteSefaz::lerResposta(xmlNode* raiz, RespostaSefaz& r) {
     r.respondeu = true;
-    r.cStat = texto(raiz, "cStat").toInt();
-    r.motivo = texto(raiz, "xMotivo");
+    // The answer's own cStat (the first one, before any protNFe inside it).
+    for (xmlNode* c = raiz ? raiz->children : nullptr; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        if (qstrcmp(reinterpret_cast<const char*>(c->name), "cStat") == 0)
+            r.cStat = texto(c, "cStat").toInt();
+        else if (qstrcmp(reinterpret_cast<const char*>(c->name), "xMotivo") == 0)
+            r.motivo = texto(c, "xMotivo");
+    }
     if (xmlNode* prot = achar(raiz, "protNFe")) {
         xmlNode* inf = achar(prot, "infProt");
         r.cStatNota = texto(inf, "cStat").toInt();
@@ -140,6 +152,36 @@ RespostaSefaz ClienteSefaz::autorizar(const QString& url, const QByteArray& nfeA
         r.recebimento = dataHora(texto(inf, "dhRecbto"));
         r.protNFe = serializar(prot);
     }
+}
+
+RespostaSefaz ClienteSefaz::consultarProtocolo(const QString& url, const QString& chave,
+                                               int ambiente) {
+    RespostaSefaz r;
+    const QByteArray cons = "<consSitNFe xmlns=\"" + QByteArray(kNamespaceNFe) +
+                            "\" versao=\"4.00\"><tpAmb>" + QByteArray::number(ambiente) +
+                            "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chave.toLatin1() +
+                            "</chNFe></consSitNFe>";
+    const QByteArray resposta = chamar(url, QStringLiteral("NFeConsultaProtocolo4"),
+                                       QStringLiteral("nfeConsultaNF"), cons, &r.erro);
+    if (resposta.isEmpty())
+        return r;
+    XmlDoc doc = lerXml(resposta);
+    lerResposta(xmlDocGetRootElement(doc.get()), r);
+    return r;
+}
+
+RespostaSefaz ClienteSefaz::statusServico(const QString& url, int cUF, int ambiente) {
+    RespostaSefaz r;
+    const QByteArray cons = "<consStatServ xmlns=\"" + QByteArray(kNamespaceNFe) +
+                            "\" versao=\"4.00\"><tpAmb>" + QByteArray::number(ambiente) +
+                            "</tpAmb><cUF>" + QByteArray::number(cUF) +
+                            "</cUF><xServ>STATUS</xServ></consStatServ>";
+    const QByteArray resposta = chamar(url, QStringLiteral("NFeStatusServico4"),
+                                       QStringLiteral("nfeStatusServicoNF"), cons, &r.erro);
+    if (resposta.isEmpty())
+        return r;
+    XmlDoc doc = lerXml(resposta);
+    lerResposta(xmlDocGetRootElement(doc.get()), r);
     return r;
 }
 

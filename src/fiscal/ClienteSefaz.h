@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscal/Certificado.h"
+#include "fiscal/Xml.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,6 +23,10 @@ struct RespostaSefaz {
     QString protocolo;
     QDateTime recebimento;  // the shop's wall clock
     QByteArray protNFe;     // the protNFe element as the state sent it
+
+    // The note's own code when the answer carries one, else the lot's or service's.
+    int cStatFinal() const { return protNFe.isEmpty() ? cStat : cStatNota; }
+    QString motivoFinal() const { return protNFe.isEmpty() ? motivo : motivoNota; }
 };
 
 class ClienteSefaz {
@@ -33,12 +38,21 @@ public:
     // NFeAutorizacao4, one note, indSinc=1.
     RespostaSefaz autorizar(const QString& url, const QByteArray& nfeAssinada, qint64 idLote);
 
+    // NFeConsultaProtocolo4 by key: cStat 100/150 with protNFe (and its fields) when the state
+    // authorised the note, 217 when it does not know the key.
+    RespostaSefaz consultarProtocolo(const QString& url, const QString& chave, int ambiente);
+
+    // NFeStatusServico4: cStat 107 running, 108/109 paused.
+    RespostaSefaz statusServico(const QString& url, int cUF, int ambiente);
+
     // The SOAP call itself: the message inside nfeDadosMsg of the service's namespace; returns
     // the body's nfeResultMsg content, or empty with *erro set.
     QByteArray chamar(const QString& url, const QString& servico, const QString& operacao,
                       const QByteArray& mensagem, QString* erro);
 
 private:
+    static void lerResposta(xmlNode* raiz, RespostaSefaz& r);
+
     const Certificado& m_certificado;
     QString m_caFile;
     int m_timeoutSeconds;

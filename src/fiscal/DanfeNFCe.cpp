@@ -134,6 +134,12 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     const QString chave = QString::fromLatin1(reinterpret_cast<const char*>(idAttr)).mid(3);
     xmlFree(idAttr);
     const bool homologacao = texto(ide, "tpAmb") == QLatin1String("2");
+    // Issued offline and not yet authorised: said below the header and below the number, no
+    // protocol.
+    const bool contingencia =
+        texto(ide, "tpEmis") == QLatin1String("9") && !achar(raiz, "infProt");
+    const QStringList avisoContingencia{negritoCentro(QStringLiteral("EMITIDA EM CONTINGÊNCIA")),
+                                        centro(QStringLiteral("Pendente de autorização"))};
 
     QStringList l{QString(), QString(), QStringLiteral("</zera>")};
     l << centro(texto(emitente, "xNome"));
@@ -149,6 +155,8 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     l << condensado(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"));
     if (segundaVia)
         l << negritoCentro(QStringLiteral("SEGUNDA VIA"));
+    if (contingencia)
+        l << avisoContingencia;
     l << kRegua;
 
     // II: items. "#  CODIGO  DESCRICAO" then "qtd UN x unit   total".
@@ -228,6 +236,8 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
         l << centro(QStringLiteral("Protocolo de autorização: ") + texto(prot, "nProt"));
         l << centro(QStringLiteral("Data de autorização: ") + dataHora(texto(prot, "dhRecbto")));
     }
+    if (contingencia)
+        l << avisoContingencia;
 
     // V: the QR code, centred.
     l << QStringLiteral("<qrcode>") + texto(supl, "qrCode") + QStringLiteral("</qrcode>");

@@ -205,6 +205,13 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
     filho(ide, "indPres", QStringLiteral("1"));
     filho(ide, "procEmi", QStringLiteral("0"));
     filho(ide, "verProc", campo(verProc, 20));
+    if (n.tpEmis != 1) {
+        const QString just = campo(n.xJust, 256);
+        if (!n.dhCont.isValid() || just.size() < 15)
+            throw XmlError("NFC-e em contingência sem data de entrada ou justificativa.");
+        filho(ide, "dhCont", dataHora(n.dhCont));
+        filho(ide, "xJust", just);
+    }
 
     xmlNode* emi = filho(inf, "emit");
     filho(emi, "CNPJ", e.cnpj);
@@ -346,6 +353,29 @@ QString parametrosQrCode(const QString& chave, int ambiente, int idCsc, const QB
     const QByteArray hash =
         QCryptographicHash::hash(texto.toUtf8() + csc, QCryptographicHash::Sha1).toHex().toUpper();
     return texto + QLatin1Char('|') + QString::fromLatin1(hash);
+}
+
+QString parametrosQrCodeOffline(const QString& chave, int ambiente, const QString& dia,
+                                const QString& vNF, const QString& digestValue, int idCsc,
+                                const QByteArray& csc) {
+    const QString texto = QStringLiteral("%1|2|%2|%3|%4|%5|%6")
+                              .arg(chave)
+                              .arg(ambiente)
+                              .arg(dia, vNF, QString::fromLatin1(digestValue.toLatin1().toHex()))
+                              .arg(idCsc);
+    const QByteArray hash =
+        QCryptographicHash::hash(texto.toUtf8() + csc, QCryptographicHash::Sha1).toHex().toUpper();
+    return texto + QLatin1Char('|') + QString::fromLatin1(hash);
+}
+
+QString dadosQrCodeOffline(xmlDoc* doc) {
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    const QString digest = texto(raiz, "DigestValue");
+    const QString dhEmi = texto(raiz, "dhEmi");
+    if (digest.isEmpty() || dhEmi.size() < 10)
+        throw XmlError("NFC-e sem assinatura para o QR Code de contingência.");
+    return dhEmi.mid(8, 2) + QLatin1Char('|') + texto(raiz, "vNF") + QLatin1Char('|') +
+           QString::fromLatin1(digest.toLatin1().toHex());
 }
 
 } // namespace nfce

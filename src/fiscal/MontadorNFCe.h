@@ -33,4 +33,14 @@ QString urlQrCode(const QString& base, const QString& parametros);
 // hash in upper-case hex (the server computes the same; tests and the stand-in use this).
 QString parametrosQrCode(const QString& chave, int ambiente, int idCsc, const QByteArray& csc);
 
+// The offline (contingency) form: chave|2|tpAmb|DD|vNF|digVal|idCSC|hash, digVal the hex of the
+// ASCII of the base64 DigestValue, DD the day of dhEmi.
+QString parametrosQrCodeOffline(const QString& chave, int ambiente, const QString& dia,
+                                const QString& vNF, const QString& digestValue, int idCsc,
+                                const QByteArray& csc);
+
+// "DD|vNF|digVal" of a signed note, the part of the offline QR code the server hashes with the
+// CSC. Throws XmlError when the note is not signed.
+QString dadosQrCodeOffline(xmlDoc* doc);
+
 } // namespace nfce

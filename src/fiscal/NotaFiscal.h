@@ -52,9 +52,11 @@ struct Nota {
     int serie = 0;
     int numero = 0;
     QString cnf;          // 8 digits, kept with the number
-    int tpEmis = 1;
+    int tpEmis = 1;       // 1 normal, 9 offline contingency
     int ambiente = 2;     // 1 produção, 2 homologação
     QDateTime emissao;    // the shop's wall clock
+    QDateTime dhCont;     // contingency: when it began (tpEmis 9)
+    QString xJust;        // contingency: why (15 to 256 characters)
     QString cpf;          // "CPF na nota"; empty: consumer not identified
     Emitente emitente;
     QVector<Item> itens;

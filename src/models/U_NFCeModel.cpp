@@ -18,10 +18,15 @@ int inteiro(const ResultSet& rs, const char* nome) {
 
 } // namespace
 
+Call TNFCeModel::chamada(const QString& texto) const {
+    Call q(Conexao ? *Conexao : DM->Conn, texto);
+    q.setInt(QStringLiteral("CodEmpresa"), CodEmpresa);
+    q.setString(QStringLiteral("CodCnpj"), CodCnpj);
+    return q;
+}
+
 bool TNFCeModel::Reservar(int pedido, const QString& cnf, const QString& cpf, Reserva* r) {
-    Call q = chamadaTenant(
-        QStringLiteral("Call SP_ReservarNFCe (:Pedido,:CNF,:Cpf,:CodEmpresa,:CodCnpj)"),
-        CodEmpresa, CodCnpj);
+    Call q = chamada(QStringLiteral("Call SP_ReservarNFCe (:Pedido,:CNF,:Cpf,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Pedido"), pedido);
     q.setString(QStringLiteral("CNF"), cnf);
     q.setString(QStringLiteral("Cpf"), cpf);
@@ -36,8 +41,7 @@ bool TNFCeModel::Reservar(int pedido, const QString& cnf, const QString& cpf, Re
 }
 
 nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
-    Call q = chamadaTenant(QStringLiteral("Call SP_ConsultaVendaNFCe (:Nota,:CodEmpresa,:CodCnpj)"),
-                           CodEmpresa, CodCnpj);
+    Call q = chamada(QStringLiteral("Call SP_ConsultaVendaNFCe (:Nota,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Nota"), nota);
     ResultSet rs;
     q.openInto(rs);
@@ -99,9 +103,7 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
 }
 
 QString TNFCeModel::QrCode(int nota, const QString& chave, const QString& dados) {
-    Call q = chamadaTenant(
-        QStringLiteral("Call SP_QrCodeNFCe (:Nota,:Chave,:Dados,:CodEmpresa,:CodCnpj)"),
-        CodEmpresa, CodCnpj);
+    Call q = chamada(QStringLiteral("Call SP_QrCodeNFCe (:Nota,:Chave,:Dados,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Nota"), nota);
     q.setString(QStringLiteral("Chave"), chave);
     q.setString(QStringLiteral("Dados"), dados);
@@ -111,8 +113,7 @@ QString TNFCeModel::QrCode(int nota, const QString& chave, const QString& dados)
 }
 
 void TNFCeModel::Gravar(int nota, const QByteArray& xml) {
-    Call q = chamadaTenant(QStringLiteral("Call SP_GravarNFCe (:Nota,:Xml,:CodEmpresa,:CodCnpj)"),
-                           CodEmpresa, CodCnpj);
+    Call q = chamada(QStringLiteral("Call SP_GravarNFCe (:Nota,:Xml,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Nota"), nota);
     q.setString(QStringLiteral("Xml"), QString::fromUtf8(xml));
     q.exec();
@@ -120,9 +121,8 @@ void TNFCeModel::Gravar(int nota, const QByteArray& xml) {
 
 void TNFCeModel::Retorno(int nota, int cStat, const QString& motivo, const QString& protocolo,
                          const QDateTime& autorizacao, const QByteArray& xml) {
-    Call q = chamadaTenant(QStringLiteral("Call SP_RetornoNFCe (:Nota,:CStat,:Motivo,:Protocolo,"
-                                          ":DataAutorizacao,:Xml,:CodEmpresa,:CodCnpj)"),
-                           CodEmpresa, CodCnpj);
+    Call q = chamada(QStringLiteral("Call SP_RetornoNFCe (:Nota,:CStat,:Motivo,:Protocolo,"
+                                          ":DataAutorizacao,:Xml,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Nota"), nota);
     q.setInt(QStringLiteral("CStat"), cStat);
     q.setString(QStringLiteral("Motivo"), motivo.left(255));
@@ -135,23 +135,19 @@ void TNFCeModel::Retorno(int nota, int cStat, const QString& motivo, const QStri
 }
 
 void TNFCeModel::NFCeDaVenda(int pedido, ResultSet& nota) {
-    Call q = chamadaTenant(QStringLiteral("Call SP_NFCeDaVenda (:Pedido,:CodEmpresa,:CodCnpj)"),
-                           CodEmpresa, CodCnpj);
+    Call q = chamada(QStringLiteral("Call SP_NFCeDaVenda (:Pedido,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Pedido"), pedido);
     q.openInto(nota);
 }
 
 void TNFCeModel::ConsultaFiscal(ResultSet& fiscal) {
-    chamadaTenant(QStringLiteral("Call SP_ConsultaFiscal (:CodEmpresa,:CodCnpj)"), CodEmpresa,
-                  CodCnpj)
+    chamada(QStringLiteral("Call SP_ConsultaFiscal (:CodEmpresa,:CodCnpj)"))
         .openInto(fiscal);
 }
 
 void TNFCeModel::GravarFiscal(const DadosFiscais& d) {
-    Call q = chamadaTenant(
-        QStringLiteral("Call SP_GravarFiscal (:UF,:Municipio,:Cidade,:Bairro,:Cep,:IE,:CRT,"
-                       ":Ambiente,:CscId,:Csc,:Ativo,:CodEmpresa,:CodCnpj)"),
-        CodEmpresa, CodCnpj);
+    Call q = chamada(QStringLiteral("Call SP_GravarFiscal (:UF,:Municipio,:Cidade,:Bairro,:Cep,:IE,:CRT,"
+                       ":Ambiente,:CscId,:Csc,:Ativo,:CodEmpresa,:CodCnpj)"));
     q.setString(QStringLiteral("UF"), d.uf);
     q.setString(QStringLiteral("Municipio"), d.municipio);
     q.setString(QStringLiteral("Cidade"), d.cidade);
@@ -164,4 +160,84 @@ void TNFCeModel::GravarFiscal(const DadosFiscais& d) {
     q.setString(QStringLiteral("Csc"), d.csc);
     q.setInt(QStringLiteral("Ativo"), d.ativo ? 1 : 0);
     q.exec();
+}
+
+bool TNFCeModel::Contingencia(int pedido, const QString& cnf, const QString& cpf,
+                              const QDateTime& dhCont, Reserva* r) {
+    Call q = chamada(QStringLiteral(
+        "Call SP_ContingenciaNFCe (:Pedido,:CNF,:Cpf,:DhCont,:CodEmpresa,:CodCnpj)"));
+    q.setInt(QStringLiteral("Pedido"), pedido);
+    q.setString(QStringLiteral("CNF"), cnf);
+    q.setString(QStringLiteral("Cpf"), cpf);
+    q.setDateTime(QStringLiteral("DhCont"), TDateTime::fromQDateTime(dhCont));
+    ResultSet rs;
+    q.openInto(rs);
+    if (rs.isEmpty())
+        return false;
+    r->nota = rs.field(QStringLiteral("NotaID")).asInteger();
+    r->estatus = texto(rs, "Estatus");
+    r->chave = texto(rs, "Chave");
+    r->dhCont = rs.field(QStringLiteral("DhCont")).asDateTime().toQDateTime();
+    return true;
+}
+
+bool TNFCeModel::ProximaPendente(const QString& por, int segundos, Pendente* p) {
+    Call q = chamada(QStringLiteral(
+        "Call SP_ProximaNFCePendente (:Por,:Segundos,:CodEmpresa,:CodCnpj)"));
+    q.setString(QStringLiteral("Por"), por);
+    q.setInt(QStringLiteral("Segundos"), segundos);
+    ResultSet rs;
+    q.openInto(rs);
+    if (rs.isEmpty())
+        return false;
+    p->nota = rs.field(QStringLiteral("NotaID")).asInteger();
+    p->estatus = texto(rs, "Estatus");
+    p->tpEmis = rs.field(QStringLiteral("TpEmis")).asInteger();
+    p->serie = rs.field(QStringLiteral("Serie")).asInteger();
+    p->numero = rs.field(QStringLiteral("Numero")).asInteger();
+    p->chave = texto(rs, "Chave");
+    p->ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
+    p->xml = rs.field(QStringLiteral("Xml")).asString().toUtf8();
+    p->envios = rs.field(QStringLiteral("Envios")).asInteger();
+    p->substituida = rs.field(QStringLiteral("Substituida")).asInteger() != 0;
+    p->uf = texto(rs, "UF");
+    return true;
+}
+
+void TNFCeModel::RetornoEnvio(int nota, const QString& por, int cStat, const QString& motivo,
+                              const QString& protocolo, const QDateTime& autorizacao,
+                              const QByteArray& xml) {
+    Call q = chamada(QStringLiteral("Call SP_RetornoEnvioNFCe (:Nota,:Por,:CStat,:Motivo,:Protocolo,"
+                                    ":DataAutorizacao,:Xml,:CodEmpresa,:CodCnpj)"));
+    q.setInt(QStringLiteral("Nota"), nota);
+    q.setString(QStringLiteral("Por"), por);
+    q.setInt(QStringLiteral("CStat"), cStat);
+    q.setString(QStringLiteral("Motivo"), motivo.left(255));
+    q.setString(QStringLiteral("Protocolo"), protocolo);
+    if (autorizacao.isValid())
+        q.setDateTime(QStringLiteral("DataAutorizacao"), TDateTime::fromQDateTime(autorizacao));
+    if (!xml.isEmpty())
+        q.setString(QStringLiteral("Xml"), QString::fromUtf8(xml));
+    q.exec();
+}
+
+bool TNFCeModel::ResumoPendentes(Resumo* r) {
+    ResultSet rs;
+    chamada(QStringLiteral("Call SP_ResumoNFCePendentes (:CodEmpresa,:CodCnpj)")).openInto(rs);
+    if (rs.isEmpty())
+        return false;
+    r->uf = texto(rs, "UF");
+    r->ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
+    r->pendentes = rs.field(QStringLiteral("Pendentes")).asInteger();
+    const TDateTime antiga = rs.field(QStringLiteral("MaisAntiga")).asDateTime();
+    r->maisAntiga = antiga.isZero() ? QDateTime() : antiga.toQDateTime();
+    r->semResposta = rs.field(QStringLiteral("SemResposta")).asInteger();
+    r->rejeitadas = rs.field(QStringLiteral("Rejeitadas")).asInteger();
+    r->agora = rs.field(QStringLiteral("Agora")).asDateTime().toQDateTime();
+    return true;
+}
+
+void TNFCeModel::ContingenciaRejeitadas(ResultSet& notas) {
+    chamada(QStringLiteral("Call SP_NFCeContingenciaRejeitadas (:CodEmpresa,:CodCnpj)"))
+        .openInto(notas);
 }

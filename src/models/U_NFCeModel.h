@@ -3,8 +3,11 @@
 #include "fiscal/NotaFiscal.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
+class Call;
+class Connection;
 class ResultSet;
 
 // The NFC-e calls: a sale's note taken, what it is built from, the QR code's hash (the CSC stays
@@ -14,14 +17,20 @@ class TNFCeModel {
 public:
     int CodEmpresa = 0;
     QString CodCnpj;
+    Connection* Conexao = nullptr; // a worker's own connection; null: the session's (DM->Conn)
 
     // SP_ReservarNFCe. False when the company does not issue NFC-e.
     struct Reserva {
         int nota = 0;
         QString estatus;
         QString chave;
+        QDateTime dhCont; // contingency notes
     };
     bool Reservar(int pedido, const QString& cnf, const QString& cpf, Reserva* reserva);
+    // SP_ContingenciaNFCe: the sale's note issued offline (a new number, tpEmis 9), or the one
+    // it already has. False when the company does not issue NFC-e.
+    bool Contingencia(int pedido, const QString& cnf, const QString& cpf, const QDateTime& dhCont,
+                      Reserva* reserva);
     // SP_ConsultaVendaNFCe into a note (number, company, items, payments).
     nfce::Nota ConsultaVenda(int nota);
     // SP_QrCodeNFCe: the QR code's parameters (hash included).
@@ -32,6 +41,38 @@ public:
     // SP_NFCeDaVenda into `nota` (no row: the sale has no note).
     void NFCeDaVenda(int pedido, ResultSet& nota);
 
+    // The background sender: the next note to send, claimed for `por` for `segundos`
+    // (SP_ProximaNFCePendente); false when there is none.
+    struct Pendente {
+        int nota = 0;
+        QString estatus;
+        int tpEmis = 1;
+        int serie = 0, numero = 0;
+        QString chave;
+        int ambiente = 2;
+        QByteArray xml; // the signed note
+        int envios = 0; // claims taken, this one included
+        bool substituida = false; // its sale has a newer note
+        QString uf;
+    };
+    bool ProximaPendente(const QString& por, int segundos, Pendente* p);
+    // SP_RetornoEnvioNFCe: what the state said (cStat 0: nothing), and the claim given back.
+    void RetornoEnvio(int nota, const QString& por, int cStat, const QString& motivo,
+                      const QString& protocolo, const QDateTime& autorizacao, const QByteArray& xml);
+    // SP_ResumoNFCePendentes; false when the company does not issue NFC-e.
+    struct Resumo {
+        QString uf;
+        int ambiente = 2;
+        int pendentes = 0;      // contingency notes waiting to be sent
+        QDateTime maisAntiga;   // the oldest one's issue (server clock)
+        int semResposta = 0;    // normal notes whose answer was lost
+        int rejeitadas = 0;     // contingency notes the state rejected
+        QDateTime agora;        // the server's clock
+    };
+    bool ResumoPendentes(Resumo* r);
+    // SP_NFCeContingenciaRejeitadas (manager).
+    void ContingenciaRejeitadas(ResultSet& notas);
+
     // The manager's fiscal window.
     void ConsultaFiscal(ResultSet& fiscal);
     struct DadosFiscais {
@@ -41,4 +82,7 @@ public:
         bool ativo = false;
     };
     void GravarFiscal(const DadosFiscais& d);
+
+private:
+    Call chamada(const QString& texto) const;
 };

@@ -81,6 +81,8 @@ AppConfig AppConfig::load(const QString& path)
     str("Fiscal/UrlQrCode", c.fiscal.urlQrCode);
     str("Fiscal/UrlChave", c.fiscal.urlChave);
     num("Fiscal/TempoLimite", c.fiscal.tempoLimite);
+    num("Fiscal/PrazoContingencia", c.fiscal.prazoContingencia);
+    num("Fiscal/IntervaloEnvio", c.fiscal.intervaloEnvio);
     return c;
 }
 

@@ -56,6 +56,8 @@ struct AppConfig {
         QString urlAutorizacao, urlConsultaProtocolo, urlStatusServico, urlEvento,
             urlInutilizacao, urlQrCode, urlChave;
         int tempoLimite = 15; // seconds the till waits for the state's answer
+        int prazoContingencia = 24; // hours a contingency note may wait to be authorised
+        int intervaloEnvio = 30;    // seconds between the background sender's rounds
     } fiscal;
 
     static QString defaultPath(); // $TILVAR_CONFIG or tilvar.ini beside the executable

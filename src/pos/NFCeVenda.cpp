@@ -26,8 +26,8 @@ QByteArray emitir(QWidget* janela, int pedido, const QString& cpf) {
         r = TNFCeController().Emitir(pedido, cpf);
     }
     using S = TNFCeController::Resultado::Situacao;
-    if (r.situacao == S::Autorizada || r.situacao == S::SemFiscal)
-        return r.xml;
+    if (r.situacao == S::Autorizada || r.situacao == S::Contingencia || r.situacao == S::SemFiscal)
+        return r.xml; // a contingency note prints its DANFE as such
     dialogs().message(janela, r.mensagem, QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
     return {};
 }
@@ -37,7 +37,7 @@ void imprimirDanfe(const QByteArray& xml, bool abrirGaveta, bool segundaVia) {
 }
 
 QByteArray notaDaVenda(int pedido) {
-    return TNFCeController().XmlAutorizado(pedido);
+    return TNFCeController().XmlParaImprimir(pedido);
 }
 
 } // namespace NFCeVenda

@@ -13,14 +13,15 @@ namespace NFCeVenda {
 // True when the session company issues NFC-e.
 bool ativa();
 
-// Issues the note of the stored sale. Authorised: its nfeProc. Otherwise empty, after telling
-// the operator why in Portuguese (the sale stays stored; the next sale is not held up).
+// Issues the note of the stored sale. Authorised: its nfeProc; issued in offline contingency:
+// the signed note (its DANFE says so). Otherwise empty, after telling the operator why in
+// Portuguese (the sale stays stored; the next sale is not held up).
 QByteArray emitir(QWidget* janela, int pedido, const QString& cpf);
 
 // Prints the DANFE of an nfeProc (the drawer opens first when asked). Throws on a printer error.
 void imprimirDanfe(const QByteArray& xml, bool abrirGaveta, bool segundaVia = false);
 
-// The sale's authorised note for a second copy, or empty.
+// The sale's authorised (or contingency) note for a second copy, or empty.
 QByteArray notaDaVenda(int pedido);
 
 } // namespace NFCeVenda

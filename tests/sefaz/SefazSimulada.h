@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fiscal/Xml.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -8,11 +10,15 @@
 #include <QString>
 #include <QStringList>
 
-// A stand-in of the state's NFC-e authorisation service for tests and the demo: HTTPS on
-// loopback that demands the shop's client certificate, SOAP 1.2, each request checked against
-// the official schema (enviNFe), its signature verified with `xmlsec1 --verify` and its QR code's
-// hash recomputed with the CSC. It answers like the state: 100 with a protocol, a chosen
-// rejection, 204 for a key it already authorised, 225 when a check failed (recorded in erros()).
+// A stand-in of the state's NFC-e services for tests and the demo: HTTPS on loopback that
+// demands the shop's client certificate, SOAP 1.2, routed by the SOAP action. Authorisation:
+// each request checked against the official schema (enviNFe), its signature verified with
+// `xmlsec1 --verify` and its QR code's hash recomputed with the CSC (online or offline form); it
+// answers like the state: 100 with a protocol, a chosen rejection, 204 for a key it already
+// authorised, 225 when a check failed (recorded in erros()). Protocol lookup: 100 with the
+// protNFe of a key it authorised, 217 otherwise. Service status: 107, or 108/109 when paused.
+// Faults: down (not listening), silent (takes the request, never answers), paused, the answer
+// lost after authorising, the next contingency note rejected.
 class SefazSimulada : public QObject {
 public:
     // servidorCert/servidorChave: its TLS identity; clienteCa: the certificates it accepts from
@@ -21,13 +27,31 @@ public:
                   const QString& clienteCa, const QString& esquemas, const QByteArray& csc,
                   int idCsc, quint16 porta = 0);
 
-    quint16 porta() const { return m_server.serverPort(); }
+    quint16 porta() const { return m_porta; }
     QString url() const; // the authorisation service's address
 
     // The next answers: 0 = authorise; another code = reject with that code and text.
     void rejeitarProxima(int cStat, const QString& motivo);
+    // The next contingency note (tpEmis 9) is rejected with that code and text.
+    void rejeitarProximaContingencia(int cStat, const QString& motivo);
     // Off: no schema, signature or QR check (a benchmark timing the program's own path).
     void setVerificar(bool v) { m_verificar = v; }
+
+    enum class Falha {
+        Nenhuma,
+        Fora,       // not listening: connections refused
+        Muda,       // takes each request and never answers (the client's time-out)
+        Pausada,    // authorisation and status answer the pause code (108 or 109)
+    };
+    void setFalha(Falha f, int cStatPausa = 108);
+    Falha falha() const { return m_falha; }
+    // The next n authorisations are made and their answers dropped (connection closed).
+    void perderRespostas(int n = 1) { m_perder = n; }
+
+    // Requests received per service ("NFeAutorizacao4", "NFeConsultaProtocolo4", ...).
+    int recebidas(const QString& servico) const { return m_recebidas.value(servico); }
+    bool autorizou(const QString& chave) const { return m_autorizadas.contains(chave); }
+    QStringList chavesAutorizadas() const { return m_autorizadas.keys(); }
 
     const QStringList& erros() const { return m_erros; }       // checks that failed
     const QStringList& chaves() const { return m_chaves; }     // keys received, in order
@@ -36,8 +60,17 @@ public:
 
 private:
     void atender(QSslSocket* s, const QByteArray& pedido);
-    QByteArray processar(const QByteArray& corpo, const QByteArray& contentType);
+    // The answer's message and whether to send it (false: drop the connection).
+    struct Resposta {
+        QByteArray mensagem;
+        bool enviar = true;
+    };
+    Resposta processar(const QString& servico, const QByteArray& corpo);
+    QByteArray autorizacao(const QByteArray& corpo);
+    QByteArray consultaProtocolo(const QByteArray& corpo);
+    QByteArray statusServico(const QByteArray& corpo);
     QString verificarAssinatura(const QByteArray& enviNFe);
+    QString conferirQrCode(xmlNode* raiz, const QString& chave, int tpAmb);
 
     QSslServer m_server;
     QString m_esquemas;
@@ -46,9 +79,17 @@ private:
     bool m_verificar = true;
     int m_rejeitar = 0;
     QString m_motivo;
+    int m_rejeitarContingencia = 0;
+    QString m_motivoContingencia;
+    Falha m_falha = Falha::Nenhuma;
+    int m_cStatPausa = 108;
+    int m_perder = 0;
+    quint16 m_porta = 0;
+    QList<QSslSocket*> m_mudos; // requests held unanswered
+    QHash<QString, int> m_recebidas;
     qint64 m_protocolo = 135260000000000;
     QStringList m_erros;
     QStringList m_chaves;
     QList<QByteArray> m_notas;
-    QHash<QString, QString> m_autorizadas; // key -> protocol
+    QHash<QString, QByteArray> m_autorizadas; // key -> its protNFe
 };

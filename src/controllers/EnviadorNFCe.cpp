@@ -1,0 +1,210 @@
+#include "controllers/EnviadorNFCe.h"
+
+#include "app/Session.h"
+#include "controllers/ContingenciaNFCe.h"
+#include "controllers/TransmissaoNFCe.h"
+#include "data/DataModule.h"
+#include "fiscal/ChaveAcesso.h"
+#include "fiscal/ClienteSefaz.h"
+#include "fiscal/EnderecosSefaz.h"
+#include "models/U_NFCeModel.h"
+
+#include <QCoreApplication>
+#include <QHostInfo>
+#include <QTimer>
+
+#include <atomic>
+#include <optional>
+
+// Lives in the sender's thread; owns its connection, certificate and timer.
+class EnvioTrabalho : public QObject {
+    Q_OBJECT
+public:
+    explicit EnvioTrabalho(QString remetente) : m_remetente(std::move(remetente)) {}
+
+    void configurar(const EnviadorNFCe::Configuracao& c) {
+        if (!m_timer) {
+            m_timer = new QTimer(this);
+            m_timer->setSingleShot(true);
+            connect(m_timer, &QTimer::timeout, this, &EnvioTrabalho::rodada);
+        }
+        m_cfg = c;
+        m_conn.reset();
+        m_certificado.reset();
+        m_espera = std::max(1, c.intervalo);
+        m_ativo = true;
+        m_timer->start(0);
+    }
+
+    void parar() {
+        m_ativo = false;
+        if (m_timer)
+            m_timer->stop();
+        m_conn.reset();
+        m_certificado.reset();
+    }
+
+    void rodada();
+
+signals:
+    void terminou(int pendentes, qint64 idadeSegundos, int rejeitadas, bool respondeu);
+
+private:
+    void conectar() {
+        if (m_conn)
+            return;
+        auto c = std::make_unique<Connection>(m_cfg.conexao);
+        c->open();
+        if (!entrarNaConexao(*c, m_cfg.usuario, m_cfg.senha, m_cfg.empresa, m_cfg.cnpj))
+            throw DbError(QStringLiteral("O login não foi aceito."));
+        m_conn = std::move(c);
+    }
+
+    const nfce::Certificado& certificado() {
+        if (!m_certificado)
+            m_certificado = nfce::Certificado::carregar(m_cfg.config.fiscal.certificado,
+                                                        m_cfg.config.fiscal.senhaCertificado);
+        return *m_certificado;
+    }
+
+    // Notes the round sends at most before it yields (the next one follows at once).
+    static constexpr int kPorRodada = 50;
+
+    EnviadorNFCe::Configuracao m_cfg;
+    QString m_remetente;
+    std::unique_ptr<Connection> m_conn;
+    std::optional<nfce::Certificado> m_certificado;
+    QTimer* m_timer = nullptr;
+    int m_espera = 30;
+    bool m_ativo = false;
+};
+
+void EnvioTrabalho::rodada() {
+    if (!m_ativo)
+        return;
+    bool respondeu = false, trabalho = false, maisTrabalho = false;
+    TNFCeModel::Resumo resumo;
+    try {
+        conectar();
+        TNFCeModel m;
+        m.CodEmpresa = m_cfg.empresa;
+        m.CodCnpj = m_cfg.cnpj;
+        m.Conexao = m_conn.get();
+        if (m.ResumoPendentes(&resumo)) {
+            trabalho = resumo.pendentes > 0 || resumo.semResposta > 0 || ContingenciaNFCe::ativa();
+        }
+        if (trabalho) {
+            const int limite = std::max(1, m_cfg.config.fiscal.tempoLimite);
+            const nfce::Enderecos urls = nfce::enderecos(resumo.uf, resumo.ambiente, m_cfg.config);
+            nfce::ClienteSefaz cliente(certificado(), m_cfg.config.fiscal.autoridadeCertificadora,
+                                       limite);
+            const nfce::RespostaSefaz st =
+                cliente.statusServico(urls.statusServico, nfce::codigoUF(resumo.uf), resumo.ambiente);
+            respondeu = st.respondeu && st.cStat == 107;
+            if (respondeu) {
+                ContingenciaNFCe::sair(); // the till issues online again
+                // A claim outlasts one send and one look-up, each bounded by the time-out.
+                const int reivindicacao = 2 * limite + 5;
+                int enviadas = 0;
+                TNFCeModel::Pendente p;
+                while (m_ativo && m.ProximaPendente(m_remetente, reivindicacao, &p)) {
+                    const TransmissaoNFCe::Resultado r =
+                        TransmissaoNFCe::enviar(m, cliente, urls, p, m_remetente);
+                    if (r.desfecho == TransmissaoNFCe::Desfecho::SemResposta) {
+                        respondeu = false;
+                        break;
+                    }
+                    if (++enviadas >= kPorRodada) {
+                        maisTrabalho = true;
+                        break;
+                    }
+                    p = {};
+                }
+                m.ResumoPendentes(&resumo);
+            }
+        }
+    } catch (const std::exception&) {
+        m_conn.reset(); // opened and logged in again next round; a claim held lapses
+        respondeu = false;
+        trabalho = true;
+    }
+    if (respondeu || !trabalho)
+        m_espera = std::max(1, m_cfg.intervalo);
+    const int proxima = maisTrabalho ? 0 : m_espera;
+    if (!respondeu && trabalho)
+        m_espera = std::min(m_espera * 2, std::max(m_cfg.intervalo, m_cfg.intervaloMaximo));
+    emit terminou(resumo.pendentes,
+                  resumo.maisAntiga.isValid() ? resumo.maisAntiga.secsTo(resumo.agora) : -1,
+                  resumo.rejeitadas, respondeu);
+    if (m_ativo && m_timer)
+        m_timer->start(proxima * 1000);
+}
+
+namespace {
+
+QString novoRemetente() {
+    static std::atomic<int> instancias{0};
+    return QStringLiteral("%1/%2/%3")
+        .arg(QHostInfo::localHostName().left(40))
+        .arg(QCoreApplication::applicationPid())
+        .arg(++instancias);
+}
+
+} // namespace
+
+EnviadorNFCe::EnviadorNFCe(QObject* parent)
+    : QObject(parent), m_remetente(novoRemetente()) {
+    m_trabalho = new EnvioTrabalho(m_remetente);
+    m_thread.setObjectName(QStringLiteral("EnviadorNFCe"));
+    m_trabalho->moveToThread(&m_thread);
+    connect(m_trabalho, &EnvioTrabalho::terminou, this, &EnviadorNFCe::rodada);
+    m_thread.start();
+}
+
+EnviadorNFCe::~EnviadorNFCe() {
+    parar();
+    m_thread.quit();
+    m_thread.wait();
+    delete m_trabalho;
+}
+
+EnviadorNFCe& EnviadorNFCe::daEstacao() {
+    static EnviadorNFCe* unico = [] {
+        auto* e = new EnviadorNFCe;
+        // Stops with the application, before the connector's library is shut down.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, e, [e] { e->parar(); });
+        return e;
+    }();
+    return *unico;
+}
+
+EnviadorNFCe::Configuracao EnviadorNFCe::daSessao() {
+    Configuracao c;
+    c.conexao = DM->Conn.settings();
+    c.empresa = DM->codEmpresa();
+    c.cnpj = DM->cnpj();
+    c.usuario = usuariologado;
+    c.senha = senhalogada;
+    c.config = appConfig();
+    c.intervalo = std::max(1, c.config.fiscal.intervaloEnvio);
+    c.intervaloMaximo = std::max(c.intervalo, 600);
+    return c;
+}
+
+void EnviadorNFCe::iniciar(const Configuracao& c) {
+    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho, c] { t->configurar(c); },
+                              Qt::QueuedConnection);
+}
+
+void EnviadorNFCe::parar() {
+    if (!m_thread.isRunning())
+        return;
+    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho] { t->parar(); },
+                              Qt::BlockingQueuedConnection);
+}
+
+void EnviadorNFCe::acordar() {
+    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho] { t->rodada(); }, Qt::QueuedConnection);
+}
+
+#include "EnviadorNFCe.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "models/U_NFCeModel.h"
+
+#include <QString>
+
+namespace nfce {
+class ClienteSefaz;
+struct Enderecos;
+struct RespostaSefaz;
+} // namespace nfce
+
+// A stored note taken to the state and the answer kept, for the background sender (and the
+// till's duplicity). A note whose answer may have been lost is never sent again blindly: the
+// state is asked about its key first.
+namespace TransmissaoNFCe {
+
+enum class Desfecho {
+    Autorizada,  // protocol stored (nfeProc)
+    Rejeitada,   // stored as rejected with the state's reason
+    Inutilizar,  // a replaced normal note the state never got: its number is to be voided
+    SemResposta, // no answer, or the state paused: the note waits for the next round
+};
+
+struct Resultado {
+    Desfecho desfecho = Desfecho::SemResposta;
+    int cStat = 0;
+    QString motivo;
+};
+
+// Whether the state authorised the note of this key: the consultation's answer, authorised when
+// cStat is 100/150 with the protNFe.
+nfce::RespostaSefaz consultar(nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
+                              const QString& chave, int ambiente);
+bool autorizadaNaConsulta(const nfce::RespostaSefaz& r);
+
+// A claimed note (TNFCeModel::ProximaPendente): a normal note whose answer was lost, or one
+// claimed before (it may have reached the state), is looked up first: authorised -> stored as
+// the state has it; unknown (217) -> sent again as it is (same key), unless a contingency note
+// replaced it (its number is then to be voided). A duplicity (204) on the send is resolved by
+// the same look-up. The claim is given back with whatever was learnt. Throws on a database
+// error (the claim then lapses by itself).
+Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
+                 const TNFCeModel::Pendente& p, const QString& por);
+
+// The way out for a contingency note the state rejected, in Portuguese, by its code.
+QString caminhoRejeicao(int cStat);
+
+} // namespace TransmissaoNFCe
