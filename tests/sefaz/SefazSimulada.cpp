@@ -11,6 +11,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <memory>
 
@@ -159,13 +160,18 @@ void SefazSimulada::atender(QSslSocket* s, const QByteArray& pedido) {
         m_recebidas[servico] += 1;
         r = processar(servico, corpo);
     }
+    const QByteArray resposta = envelope(servico, r.mensagem);
+    const QByteArray http = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
+                            QByteArray::number(resposta.size()) + "\r\nConnection: close\r\n\r\n";
     if (!r.enviar) {
-        s->abort(); // done, and the answer lost on the way
+        // Done, and the answer cut on the way: the head and half the body, then the connection
+        // drops (a reply begun is not sent again by the client's HTTP layer).
+        s->write(http + resposta.left(resposta.size() / 2));
+        s->flush();
+        QTimer::singleShot(50, s, [s] { s->abort(); });
         return;
     }
-    const QByteArray resposta = envelope(servico, r.mensagem);
-    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-             QByteArray::number(resposta.size()) + "\r\nConnection: close\r\n\r\n" + resposta);
+    s->write(http + resposta);
     s->disconnectFromHost();
 }
 
