@@ -291,7 +291,7 @@ void TFrmLogin::Acessar()
     avisarCertificado();
     CatalogoPdv::instancia().atualizar(); // the product list, read in the background meanwhile
     if (NFCeVenda::ativa()) // notes issued offline are sent in the background
-        EnviadorNFCe::daEstacao().iniciar(EnviadorNFCe::daSessao());
+        EnviadorNFCe::daEstacao().iniciar(EnviadorNFCe::daSessao(usuariologado, senhalogada));
     hide();
     FrmPrincipal = new TFrmPrincipal(this);
     struct Release {

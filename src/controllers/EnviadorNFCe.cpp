@@ -1,6 +1,6 @@
 #include "controllers/EnviadorNFCe.h"
 
-#include "app/Session.h"
+#include "data/Call.h"
 #include "controllers/ContingenciaNFCe.h"
 #include "controllers/TransmissaoNFCe.h"
 #include "data/DataModule.h"
@@ -55,7 +55,13 @@ private:
             return;
         auto c = std::make_unique<Connection>(m_cfg.conexao);
         c->open();
-        if (!entrarNaConexao(*c, m_cfg.usuario, m_cfg.senha, m_cfg.empresa, m_cfg.cnpj))
+        // The session's user logs in on this connection too (the server then lets it act).
+        Call login(*c, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
+        login.setString(QStringLiteral("Nome"), m_cfg.usuario)
+            .setString(QStringLiteral("Senha"), m_cfg.senha)
+            .setInt(QStringLiteral("CodEmpresa"), m_cfg.empresa)
+            .setString(QStringLiteral("CodCnpj"), m_cfg.cnpj);
+        if (login.open().rows.isEmpty())
             throw DbError(QStringLiteral("O login não foi aceito."));
         m_conn = std::move(c);
     }
@@ -178,13 +184,13 @@ EnviadorNFCe& EnviadorNFCe::daEstacao() {
     return *unico;
 }
 
-EnviadorNFCe::Configuracao EnviadorNFCe::daSessao() {
+EnviadorNFCe::Configuracao EnviadorNFCe::daSessao(const QString& usuario, const QString& senha) {
     Configuracao c;
     c.conexao = DM->Conn.settings();
     c.empresa = DM->codEmpresa();
     c.cnpj = DM->cnpj();
-    c.usuario = usuariologado;
-    c.senha = senhalogada;
+    c.usuario = usuario;
+    c.senha = senha;
     c.config = appConfig();
     c.intervalo = std::max(1, c.config.fiscal.intervaloEnvio);
     c.intervaloMaximo = std::max(c.intervalo, 600);

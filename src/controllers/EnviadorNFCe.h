@@ -33,8 +33,9 @@ public:
 
     // The workstation's one; it stops when the application quits.
     static EnviadorNFCe& daEstacao();
-    // The session's settings: DM's connection and company, the kept login, appConfig().
-    static Configuracao daSessao();
+    // The session's settings: DM's connection and company, appConfig(), and the login kept
+    // from the session (usuariologado / senhalogada).
+    static Configuracao daSessao(const QString& usuario, const QString& senha);
 
     // Starts the rounds with these settings (the first one at once), or restarts them.
     void iniciar(const Configuracao& c);

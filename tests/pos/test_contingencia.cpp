@@ -12,6 +12,7 @@
 #include "controllers/EnviadorNFCe.h"
 #include "controllers/TransmissaoNFCe.h"
 #include "data/DataModule.h"
+#include "kit/Session.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
 #include "fiscal/EsquemaXml.h"
@@ -71,7 +72,7 @@ class TestContingencia : public QObject {
 
     // A sender of this test's own: rounds every second, back-off up to two.
     static EnviadorNFCe::Configuracao configuracao() {
-        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao();
+        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao(usuariologado, senhalogada);
         c.intervalo = 1;
         c.intervaloMaximo = 2;
         return c;

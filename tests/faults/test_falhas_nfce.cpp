@@ -1,0 +1,218 @@
+// NFC-e faults over a day of sales: the state's stand-in stopped or its answer dropped at each
+// moment (before the till's request, silent past the wait, paused, after authorising and before
+// answering, during the background sender's sends, a till killed holding a pending note while
+// another workstation's sender sends them), with the shop's sender running all day. After each
+// day, once the stand-in is back: every sale has one authorised note, no sale has two authorised
+// notes left standing, every number of the series skipped is proposed for voiding (its note is
+// unknown to the state), every contingency note is authorised. The tally is printed at the end.
+#include "controllers/ContingenciaNFCe.h"
+#include "controllers/EnviadorNFCe.h"
+#include "data/DataModule.h"
+#include "kit/Session.h"
+#include "models/U_NFCeModel.h"
+#include "platform/AppConfig.h"
+#include "platform/ScriptedDialogs.h"
+#include "pos/UPedido.h"
+#include "support/LojaFiscal.h"
+#include "support/StandardShop.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+using Falha = SefazSimulada::Falha;
+
+enum class Momento {
+    AntesDoPedido,  // the stand-in stopped: connections refused
+    SemResposta,    // it takes the request and never answers
+    Pausada,        // 108
+    DepoisDeAutorizar, // the till's note authorised, the answer cut
+    DuranteOEnvio,  // the sender's sends authorised, their answers cut
+    CaixaMorta,     // a till dies holding a claim; another workstation sends
+};
+
+int inteiro(const QString& sql) {
+    return LojaFiscal::valor(sql).toInt();
+}
+
+int porResolver() {
+    return inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE Estatus = 'contingencia' OR "
+                                  "(Estatus = 'pendente' AND Pendencia = '')"));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Momento)
+
+class TestFalhasNFCe : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TDM> dm;
+    ScriptedDialogs dlg;
+    TFrmPedido* frm = nullptr;
+    LojaFiscal loja;
+    int dias = 0, semNota = 0, duasAutorizadas = 0, saltados = 0, contingenciaSemAutorizar = 0;
+
+    SefazSimulada& sefaz() { return *loja.sefaz; }
+
+    static EnviadorNFCe::Configuracao configuracao() {
+        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao(usuariologado, senhalogada);
+        c.intervalo = 1;
+        c.intervaloMaximo = 2;
+        return c;
+    }
+
+    // Numbers of the register's series from 1 to the last taken that have no authorised or
+    // contingency note and are not proposed for voiding as notes the state never got.
+    int numerosSemProposta() {
+        const int ultimo = inteiro(QStringLiteral("SELECT MAX(UltimoNumero) FROM nfce_serie"));
+        int faltas = 0;
+        for (int n = 1; n <= ultimo; ++n) {
+            const QString onde = QStringLiteral(" FROM nfce WHERE Numero = %1").arg(n);
+            if (inteiro(QStringLiteral("SELECT COUNT(*)") + onde +
+                        QStringLiteral(" AND Estatus IN ('autorizada', 'contingencia', 'cancelada')")) > 0)
+                continue;
+            const QString chave = LojaFiscal::valor(QStringLiteral("SELECT Chave") + onde +
+                                                    QStringLiteral(" AND Pendencia = 'inutilizar'"));
+            if (chave.isEmpty() || sefaz().autorizou(chave))
+                ++faltas;
+        }
+        return faltas;
+    }
+
+private slots:
+    void initTestCase() {
+        const StandardShop& shop = StandardShop::instance();
+        dm = shop.makeDataModule();
+        QString erro;
+        QVERIFY2(loja.preparar(2, &erro), qPrintable(erro));
+        QVERIFY(shop.abrirCaixaDoOperador(*dm));
+        appConfig().impressora.porta = QStringLiteral("file:/dev/null");
+    }
+
+    void init() {
+        dlg.clear();
+        ContingenciaNFCe::sair();
+        sefaz().setFalha(Falha::Nenhuma);
+        StandardShop::instance().loginAsCashier(*dm);
+        frm = new TFrmPedido;
+        FrmPedido = frm;
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowActive(frm));
+    }
+
+    void cleanup() {
+        delete frm;
+        frm = nullptr;
+        FrmPedido = nullptr;
+        sefaz().setFalha(Falha::Nenhuma);
+    }
+
+    void cleanupTestCase() {
+        std::printf("NFC-e fault tally: days %d, sales without a note %d, sales with two authorised "
+                    "notes %d, numbers skipped without a voiding proposal %d, contingency notes not "
+                    "authorised %d\n",
+                    dias, semNota, duasAutorizadas, saltados, contingenciaSemAutorizar);
+        std::fflush(stdout);
+    }
+
+    void umDia_data() {
+        QTest::addColumn<Momento>("momento");
+        QTest::newRow("stand-in stopped before the request") << Momento::AntesDoPedido;
+        QTest::newRow("no answer within the wait") << Momento::SemResposta;
+        QTest::newRow("service paused") << Momento::Pausada;
+        QTest::newRow("after authorising, before answering") << Momento::DepoisDeAutorizar;
+        QTest::newRow("during the sender's sends") << Momento::DuranteOEnvio;
+        QTest::newRow("till killed with notes pending") << Momento::CaixaMorta;
+    }
+
+    void umDia() {
+        QFETCH(Momento, momento);
+        ++dias;
+        const int primeiro = inteiro(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) + 1 FROM pedido_venda"));
+        auto vender = [&](const QString& codigo) {
+            const int p = venderNoCaixa(frm, dlg, {codigo});
+            QVERIFY2(p > 0, qPrintable(dlg.describe()));
+        };
+        std::unique_ptr<EnviadorNFCe> daLoja;
+        if (momento != Momento::CaixaMorta) {
+            daLoja = std::make_unique<EnviadorNFCe>();
+            daLoja->iniciar(configuracao());
+        }
+
+        vender(LojaFiscal::kBiscoito); // the morning, online
+        switch (momento) {
+        case Momento::AntesDoPedido:
+        case Momento::DuranteOEnvio:
+        case Momento::CaixaMorta:
+            sefaz().setFalha(Falha::Fora);
+            break;
+        case Momento::SemResposta:
+            sefaz().setFalha(Falha::Muda);
+            break;
+        case Momento::Pausada:
+            sefaz().setFalha(Falha::Pausada, 108);
+            break;
+        case Momento::DepoisDeAutorizar:
+            sefaz().perderRespostas(1);
+            break;
+        }
+        vender(LojaFiscal::kSuco);
+        vender(LojaFiscal::kBiscoito);
+
+        if (momento == Momento::CaixaMorta) {
+            // This till's sender claimed a note and died with it: its connection is gone.
+            Connection morta(DM->Conn.settings());
+            morta.open();
+            StandardShop::instance().loginOn(morta, StandardShop::instance().operadorNome,
+                                             StandardShop::instance().operadorSenha);
+            TNFCeModel m;
+            m.CodEmpresa = DM->codEmpresa();
+            m.CodCnpj = DM->cnpj();
+            m.Conexao = &morta;
+            TNFCeModel::Pendente p;
+            QVERIFY(m.ProximaPendente(QStringLiteral("caixa-morta"), 5, &p));
+        }
+        if (momento == Momento::DuranteOEnvio)
+            sefaz().perderRespostas(2);
+        sefaz().setFalha(Falha::Nenhuma); // the state is back
+        vender(LojaFiscal::kSuco);
+        if (momento == Momento::CaixaMorta) { // another workstation sends them
+            daLoja = std::make_unique<EnviadorNFCe>();
+            daLoja->iniciar(configuracao());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(porResolver(), 0, 30000);
+        daLoja.reset();
+
+        const QString doDia = QStringLiteral(" FROM pedido_venda v WHERE v.Codigo >= %1 AND v.Estatus = 'FINALIZADO'")
+                                  .arg(primeiro);
+        QCOMPARE(inteiro(QStringLiteral("SELECT COUNT(*)") + doDia), 4);
+        const int semNotaHoje = inteiro(QStringLiteral("SELECT COUNT(*)") + doDia +
+                                        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM nfce n WHERE "
+                                                       "n.CodPedido = v.Codigo AND n.Estatus = 'autorizada')"));
+        // Two authorised notes of one sale, neither cancelled.
+        const int duasHoje = inteiro(QStringLiteral("SELECT COUNT(*)") + doDia +
+                                     QStringLiteral(" AND (SELECT COUNT(*) FROM nfce n WHERE n.CodPedido = "
+                                                    "v.Codigo AND n.Estatus = 'autorizada') > 1"));
+        const int saltadosHoje = numerosSemProposta();
+        const int contingenciaHoje = inteiro(QStringLiteral(
+            "SELECT COUNT(*) FROM nfce WHERE TpEmis = 9 AND Estatus <> 'autorizada'"));
+        semNota += semNotaHoje;
+        duasAutorizadas += duasHoje;
+        saltados = saltadosHoje; // over the whole series so far
+        contingenciaSemAutorizar = contingenciaHoje;
+        QVERIFY2(sefaz().erros().isEmpty(), qPrintable(sefaz().erros().join(QLatin1Char('\n'))));
+        QCOMPARE(semNotaHoje, 0);
+        QCOMPARE(duasHoje, 0);
+        QCOMPARE(saltadosHoje, 0);
+        QCOMPARE(contingenciaHoje, 0);
+        // The fault was met: the day went offline.
+        QVERIFY(inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE TpEmis = 9 AND CodPedido >= %1")
+                            .arg(primeiro)) > 0);
+    }
+};
+
+QTEST_MAIN(TestFalhasNFCe)
+#include "test_falhas_nfce.moc"
