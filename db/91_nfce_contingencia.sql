@@ -161,7 +161,8 @@ END //
 -- What the sender learnt about a note it holds, and the claim given back. p_CStat 0: no answer
 -- (nothing changes). 100/150: authorised, p_Xml the nfeProc (a replaced normal note is then to
 -- be cancelled by substitution). 217 on a replaced note: the state never got it; its number is
--- to be voided. Another code: rejected with the reason. Only the claim's holder may answer.
+-- to be voided. Another code: rejected with the reason. Only the claim's holder may answer,
+-- except with an authorisation.
 DROP PROCEDURE IF EXISTS SP_RetornoEnvioNFCe //
 CREATE PROCEDURE SP_RetornoEnvioNFCe(IN p_Nota INT, IN p_Por VARCHAR(64), IN p_CStat INT,
                                      IN p_Motivo VARCHAR(255), IN p_Protocolo VARCHAR(20),
@@ -188,7 +189,9 @@ BEGIN
     IF v_estatus IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'NFC-e não encontrada.';
     END IF;
-    IF NOT (v_por <=> p_Por) THEN
+    -- An authorisation is stored whoever holds the note (the state's word is final); anything
+    -- else only by the claim's holder.
+    IF NOT (v_por <=> p_Por) AND COALESCE(p_CStat, 0) NOT IN (100, 150) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A NFC-e está com outro remetente.';
     END IF;
     IF COALESCE(p_CStat, 0) = 217 THEN
@@ -204,7 +207,8 @@ BEGIN
             UPDATE nfce n SET n.Pendencia = 'substituir' WHERE n.NotaID = p_Nota;
         END IF;
     END IF;
-    UPDATE nfce n SET n.EnvioPor = NULL, n.EnvioAte = NULL WHERE n.NotaID = p_Nota;
+    UPDATE nfce n SET n.EnvioPor = NULL, n.EnvioAte = NULL
+     WHERE n.NotaID = p_Nota AND n.EnvioPor <=> p_Por;
     IF v_tx THEN COMMIT; END IF;
 END //
 

@@ -209,8 +209,4 @@ void EnviadorNFCe::parar() {
                               Qt::BlockingQueuedConnection);
 }
 
-void EnviadorNFCe::acordar() {
-    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho] { t->rodada(); }, Qt::QueuedConnection);
-}
-
 #include "EnviadorNFCe.moc"

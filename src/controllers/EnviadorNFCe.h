@@ -41,8 +41,6 @@ public:
     void iniciar(const Configuracao& c);
     // Stops the rounds and closes the connection; a round under way ends first.
     void parar();
-    // A round now.
-    void acordar();
     // The name this sender claims notes under (workstation, process, instance).
     QString remetente() const { return m_remetente; }
 

@@ -12,6 +12,7 @@
 #include "controllers/EnviadorNFCe.h"
 #include "controllers/TransmissaoNFCe.h"
 #include "data/DataModule.h"
+#include "data/DbError.h"
 #include "kit/Session.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
@@ -276,6 +277,9 @@ private slots:
                          TransmissaoNFCe::Desfecho::Inutilizar);
                 continue;
             }
+            // Only the claim's holder stores a rejection.
+            QVERIFY_THROWS_EXCEPTION(DbError, m.RetornoEnvio(p.nota, QStringLiteral("outro"), 778,
+                                                             QStringLiteral("Rejeicao"), {}, {}, {}));
             QCOMPARE(cliente.autorizar(urls.autorizacao, p.xml, 1).cStatFinal(), 100); // answer "lost"
             const int enviadas = sefaz().chaves().size();
             const TransmissaoNFCe::Resultado r =
