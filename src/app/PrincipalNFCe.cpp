@@ -19,7 +19,9 @@ QString idade(qint64 segundos) {
     const qint64 minutos = std::max<qint64>(0, segundos) / 60;
     if (minutos < 60)
         return QStringLiteral("%1 min").arg(minutos);
-    return QStringLiteral("%1 h %2 min").arg(minutos / 60).arg(minutos % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1 h %2 min")
+        .arg(minutos / 60)
+        .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
 
 // Nearing the deadline: three quarters of it gone.
@@ -65,8 +67,8 @@ void TFrmPrincipal::MostrarNFCe(int pendentes, qint64 idadeSegundos, int rejeita
         partes << QStringLiteral("%1 rejeitada(s)").arg(rejeitadas);
     LblNFCe->setText(partes.join(QStringLiteral(" - ")));
     LblNFCe->setVisible(!partes.isEmpty());
-    LblNFCe->setStyleSheet(m_nfcePerto && gerente() ? QStringLiteral("color:#c00000; font-weight:bold;")
-                                                    : QString());
+    LblNFCe->setStyleSheet(
+        m_nfcePerto && gerente() ? QStringLiteral("color:#c00000; font-weight:bold;") : QString());
 }
 
 void TFrmPrincipal::AvisarNFCe() {

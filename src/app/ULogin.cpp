@@ -290,7 +290,8 @@ void TFrmLogin::Acessar()
     manterLoginNaReconexao(*DM);
     avisarCertificado();
     CatalogoPdv::instancia().atualizar(); // the product list, read in the background meanwhile
-    if (NFCeVenda::ativa()) // notes issued offline are sent in the background
+    // Notes issued offline (and answers lost) are sent in the background.
+    if (NFCeVenda::ativa())
         EnviadorNFCe::daEstacao().iniciar(EnviadorNFCe::daSessao(usuariologado, senhalogada));
     hide();
     FrmPrincipal = new TFrmPrincipal(this);

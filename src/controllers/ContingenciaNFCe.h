@@ -10,8 +10,8 @@
 namespace ContingenciaNFCe {
 
 // The fixed justification written in every contingency note (xJust, 15 to 256 characters).
-inline const QString kJustificativa =
-    QStringLiteral("SEM COMUNICACAO COM A SEFAZ - SERVICO DE AUTORIZACAO INDISPONIVEL OU SEM RESPOSTA");
+inline const QString kJustificativa = QStringLiteral(
+    "SEM COMUNICACAO COM A SEFAZ - SERVICO DE AUTORIZACAO INDISPONIVEL OU SEM RESPOSTA");
 
 bool ativa();
 // When it began (the notes' dhCont); invalid when off.

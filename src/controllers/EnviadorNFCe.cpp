@@ -1,8 +1,8 @@
 #include "controllers/EnviadorNFCe.h"
 
-#include "data/Call.h"
 #include "controllers/ContingenciaNFCe.h"
 #include "controllers/TransmissaoNFCe.h"
+#include "data/Call.h"
 #include "data/DataModule.h"
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/ClienteSefaz.h"
@@ -104,8 +104,8 @@ void EnvioTrabalho::rodada() {
             const nfce::Enderecos urls = nfce::enderecos(resumo.uf, resumo.ambiente, m_cfg.config);
             nfce::ClienteSefaz cliente(certificado(), m_cfg.config.fiscal.autoridadeCertificadora,
                                        limite);
-            const nfce::RespostaSefaz st =
-                cliente.statusServico(urls.statusServico, nfce::codigoUF(resumo.uf), resumo.ambiente);
+            const nfce::RespostaSefaz st = cliente.statusServico(
+                urls.statusServico, nfce::codigoUF(resumo.uf), resumo.ambiente);
             respondeu = st.respondeu && st.cStat == 107;
             if (respondeu) {
                 ContingenciaNFCe::sair(); // the till issues online again
@@ -158,8 +158,7 @@ QString novoRemetente() {
 
 } // namespace
 
-EnviadorNFCe::EnviadorNFCe(QObject* parent)
-    : QObject(parent), m_remetente(novoRemetente()) {
+EnviadorNFCe::EnviadorNFCe(QObject* parent) : QObject(parent), m_remetente(novoRemetente()) {
     m_trabalho = new EnvioTrabalho(m_remetente);
     m_thread.setObjectName(QStringLiteral("EnviadorNFCe"));
     m_trabalho->moveToThread(&m_thread);
@@ -198,15 +197,15 @@ EnviadorNFCe::Configuracao EnviadorNFCe::daSessao(const QString& usuario, const 
 }
 
 void EnviadorNFCe::iniciar(const Configuracao& c) {
-    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho, c] { t->configurar(c); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_trabalho, [t = m_trabalho, c] { t->configurar(c); }, Qt::QueuedConnection);
 }
 
 void EnviadorNFCe::parar() {
     if (!m_thread.isRunning())
         return;
-    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho] { t->parar(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_trabalho, [t = m_trabalho] { t->parar(); }, Qt::BlockingQueuedConnection);
 }
 
 #include "EnviadorNFCe.moc"

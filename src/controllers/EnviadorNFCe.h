@@ -24,7 +24,7 @@ public:
         QString cnpj;
         QString usuario, senha; // the session's login, made again on this connection
         AppConfig config;       // [Fiscal]: certificate, addresses, time-out
-        int intervalo = 30;     // seconds between rounds while all is well ([Fiscal] IntervaloEnvio)
+        int intervalo = 30; // seconds between rounds while all is well ([Fiscal] IntervaloEnvio)
         int intervaloMaximo = 600; // the longest back-off
     };
 

@@ -142,8 +142,8 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
                 TransmissaoNFCe::consultar(cliente, urls, r.chave, nota.ambiente);
             if (TransmissaoNFCe::autorizadaNaConsulta(c)) {
                 r.xml = nfce::montarNfeProc(assinada, c.protNFe);
-                m_model->Retorno(reserva.nota, c.cStatNota, c.motivoNota, c.protocolo, c.recebimento,
-                                 r.xml);
+                m_model->Retorno(reserva.nota, c.cStatNota, c.motivoNota, c.protocolo,
+                                 c.recebimento, r.xml);
                 r.situacao = Situacao::Autorizada;
                 return r;
             }
@@ -169,8 +169,9 @@ TNFCeController::Resultado TNFCeController::EmitirContingencia(int pedido, const
     TNFCeModel::Reserva reserva;
     QByteArray assinada;
     try {
-        const QDateTime inicio = ContingenciaNFCe::inicio().isValid() ? ContingenciaNFCe::inicio()
-                                                                      : QDateTime::currentDateTime();
+        const QDateTime inicio = ContingenciaNFCe::inicio().isValid()
+                                     ? ContingenciaNFCe::inicio()
+                                     : QDateTime::currentDateTime();
         if (!m_model->Contingencia(pedido, nfce::novoCnf(), cpf, inicio, &reserva))
             return r; // SemFiscal
         r.nota = reserva.nota;
@@ -202,20 +203,22 @@ TNFCeController::Resultado TNFCeController::EmitirContingencia(int pedido, const
         nfce::assinar(m.doc.get(), certificado);
         const QString dados = nfce::dadosQrCodeOffline(m.doc.get());
         nfce::acrescentarQrCode(
-            m.doc.get(), nfce::urlQrCode(urls.qrCode, m_model->QrCode(reserva.nota, m.chave, dados)),
+            m.doc.get(),
+            nfce::urlQrCode(urls.qrCode, m_model->QrCode(reserva.nota, m.chave, dados)),
             urls.urlChave);
         assinada = nfce::serializar(m.doc.get());
         const QString esquemas = appConfig().fiscal.esquemas;
         if (!esquemas.trimmed().isEmpty()) {
-            const QStringList erros =
-                nfce::validarEsquema(assinada, QDir(esquemas).filePath(QStringLiteral("nfe_v4.00.xsd")));
+            const QStringList erros = nfce::validarEsquema(
+                assinada, QDir(esquemas).filePath(QStringLiteral("nfe_v4.00.xsd")));
             if (!erros.isEmpty()) {
                 m_model->Gravar(reserva.nota, assinada);
-                m_model->Retorno(reserva.nota, 0, QStringLiteral("Falha de esquema: ") + erros.first(),
-                                 {}, {}, {});
+                m_model->Retorno(reserva.nota, 0,
+                                 QStringLiteral("Falha de esquema: ") + erros.first(), {}, {}, {});
                 r.situacao = Situacao::Rejeitada;
                 r.mensagem = QStringLiteral("A NFC-e de contingência não passou na validação do "
-                                            "esquema:\n%1").arg(erros.mid(0, 3).join(QLatin1Char('\n')));
+                                            "esquema:\n%1")
+                                 .arg(erros.mid(0, 3).join(QLatin1Char('\n')));
                 return r;
             }
         }
@@ -225,7 +228,8 @@ TNFCeController::Resultado TNFCeController::EmitirContingencia(int pedido, const
     } catch (const std::exception& e) {
         r.situacao = Situacao::Erro;
         r.mensagem = QStringLiteral("Não foi possível emitir a NFC-e em contingência: %1\nA venda "
-                                    "está gravada.").arg(QString::fromUtf8(e.what()));
+                                    "está gravada.")
+                         .arg(QString::fromUtf8(e.what()));
     }
     return r;
 }
@@ -235,7 +239,8 @@ QByteArray TNFCeController::XmlParaImprimir(int pedido) {
     try {
         ResultSet nota;
         m_model->NFCeDaVenda(pedido, nota);
-        const QString estatus = nota.isEmpty() ? QString() : nota.field(QStringLiteral("Estatus")).asString();
+        const QString estatus =
+            nota.isEmpty() ? QString() : nota.field(QStringLiteral("Estatus")).asString();
         if (estatus != QLatin1String("autorizada") && estatus != QLatin1String("contingencia"))
             return {};
         return nota.field(QStringLiteral("Xml")).asString().toUtf8();

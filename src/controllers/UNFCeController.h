@@ -20,12 +20,12 @@ public:
 
     struct Resultado {
         enum class Situacao {
-            SemFiscal,  // the company does not issue NFC-e: the non-fiscal receipt as before
-            Autorizada, // xml holds the nfeProc
+            SemFiscal,    // the company does not issue NFC-e: the non-fiscal receipt as before
+            Autorizada,   // xml holds the nfeProc
             Contingencia, // issued offline (tpEmis 9): xml holds the signed note, to be sent later
-            Rejeitada,  // the state (or the schema) refused it; mensagem says why
-            Pendente,   // no answer: the note waits with its signed XML
-            Erro,       // nothing was sent (certificate, configuration, server); mensagem
+            Rejeitada,    // the state (or the schema) refused it; mensagem says why
+            Pendente,     // no answer: the note waits with its signed XML
+            Erro,         // nothing was sent (certificate, configuration, server); mensagem
         };
         Situacao situacao = Situacao::SemFiscal;
         QString mensagem;

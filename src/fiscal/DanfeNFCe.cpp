@@ -136,8 +136,7 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     const bool homologacao = texto(ide, "tpAmb") == QLatin1String("2");
     // Issued offline and not yet authorised: said below the header and below the number, no
     // protocol.
-    const bool contingencia =
-        texto(ide, "tpEmis") == QLatin1String("9") && !achar(raiz, "infProt");
+    const bool contingencia = texto(ide, "tpEmis") == QLatin1String("9") && !achar(raiz, "infProt");
     const QStringList avisoContingencia{negritoCentro(QStringLiteral("EMITIDA EM CONTINGÊNCIA")),
                                         centro(QStringLiteral("Pendente de autorização"))};
 

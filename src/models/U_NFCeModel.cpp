@@ -26,7 +26,8 @@ Call TNFCeModel::chamada(const QString& texto) const {
 }
 
 bool TNFCeModel::Reservar(int pedido, const QString& cnf, const QString& cpf, Reserva* r) {
-    Call q = chamada(QStringLiteral("Call SP_ReservarNFCe (:Pedido,:CNF,:Cpf,:CodEmpresa,:CodCnpj)"));
+    Call q =
+        chamada(QStringLiteral("Call SP_ReservarNFCe (:Pedido,:CNF,:Cpf,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Pedido"), pedido);
     q.setString(QStringLiteral("CNF"), cnf);
     q.setString(QStringLiteral("Cpf"), cpf);
@@ -103,7 +104,8 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
 }
 
 QString TNFCeModel::QrCode(int nota, const QString& chave, const QString& dados) {
-    Call q = chamada(QStringLiteral("Call SP_QrCodeNFCe (:Nota,:Chave,:Dados,:CodEmpresa,:CodCnpj)"));
+    Call q =
+        chamada(QStringLiteral("Call SP_QrCodeNFCe (:Nota,:Chave,:Dados,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Nota"), nota);
     q.setString(QStringLiteral("Chave"), chave);
     q.setString(QStringLiteral("Dados"), dados);
@@ -122,7 +124,7 @@ void TNFCeModel::Gravar(int nota, const QByteArray& xml) {
 void TNFCeModel::Retorno(int nota, int cStat, const QString& motivo, const QString& protocolo,
                          const QDateTime& autorizacao, const QByteArray& xml) {
     Call q = chamada(QStringLiteral("Call SP_RetornoNFCe (:Nota,:CStat,:Motivo,:Protocolo,"
-                                          ":DataAutorizacao,:Xml,:CodEmpresa,:CodCnpj)"));
+                                    ":DataAutorizacao,:Xml,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Nota"), nota);
     q.setInt(QStringLiteral("CStat"), cStat);
     q.setString(QStringLiteral("Motivo"), motivo.left(255));
@@ -141,13 +143,13 @@ void TNFCeModel::NFCeDaVenda(int pedido, ResultSet& nota) {
 }
 
 void TNFCeModel::ConsultaFiscal(ResultSet& fiscal) {
-    chamada(QStringLiteral("Call SP_ConsultaFiscal (:CodEmpresa,:CodCnpj)"))
-        .openInto(fiscal);
+    chamada(QStringLiteral("Call SP_ConsultaFiscal (:CodEmpresa,:CodCnpj)")).openInto(fiscal);
 }
 
 void TNFCeModel::GravarFiscal(const DadosFiscais& d) {
-    Call q = chamada(QStringLiteral("Call SP_GravarFiscal (:UF,:Municipio,:Cidade,:Bairro,:Cep,:IE,:CRT,"
-                       ":Ambiente,:CscId,:Csc,:Ativo,:CodEmpresa,:CodCnpj)"));
+    Call q =
+        chamada(QStringLiteral("Call SP_GravarFiscal (:UF,:Municipio,:Cidade,:Bairro,:Cep,:IE,:CRT,"
+                               ":Ambiente,:CscId,:Csc,:Ativo,:CodEmpresa,:CodCnpj)"));
     q.setString(QStringLiteral("UF"), d.uf);
     q.setString(QStringLiteral("Municipio"), d.municipio);
     q.setString(QStringLiteral("Cidade"), d.cidade);
@@ -182,8 +184,8 @@ bool TNFCeModel::Contingencia(int pedido, const QString& cnf, const QString& cpf
 }
 
 bool TNFCeModel::ProximaPendente(const QString& por, int segundos, Pendente* p) {
-    Call q = chamada(QStringLiteral(
-        "Call SP_ProximaNFCePendente (:Por,:Segundos,:CodEmpresa,:CodCnpj)"));
+    Call q = chamada(
+        QStringLiteral("Call SP_ProximaNFCePendente (:Por,:Segundos,:CodEmpresa,:CodCnpj)"));
     q.setString(QStringLiteral("Por"), por);
     q.setInt(QStringLiteral("Segundos"), segundos);
     ResultSet rs;
@@ -207,8 +209,9 @@ bool TNFCeModel::ProximaPendente(const QString& por, int segundos, Pendente* p) 
 void TNFCeModel::RetornoEnvio(int nota, const QString& por, int cStat, const QString& motivo,
                               const QString& protocolo, const QDateTime& autorizacao,
                               const QByteArray& xml) {
-    Call q = chamada(QStringLiteral("Call SP_RetornoEnvioNFCe (:Nota,:Por,:CStat,:Motivo,:Protocolo,"
-                                    ":DataAutorizacao,:Xml,:CodEmpresa,:CodCnpj)"));
+    Call q =
+        chamada(QStringLiteral("Call SP_RetornoEnvioNFCe (:Nota,:Por,:CStat,:Motivo,:Protocolo,"
+                               ":DataAutorizacao,:Xml,:CodEmpresa,:CodCnpj)"));
     q.setInt(QStringLiteral("Nota"), nota);
     q.setString(QStringLiteral("Por"), por);
     q.setInt(QStringLiteral("CStat"), cStat);

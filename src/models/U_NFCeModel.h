@@ -50,24 +50,25 @@ public:
         int serie = 0, numero = 0;
         QString chave;
         int ambiente = 2;
-        QByteArray xml; // the signed note
-        int envios = 0; // claims taken, this one included
+        QByteArray xml;           // the signed note
+        int envios = 0;           // claims taken, this one included
         bool substituida = false; // its sale has a newer note
         QString uf;
     };
     bool ProximaPendente(const QString& por, int segundos, Pendente* p);
     // SP_RetornoEnvioNFCe: what the state said (cStat 0: nothing), and the claim given back.
     void RetornoEnvio(int nota, const QString& por, int cStat, const QString& motivo,
-                      const QString& protocolo, const QDateTime& autorizacao, const QByteArray& xml);
+                      const QString& protocolo, const QDateTime& autorizacao,
+                      const QByteArray& xml);
     // SP_ResumoNFCePendentes; false when the company does not issue NFC-e.
     struct Resumo {
         QString uf;
         int ambiente = 2;
-        int pendentes = 0;      // contingency notes waiting to be sent
-        QDateTime maisAntiga;   // the oldest one's issue (server clock)
-        int semResposta = 0;    // normal notes whose answer was lost
-        int rejeitadas = 0;     // contingency notes the state rejected
-        QDateTime agora;        // the server's clock
+        int pendentes = 0;    // contingency notes waiting to be sent
+        QDateTime maisAntiga; // the oldest one's issue (server clock)
+        int semResposta = 0;  // normal notes whose answer was lost
+        int rejeitadas = 0;   // contingency notes the state rejected
+        QDateTime agora;      // the server's clock
     };
     bool ResumoPendentes(Resumo* r);
     // SP_NFCeContingenciaRejeitadas (manager).

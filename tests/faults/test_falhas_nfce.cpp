@@ -26,12 +26,12 @@ namespace {
 using Falha = SefazSimulada::Falha;
 
 enum class Momento {
-    AntesDoPedido,  // the stand-in stopped: connections refused
-    SemResposta,    // it takes the request and never answers
-    Pausada,        // 108
+    AntesDoPedido,     // the stand-in stopped: connections refused
+    SemResposta,       // it takes the request and never answers
+    Pausada,           // 108
     DepoisDeAutorizar, // the till's note authorised, the answer cut
-    DuranteOEnvio,  // the sender's sends authorised, their answers cut
-    CaixaMorta,     // a till dies holding a claim; another workstation sends
+    DuranteOEnvio,     // the sender's sends authorised, their answers cut
+    CaixaMorta,        // a till dies holding a claim; another workstation sends
 };
 
 int inteiro(const QString& sql) {
@@ -72,10 +72,12 @@ class TestFalhasNFCe : public QObject {
         for (int n = 1; n <= ultimo; ++n) {
             const QString onde = QStringLiteral(" FROM nfce WHERE Numero = %1").arg(n);
             if (inteiro(QStringLiteral("SELECT COUNT(*)") + onde +
-                        QStringLiteral(" AND Estatus IN ('autorizada', 'contingencia', 'cancelada')")) > 0)
+                        QStringLiteral(
+                            " AND Estatus IN ('autorizada', 'contingencia', 'cancelada')")) > 0)
                 continue;
-            const QString chave = LojaFiscal::valor(QStringLiteral("SELECT Chave") + onde +
-                                                    QStringLiteral(" AND Pendencia = 'inutilizar'"));
+            const QString chave =
+                LojaFiscal::valor(QStringLiteral("SELECT Chave") + onde +
+                                  QStringLiteral(" AND Pendencia = 'inutilizar'"));
             if (chave.isEmpty() || sefaz().autorizou(chave))
                 ++faltas;
         }
@@ -111,10 +113,11 @@ private slots:
     }
 
     void cleanupTestCase() {
-        std::printf("NFC-e fault tally: days %d, sales without a note %d, sales with two authorised "
-                    "notes %d, numbers skipped without a voiding proposal %d, contingency notes not "
-                    "authorised %d\n",
-                    dias, semNota, duasAutorizadas, saltados, contingenciaSemAutorizar);
+        std::printf(
+            "NFC-e fault tally: days %d, sales without a note %d, sales with two authorised "
+            "notes %d, numbers skipped without a voiding proposal %d, contingency notes not "
+            "authorised %d\n",
+            dias, semNota, duasAutorizadas, saltados, contingenciaSemAutorizar);
         std::fflush(stdout);
     }
 
@@ -131,7 +134,8 @@ private slots:
     void umDia() {
         QFETCH(Momento, momento);
         ++dias;
-        const int primeiro = inteiro(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) + 1 FROM pedido_venda"));
+        const int primeiro =
+            inteiro(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) + 1 FROM pedido_venda"));
         auto vender = [&](const QString& codigo) {
             const int p = venderNoCaixa(frm, dlg, {codigo});
             QVERIFY2(p > 0, qPrintable(dlg.describe()));
@@ -186,16 +190,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(porResolver(), 0, 30000);
         daLoja.reset();
 
-        const QString doDia = QStringLiteral(" FROM pedido_venda v WHERE v.Codigo >= %1 AND v.Estatus = 'FINALIZADO'")
-                                  .arg(primeiro);
+        const QString doDia =
+            QStringLiteral(" FROM pedido_venda v WHERE v.Codigo >= %1 AND v.Estatus = 'FINALIZADO'")
+                .arg(primeiro);
         QCOMPARE(inteiro(QStringLiteral("SELECT COUNT(*)") + doDia), 4);
-        const int semNotaHoje = inteiro(QStringLiteral("SELECT COUNT(*)") + doDia +
-                                        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM nfce n WHERE "
-                                                       "n.CodPedido = v.Codigo AND n.Estatus = 'autorizada')"));
+        const int semNotaHoje =
+            inteiro(QStringLiteral("SELECT COUNT(*)") + doDia +
+                    QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM nfce n WHERE "
+                                   "n.CodPedido = v.Codigo AND n.Estatus = 'autorizada')"));
         // Two authorised notes of one sale, neither cancelled.
-        const int duasHoje = inteiro(QStringLiteral("SELECT COUNT(*)") + doDia +
-                                     QStringLiteral(" AND (SELECT COUNT(*) FROM nfce n WHERE n.CodPedido = "
-                                                    "v.Codigo AND n.Estatus = 'autorizada') > 1"));
+        const int duasHoje =
+            inteiro(QStringLiteral("SELECT COUNT(*)") + doDia +
+                    QStringLiteral(" AND (SELECT COUNT(*) FROM nfce n WHERE n.CodPedido = "
+                                   "v.Codigo AND n.Estatus = 'autorizada') > 1"));
         const int saltadosHoje = numerosSemProposta();
         const int contingenciaHoje = inteiro(QStringLiteral(
             "SELECT COUNT(*) FROM nfce WHERE TpEmis = 9 AND Estatus <> 'autorizada'"));
@@ -209,8 +216,9 @@ private slots:
         QCOMPARE(saltadosHoje, 0);
         QCOMPARE(contingenciaHoje, 0);
         // The fault was met: the day went offline.
-        QVERIFY(inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE TpEmis = 9 AND CodPedido >= %1")
-                            .arg(primeiro)) > 0);
+        QVERIFY(
+            inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE TpEmis = 9 AND CodPedido >= %1")
+                        .arg(primeiro)) > 0);
     }
 };
 

@@ -152,15 +152,15 @@ void TestNFCe::qrCode() {
                  .section(QLatin1Char('|'), 4),
              QStringLiteral("DC6AE2C2B9A992BE59679AC365E29922DE6B7511"));
     // Offline form: the fact sheet's vector, and the manual's.
-    QCOMPARE(parametrosQrCodeOffline(QStringLiteral("35260311222333000181650010000012349482139077"), 2,
-                                     QStringLiteral("10"), QStringLiteral("28.00"),
+    QCOMPARE(parametrosQrCodeOffline(QStringLiteral("35260311222333000181650010000012349482139077"),
+                                     2, QStringLiteral("10"), QStringLiteral("28.00"),
                                      QStringLiteral("e8MmR4I/pjMLm9fVS2yOaTsT4yU="), 1,
                                      "TILVAR0TESTE0CSC0123456789ABCDEF"),
              QStringLiteral("35260311222333000181650010000012349482139077|2|2|10|28.00|"
                             "65384d6d5234492f706a4d4c6d3966565332794f615473543479553d|1|"
                             "7FDA6164E3B07372D03CBBE4FEE71B13F58D8EA7"));
-    QCOMPARE(parametrosQrCodeOffline(QStringLiteral("28170800156225000131650110000151349562040824"), 1,
-                                     QStringLiteral("02"), QStringLiteral("60.90"),
+    QCOMPARE(parametrosQrCodeOffline(QStringLiteral("28170800156225000131650110000151349562040824"),
+                                     1, QStringLiteral("02"), QStringLiteral("60.90"),
                                      QStringLiteral("yzGYhUx1/XYYzksWB+fPR3Qc50c="), 1,
                                      "SEU-CODIGO-CSC-CONTRIBUINTE-36-CARACTERES")
                  .section(QLatin1Char('|'), 7),
@@ -305,14 +305,17 @@ void TestNFCe::contingencia() {
     const QString digest = digestValue(m.doc.get());
     QCOMPARE(dados, QStringLiteral("10|53.01|") + QString::fromLatin1(digest.toLatin1().toHex()));
     const QByteArray csc = "TILVAR0TESTE0CSC0123456789ABCDEF";
-    const QString qr = urlQrCode(QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"),
-                                 parametrosQrCodeOffline(m.chave, 2, QStringLiteral("10"),
-                                                         QStringLiteral("53.01"), digest, 1, csc));
-    acrescentarQrCode(m.doc.get(), qr, QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"));
+    const QString qr =
+        urlQrCode(QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"),
+                  parametrosQrCodeOffline(m.chave, 2, QStringLiteral("10"), QStringLiteral("53.01"),
+                                          digest, 1, csc));
+    acrescentarQrCode(m.doc.get(), qr,
+                      QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta"));
     const QByteArray xml = serializar(m.doc.get());
     QVERIFY(xml.contains("<tpEmis>9</tpEmis>"));
     QVERIFY(xml.contains("</verProc><dhCont>2026-03-10T14:25:00"));
-    QVERIFY(xml.contains(":00</dhCont><xJust>SEM CONEXAO COM A SEFAZ - FALHA NO LINK DE INTERNET</xJust></ide>"));
+    QVERIFY(xml.contains(
+        ":00</dhCont><xJust>SEM CONEXAO COM A SEFAZ - FALHA NO LINK DE INTERNET</xJust></ide>"));
     const QStringList erros = validarEsquema(xml, m_esquemas + QStringLiteral("/nfe_v4.00.xsd"));
     QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
     const QString arquivo = m_dir.filePath(QStringLiteral("contingencia.xml"));
@@ -326,7 +329,8 @@ void TestNFCe::contingencia() {
 
     const QStringList l = danfeLinhas(xml);
     const QString t = l.join(QLatin1Char('\n'));
-    QCOMPARE(t.count(QStringLiteral("EMITIDA EM CONTINGÊNCIA")), 2); // below the header and the number
+    QCOMPARE(t.count(QStringLiteral("EMITIDA EM CONTINGÊNCIA")),
+             2); // below the header and the number
     QCOMPARE(t.count(QStringLiteral("Pendente de autorização")), 2);
     QVERIFY(!t.contains(QStringLiteral("Protocolo")));
     QVERIFY(l.contains(QStringLiteral("<qrcode>") + qr + QStringLiteral("</qrcode>")));

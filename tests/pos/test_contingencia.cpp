@@ -13,12 +13,12 @@
 #include "controllers/TransmissaoNFCe.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
-#include "kit/Session.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
 #include "fiscal/EsquemaXml.h"
 #include "fiscal/MontadorNFCe.h"
 #include "fiscal/Xml.h"
+#include "kit/Session.h"
 #include "platform/AppConfig.h"
 #include "platform/PosPrinterDecoder.h"
 #include "platform/ScriptedDialogs.h"
@@ -81,10 +81,11 @@ class TestContingencia : public QObject {
 
     // The note of the sale with this emission type: "Estatus|Pendencia|Numero|Chave".
     static QString nota(int pedido, int tpEmis) {
-        return valor(QStringLiteral("SELECT CONCAT_WS('|', Estatus, Pendencia, Numero, Chave) FROM nfce "
-                                    "WHERE CodPedido = %1 AND TpEmis = %2")
-                         .arg(pedido)
-                         .arg(tpEmis));
+        return valor(
+            QStringLiteral("SELECT CONCAT_WS('|', Estatus, Pendencia, Numero, Chave) FROM nfce "
+                           "WHERE CodPedido = %1 AND TpEmis = %2")
+                .arg(pedido)
+                .arg(tpEmis));
     }
 
     // The sale's contingency note as issued: one note of tpEmis 9, its DANFE printed as pending
@@ -93,11 +94,13 @@ class TestContingencia : public QObject {
         QVERIFY2(pedido > 0, qPrintable(dlg.describe()));
         QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
         QCOMPARE(frm->PnPesquisar->text(), QStringLiteral("Caixa Livre"));
-        const QString onde = QStringLiteral(" FROM nfce WHERE CodPedido = %1 AND TpEmis = 9").arg(pedido);
+        const QString onde =
+            QStringLiteral(" FROM nfce WHERE CodPedido = %1 AND TpEmis = 9").arg(pedido);
         QCOMPARE(valor(QStringLiteral("SELECT Estatus") + onde), QStringLiteral("contingencia"));
         QVERIFY(!valor(QStringLiteral("SELECT DhCont") + onde).isEmpty());
         const QByteArray xml = valor(QStringLiteral("SELECT Xml") + onde).toUtf8();
-        const QStringList erros = nfce::validarEsquema(xml, loja.esquemas + QStringLiteral("/nfe_v4.00.xsd"));
+        const QStringList erros =
+            nfce::validarEsquema(xml, loja.esquemas + QStringLiteral("/nfe_v4.00.xsd"));
         QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
         nfce::XmlDoc doc = nfce::lerXml(xml);
         xmlNode* raiz = xmlDocGetRootElement(doc.get());
@@ -106,9 +109,9 @@ class TestContingencia : public QObject {
         QCOMPARE(nfce::texto(raiz, "xJust"), ContingenciaNFCe::kJustificativa);
         const QString qr = nfce::texto(raiz, "qrCode");
         QCOMPARE(qr.mid(qr.indexOf(QStringLiteral("?p=")) + 3),
-                 nfce::parametrosQrCodeOffline(chave, 2, nfce::texto(raiz, "dhEmi").mid(8, 2),
-                                               nfce::texto(raiz, "vNF"),
-                                               nfce::texto(raiz, "DigestValue"), 1, LojaFiscal::kCsc));
+                 nfce::parametrosQrCodeOffline(
+                     chave, 2, nfce::texto(raiz, "dhEmi").mid(8, 2), nfce::texto(raiz, "vNF"),
+                     nfce::texto(raiz, "DigestValue"), 1, LojaFiscal::kCsc));
         const QList<DecodedPrint> docs = PosPrinterDecoder::decodeDocuments(lerCaptura());
         QVERIFY(!docs.isEmpty());
         const DecodedPrint& danfe = docs.last();
@@ -156,10 +159,11 @@ private slots:
     void falhas_data() {
         QTest::addColumn<Falha>("falha");
         QTest::addColumn<int>("pausa");
-        QTest::addColumn<bool>("perdida");   // the state authorised, its answer was lost
+        QTest::addColumn<bool>("perdida");     // the state authorised, its answer was lost
         QTest::addColumn<QString>("anterior"); // the earlier normal note once looked up
         QTest::newRow("state down") << Falha::Fora << 0 << false << "pendente|inutilizar";
-        QTest::newRow("no answer within the wait") << Falha::Muda << 0 << false << "pendente|inutilizar";
+        QTest::newRow("no answer within the wait")
+            << Falha::Muda << 0 << false << "pendente|inutilizar";
         QTest::newRow("paused 108") << Falha::Pausada << 108 << false << "pendente|inutilizar";
         QTest::newRow("paused 109") << Falha::Pausada << 109 << false << "pendente|inutilizar";
         QTest::newRow("answer lost after authorising")
@@ -195,7 +199,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(sefaz().recebidas(QStringLiteral("NFeAutorizacao4")), tentativas);
-        QCOMPARE(inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE CodPedido = %1").arg(segunda)), 1);
+        QCOMPARE(
+            inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE CodPedido = %1").arg(segunda)),
+            1);
 
         // The state back: the sender authorises both, the earlier note is looked up, the till
         // issues online again.
@@ -208,7 +214,8 @@ private slots:
         QVERIFY(!ContingenciaNFCe::ativa());
         QVERIFY2(sefaz().erros().isEmpty(), qPrintable(sefaz().erros().join(QLatin1Char('\n'))));
         for (int p : {pedido, segunda}) {
-            const QString onde = QStringLiteral(" FROM nfce WHERE CodPedido = %1 AND TpEmis = 9").arg(p);
+            const QString onde =
+                QStringLiteral(" FROM nfce WHERE CodPedido = %1 AND TpEmis = 9").arg(p);
             QCOMPARE(valor(QStringLiteral("SELECT Estatus") + onde), QStringLiteral("autorizada"));
             const QByteArray proc = valor(QStringLiteral("SELECT Xml") + onde).toUtf8();
             const QStringList erros =
@@ -224,8 +231,10 @@ private slots:
         QFile::remove(captura);
         const int terceira = venderNoCaixa(frm, dlg, {LojaFiscal::kBiscoito});
         QVERIFY2(terceira > 0, qPrintable(dlg.describe()));
-        QCOMPARE(valor(QStringLiteral("SELECT CONCAT(TpEmis, Estatus) FROM nfce WHERE CodPedido = %1").arg(terceira)),
-                 QStringLiteral("1autorizada"));
+        QCOMPARE(
+            valor(QStringLiteral("SELECT CONCAT(TpEmis, Estatus) FROM nfce WHERE CodPedido = %1")
+                      .arg(terceira)),
+            QStringLiteral("1autorizada"));
         QVERIFY(lerCaptura().contains("Protocolo de autoriza"));
     }
 
@@ -242,7 +251,9 @@ private slots:
         TestDatabase::instance().adminExec(
             QStringLiteral("DELETE FROM nfce WHERE CodPedido = %1 AND TpEmis = 9").arg(pedido));
         TestDatabase::instance().adminExec(
-            QStringLiteral("UPDATE nfce SET AtualizadoEm = NOW() - INTERVAL 1 HOUR WHERE CodPedido = %1").arg(pedido));
+            QStringLiteral(
+                "UPDATE nfce SET AtualizadoEm = NOW() - INTERVAL 1 HOUR WHERE CodPedido = %1")
+                .arg(pedido));
         sefaz().setFalha(Falha::Nenhuma);
         const int consultas = sefaz().recebidas(QStringLiteral("NFeConsultaProtocolo4"));
         {
@@ -273,14 +284,17 @@ private slots:
         while (m.ProximaPendente(QStringLiteral("teste"), 30, &p)) {
             ++vistas;
             if (p.tpEmis != 9) { // the sale's normal note: looked up, never got by the state
-                QCOMPARE(TransmissaoNFCe::enviar(m, cliente, urls, p, QStringLiteral("teste")).desfecho,
-                         TransmissaoNFCe::Desfecho::Inutilizar);
+                QCOMPARE(
+                    TransmissaoNFCe::enviar(m, cliente, urls, p, QStringLiteral("teste")).desfecho,
+                    TransmissaoNFCe::Desfecho::Inutilizar);
                 continue;
             }
             // Only the claim's holder stores a rejection.
-            QVERIFY_THROWS_EXCEPTION(DbError, m.RetornoEnvio(p.nota, QStringLiteral("outro"), 778,
-                                                             QStringLiteral("Rejeicao"), {}, {}, {}));
-            QCOMPARE(cliente.autorizar(urls.autorizacao, p.xml, 1).cStatFinal(), 100); // answer "lost"
+            QVERIFY_THROWS_EXCEPTION(DbError,
+                                     m.RetornoEnvio(p.nota, QStringLiteral("outro"), 778,
+                                                    QStringLiteral("Rejeicao"), {}, {}, {}));
+            QCOMPARE(cliente.autorizar(urls.autorizacao, p.xml, 1).cStatFinal(),
+                     100); // answer "lost"
             const int enviadas = sefaz().chaves().size();
             const TransmissaoNFCe::Resultado r =
                 TransmissaoNFCe::enviar(m, cliente, urls, p, QStringLiteral("teste"));
@@ -289,7 +303,8 @@ private slots:
         }
         QCOMPARE(vistas, 2);
         QCOMPARE(nota(outro, 9).section(QLatin1Char('|'), 0, 0), QStringLiteral("autorizada"));
-        QVERIFY(valor(QStringLiteral("SELECT Xml FROM nfce WHERE CodPedido = %1 AND TpEmis = 9").arg(outro))
+        QVERIFY(valor(QStringLiteral("SELECT Xml FROM nfce WHERE CodPedido = %1 AND TpEmis = 9")
+                          .arg(outro))
                     .contains(QStringLiteral("<nProt>")));
         QCOMPARE(porResolver(), 0);
     }
@@ -300,11 +315,13 @@ private slots:
         sefaz().setFalha(Falha::Fora);
         QList<int> pedidos;
         for (int i = 0; i < 6; ++i) {
-            const int p = venderNoCaixa(frm, dlg, {i % 2 ? LojaFiscal::kSuco : LojaFiscal::kBiscoito});
+            const int p =
+                venderNoCaixa(frm, dlg, {i % 2 ? LojaFiscal::kSuco : LojaFiscal::kBiscoito});
             QVERIFY2(p > 0, qPrintable(dlg.describe()));
             pedidos << p;
         }
-        QCOMPARE(inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE Estatus = 'contingencia'")), 6);
+        QCOMPARE(
+            inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE Estatus = 'contingencia'")), 6);
         sefaz().setFalha(Falha::Nenhuma);
         const int antes = sefaz().chaves().size();
         {
@@ -328,15 +345,18 @@ private slots:
         const int pedido = venderNoCaixa(frm, dlg, {LojaFiscal::kBiscoito});
         conferirContingencia(pedido);
         sefaz().setFalha(Falha::Nenhuma);
-        sefaz().rejeitarProximaContingencia(778, QStringLiteral("Rejeicao: Informado NCM inexistente"));
+        sefaz().rejeitarProximaContingencia(778,
+                                            QStringLiteral("Rejeicao: Informado NCM inexistente"));
         {
             EnviadorNFCe enviador;
             enviador.iniciar(configuracao());
             QTRY_COMPARE_WITH_TIMEOUT(porResolver(), 0, 30000);
         }
-        QCOMPARE(valor(QStringLiteral("SELECT CONCAT_WS('|', Estatus, TpEmis, CStat, Motivo) FROM nfce "
-                                      "WHERE CodPedido = %1 AND TpEmis = 9").arg(pedido)),
-                 QStringLiteral("rejeitada|9|778|Rejeicao: Informado NCM inexistente"));
+        QCOMPARE(
+            valor(QStringLiteral("SELECT CONCAT_WS('|', Estatus, TpEmis, CStat, Motivo) FROM nfce "
+                                 "WHERE CodPedido = %1 AND TpEmis = 9")
+                      .arg(pedido)),
+            QStringLiteral("rejeitada|9|778|Rejeicao: Informado NCM inexistente"));
 
         // Another one waits since 20 hours (of 24).
         ContingenciaNFCe::sair();
@@ -344,7 +364,8 @@ private slots:
         const int velha = venderNoCaixa(frm, dlg, {LojaFiscal::kSuco});
         conferirContingencia(velha);
         TestDatabase::instance().adminExec(
-            QStringLiteral("UPDATE nfce SET DataEmissao = NOW() - INTERVAL 20 HOUR WHERE CodPedido = %1 AND TpEmis = 9")
+            QStringLiteral("UPDATE nfce SET DataEmissao = NOW() - INTERVAL 20 HOUR WHERE CodPedido "
+                           "= %1 AND TpEmis = 9")
                 .arg(velha));
         delete frm;
         frm = nullptr;
@@ -357,8 +378,8 @@ private slots:
             TFrmPrincipal w;
             w.show();
             QTRY_VERIFY(w.LblNFCe->isVisible());
-            QVERIFY2(w.LblNFCe->text().startsWith(
-                         QStringLiteral("NFC-e em contingência: 1 pendente(s), a mais antiga há 20 h")),
+            QVERIFY2(w.LblNFCe->text().startsWith(QStringLiteral(
+                         "NFC-e em contingência: 1 pendente(s), a mais antiga há 20 h")),
                      qPrintable(w.LblNFCe->text()));
             QVERIFY(w.LblNFCe->text().endsWith(QStringLiteral("1 rejeitada(s)")));
             QCOMPARE(w.LblNFCe->styleSheet().contains(QStringLiteral("#c00000")), gerente);
@@ -368,10 +389,13 @@ private slots:
             }
             QTRY_VERIFY(!dlg.messages().isEmpty());
             const QString aviso = textos(dlg.messages()).join(QLatin1Char('\n'));
-            QVERIFY2(aviso.contains(QStringLiteral("perto do prazo de autorização (24 h)")), qPrintable(aviso));
+            QVERIFY2(aviso.contains(QStringLiteral("perto do prazo de autorização (24 h)")),
+                     qPrintable(aviso));
             const QString numero = nota(pedido, 9).section(QLatin1Char('|'), 2, 2);
-            QVERIFY2(aviso.contains(QStringLiteral("NFC-e %1 série").arg(numero)), qPrintable(aviso));
-            QVERIFY(aviso.contains(QStringLiteral("rejeitada pela SEFAZ: 778 - Rejeicao: Informado NCM inexistente")));
+            QVERIFY2(aviso.contains(QStringLiteral("NFC-e %1 série").arg(numero)),
+                     qPrintable(aviso));
+            QVERIFY(aviso.contains(
+                QStringLiteral("rejeitada pela SEFAZ: 778 - Rejeicao: Informado NCM inexistente")));
             QVERIFY(aviso.contains(QStringLiteral("reenvie a nota com a mesma série e número")));
         }
         sefaz().setFalha(Falha::Nenhuma);

@@ -30,8 +30,9 @@ constexpr const char* kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
 QByteArray envelope(const QString& servico, const QByteArray& mensagem) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
            "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-           "<nfeResultMsg xmlns=\"" + QByteArray(kWsdl) + servico.toLatin1() + "\">" +
-           mensagem + "</nfeResultMsg></soap12:Body></soap12:Envelope>";
+           "<nfeResultMsg xmlns=\"" +
+           QByteArray(kWsdl) + servico.toLatin1() + "\">" + mensagem +
+           "</nfeResultMsg></soap12:Body></soap12:Envelope>";
 }
 
 // The service a request is for: the SOAP action of its Content-Type, which must name the same
@@ -150,7 +151,8 @@ void SefazSimulada::atender(QSslSocket* s, const QByteArray& pedido) {
     QString servico = servicoDoPedido(contentType, corpo);
     Resposta r;
     if (!contentType.startsWith("application/soap+xml") || servico.isEmpty()) {
-        m_erros << QStringLiteral("Content-Type sem SOAP 1.2 ou ação: %1").arg(QString::fromLatin1(contentType));
+        m_erros << QStringLiteral("Content-Type sem SOAP 1.2 ou ação: %1")
+                       .arg(QString::fromLatin1(contentType));
         servico = QStringLiteral("NFeAutorizacao4");
         r.mensagem = retorno(225, "Rejeicao: Falha no Schema XML");
     } else if (!corpo.contains("http://www.w3.org/2003/05/soap-envelope")) {
@@ -161,8 +163,9 @@ void SefazSimulada::atender(QSslSocket* s, const QByteArray& pedido) {
         r = processar(servico, corpo);
     }
     const QByteArray resposta = envelope(servico, r.mensagem);
-    const QByteArray http = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                            QByteArray::number(resposta.size()) + "\r\nConnection: close\r\n\r\n";
+    const QByteArray http =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
+        QByteArray::number(resposta.size()) + "\r\nConnection: close\r\n\r\n";
     if (!r.enviar) {
         // Done, and the answer cut on the way: the head and half the body, then the connection
         // drops (a reply begun is not sent again by the client's HTTP layer).
@@ -193,8 +196,9 @@ SefazSimulada::Resposta SefazSimulada::processar(const QString& servico, const Q
 
 QByteArray SefazSimulada::autorizacao(const QByteArray& corpo) {
     if (m_falha == Falha::Pausada)
-        return retorno(m_cStatPausa, m_cStatPausa == 108 ? "Servico Paralisado Momentaneamente (curto prazo)"
-                                                         : "Servico Paralisado sem Previsao");
+        return retorno(m_cStatPausa, m_cStatPausa == 108
+                                         ? "Servico Paralisado Momentaneamente (curto prazo)"
+                                         : "Servico Paralisado sem Previsao");
     const QByteArray envi = entre(corpo, "<enviNFe", "</enviNFe>");
     const QByteArray nfe = entre(envi, "<NFe", "</NFe>");
     m_notas << nfe;
@@ -269,10 +273,11 @@ QString SefazSimulada::conferirQrCode(xmlNode* raiz, const QString& chave, int t
     const QString p = qr.mid(qr.indexOf(QStringLiteral("?p=")) + 3);
     const bool contingencia = nfce::texto(raiz, "tpEmis") == QLatin1String("9");
     const QString esperado =
-        contingencia ? nfce::parametrosQrCodeOffline(chave, tpAmb, nfce::texto(raiz, "dhEmi").mid(8, 2),
-                                                     nfce::texto(raiz, "vNF"),
-                                                     nfce::texto(raiz, "DigestValue"), m_idCsc, m_csc)
-                     : nfce::parametrosQrCode(chave, tpAmb, m_idCsc, m_csc);
+        contingencia
+            ? nfce::parametrosQrCodeOffline(chave, tpAmb, nfce::texto(raiz, "dhEmi").mid(8, 2),
+                                            nfce::texto(raiz, "vNF"),
+                                            nfce::texto(raiz, "DigestValue"), m_idCsc, m_csc)
+            : nfce::parametrosQrCode(chave, tpAmb, m_idCsc, m_csc);
     if (p != esperado)
         return QStringLiteral("QR code com hash errado: %1").arg(qr);
     return {};
@@ -284,38 +289,44 @@ QByteArray SefazSimulada::consultaProtocolo(const QByteArray& corpo) {
     const QByteArray chave = entre(cons, "<chNFe>", "</chNFe>").mid(7).chopped(8);
     const QByteArray tpAmb = entre(cons, "<tpAmb>", "</tpAmb>").mid(7).chopped(8);
     if (m_verificar) {
-        const QStringList esquema =
-            nfce::validarEsquema(cons, QDir(m_esquemas).filePath(QStringLiteral("consSitNFe_v4.00.xsd")));
+        const QStringList esquema = nfce::validarEsquema(
+            cons, QDir(m_esquemas).filePath(QStringLiteral("consSitNFe_v4.00.xsd")));
         if (!esquema.isEmpty()) {
             m_erros << QStringLiteral("consulta: ") + esquema.join(QStringLiteral("; "));
-            return "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
-                   "</tpAmb><verAplic>SIMULADA</verAplic><cStat>215</cStat><xMotivo>Rejeicao: Falha no "
-                   "schema XML</xMotivo><cUF>35</cUF><dhRecbto>" + agora() + "</dhRecbto><chNFe>" +
-                   chave + "</chNFe></retConsSitNFe>";
+            return "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                   "versao=\"4.00\"><tpAmb>2"
+                   "</tpAmb><verAplic>SIMULADA</verAplic><cStat>215</cStat><xMotivo>Rejeicao: "
+                   "Falha no "
+                   "schema XML</xMotivo><cUF>35</cUF><dhRecbto>" +
+                   agora() + "</dhRecbto><chNFe>" + chave + "</chNFe></retConsSitNFe>";
         }
     }
     const bool conhecida = m_autorizadas.contains(QString::fromLatin1(chave));
-    return "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" + tpAmb +
-           "</tpAmb><verAplic>SIMULADA</verAplic><cStat>" + (conhecida ? "100" : "217") +
+    return "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +
+           tpAmb + "</tpAmb><verAplic>SIMULADA</verAplic><cStat>" + (conhecida ? "100" : "217") +
            "</cStat><xMotivo>" +
            (conhecida ? QByteArray("Autorizado o uso da NF-e")
                       : QByteArray("Rejeicao: NF-e nao consta na base de dados da SEFAZ")) +
-           "</xMotivo><cUF>35</cUF><dhRecbto>" + agora() + "</dhRecbto><chNFe>" + chave + "</chNFe>" +
-           (conhecida ? m_autorizadas.value(QString::fromLatin1(chave)) : QByteArray()) + "</retConsSitNFe>";
+           "</xMotivo><cUF>35</cUF><dhRecbto>" + agora() + "</dhRecbto><chNFe>" + chave +
+           "</chNFe>" +
+           (conhecida ? m_autorizadas.value(QString::fromLatin1(chave)) : QByteArray()) +
+           "</retConsSitNFe>";
 }
 
 // consStatServ: 107, or the pause code while paused.
 QByteArray SefazSimulada::statusServico(const QByteArray& corpo) {
     const QByteArray cons = entre(corpo, "<consStatServ", "</consStatServ>");
     if (m_verificar) {
-        const QStringList esquema =
-            nfce::validarEsquema(cons, QDir(m_esquemas).filePath(QStringLiteral("consStatServ_v4.00.xsd")));
+        const QStringList esquema = nfce::validarEsquema(
+            cons, QDir(m_esquemas).filePath(QStringLiteral("consStatServ_v4.00.xsd")));
         if (!esquema.isEmpty())
             m_erros << QStringLiteral("status: ") + esquema.join(QStringLiteral("; "));
     }
     const int cStat = m_falha == Falha::Pausada ? m_cStatPausa : 107;
-    return "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-           "<verAplic>SIMULADA</verAplic><cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" +
+    return "<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+           "versao=\"4.00\"><tpAmb>2</tpAmb>"
+           "<verAplic>SIMULADA</verAplic><cStat>" +
+           QByteArray::number(cStat) + "</cStat><xMotivo>" +
            (cStat == 107 ? QByteArray("Servico em Operacao") : QByteArray("Servico Paralisado")) +
            "</xMotivo><cUF>35</cUF><dhRecbto>" + agora() + "</dhRecbto></retConsStatServ>";
 }

@@ -39,9 +39,9 @@ public:
 
     enum class Falha {
         Nenhuma,
-        Fora,       // not listening: connections refused
-        Muda,       // takes each request and never answers (the client's time-out)
-        Pausada,    // authorisation and status answer the pause code (108 or 109)
+        Fora,    // not listening: connections refused
+        Muda,    // takes each request and never answers (the client's time-out)
+        Pausada, // authorisation and status answer the pause code (108 or 109)
     };
     void setFalha(Falha f, int cStatPausa = 108);
     Falha falha() const { return m_falha; }
