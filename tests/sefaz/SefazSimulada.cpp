@@ -24,10 +24,15 @@ QByteArray entre(const QByteArray& texto, const QByteArray& inicio, const QByteA
     return texto.mid(a, b + fim.size() - a);
 }
 
-QByteArray envelope(const QByteArray& mensagem) {
+// The reply in the namespace of the service the SOAP action names.
+QByteArray envelope(const QByteArray& contentType, const QByteArray& mensagem) {
+    const QByteArray wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+    const qsizetype a = contentType.indexOf(wsdl);
+    const qsizetype b = a < 0 ? -1 : contentType.indexOf('/', a + wsdl.size());
+    const QByteArray servico = b < 0 ? QByteArray("NFeAutorizacao4") : contentType.mid(a + wsdl.size(), b - a - wsdl.size());
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
            "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">" +
+           "<nfeResultMsg xmlns=\"" + wsdl + servico + "\">" +
            mensagem + "</nfeResultMsg></soap12:Body></soap12:Envelope>";
 }
 
@@ -96,13 +101,18 @@ void SefazSimulada::atender(QSslSocket* s, const QByteArray& pedido) {
     for (const QByteArray& l : cabecalho.split('\n'))
         if (l.toLower().startsWith("content-type:"))
             contentType = l.mid(13).trimmed();
-    const QByteArray corpo = envelope(processar(pedido.mid(fim + 4), contentType));
+    const QByteArray corpo = envelope(contentType, processar(pedido.mid(fim + 4), contentType));
     s->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
              QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
     s->disconnectFromHost();
 }
 
 QByteArray SefazSimulada::processar(const QByteArray& corpo, const QByteArray& contentType) {
+    const QByteArray wsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+    if (contentType.contains(wsdl + "NFeRecepcaoEvento4/nfeRecepcaoEvento\""))
+        return processarEvento(corpo);
+    if (contentType.contains(wsdl + "NFeInutilizacao4/nfeInutilizacaoNF\""))
+        return processarInutilizacao(corpo);
     const QByteArray acao = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote";
     if (!contentType.startsWith("application/soap+xml") || !contentType.contains(acao)) {
         m_erros << QStringLiteral("Content-Type sem SOAP 1.2 ou ação: %1").arg(QString::fromLatin1(contentType));
@@ -160,19 +170,20 @@ QByteArray SefazSimulada::processar(const QByteArray& corpo, const QByteArray& c
     }
     const QString nProt = QString::number(++m_protocolo);
     m_autorizadas.insert(chave, nProt);
+    m_autorizadasEm.insert(chave, QDateTime::currentDateTime());
     return retorno(104, "Lote processado", prot(100, "Autorizado o uso da NF-e", nProt));
 }
 
-QString SefazSimulada::verificarAssinatura(const QByteArray& enviNFe) {
+QString SefazSimulada::verificarAssinatura(const QByteArray& xml, const char* elemento) {
     QTemporaryFile f;
     f.open();
-    f.write(enviNFe);
+    f.write(xml);
     f.flush();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("xmlsec1"),
             {QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"),
-             QStringLiteral("infNFe"), f.fileName()});
+             QString::fromLatin1(elemento), f.fileName()});
     if (!p.waitForFinished(20000))
         return QStringLiteral("xmlsec1 não terminou");
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -13,6 +14,11 @@
 // the official schema (enviNFe), its signature verified with `xmlsec1 --verify` and its QR code's
 // hash recomputed with the CSC. It answers like the state: 100 with a protocol, a chosen
 // rejection, 204 for a key it already authorised, 225 when a check failed (recorded in erros()).
+// Events (NFeRecepcaoEvento4, cancellation and cancellation by substitution): 135 for a key it
+// authorised, with that protocol, within the cancellation window it is told; 573 for a second
+// one; 501 out of the window; a chosen refusal. Voidings (NFeInutilizacao4): 102; 563 for a range
+// that overlaps one already voided; 241 for a range holding a number it authorised. Requests
+// are routed by the SOAP action.
 class SefazSimulada : public QObject {
 public:
     // servidorCert/servidorChave: its TLS identity; clienteCa: the certificates it accepts from
@@ -26,6 +32,18 @@ public:
 
     // The next answers: 0 = authorise; another code = reject with that code and text.
     void rejeitarProxima(int cStat, const QString& motivo);
+    // The next event is refused with this code and text.
+    void rejeitarProximoEvento(int cStat, const QString& motivo);
+    // Seconds after the authorisation within which a note may be cancelled (default 30 min).
+    void setPrazoCancelamento(int segundos) { m_prazoCancelamento = segundos; }
+    const QStringList& canceladas() const { return m_canceladas; } // keys cancelled, in order
+    int eventosRecebidos() const { return m_eventos; }
+    struct Faixa {
+        int serie, inicio, fim;
+    };
+    const QList<Faixa>& inutilizadas() const { return m_inutilizadas; } // ranges voided
+    int inutilizacoesRecebidas() const { return m_inutilizacoes; }
+
     // Off: no schema, signature or QR check (a benchmark timing the program's own path).
     void setVerificar(bool v) { m_verificar = v; }
 
@@ -37,7 +55,9 @@ public:
 private:
     void atender(QSslSocket* s, const QByteArray& pedido);
     QByteArray processar(const QByteArray& corpo, const QByteArray& contentType);
-    QString verificarAssinatura(const QByteArray& enviNFe);
+    QString verificarAssinatura(const QByteArray& xml, const char* elemento = "infNFe");
+    QByteArray processarEvento(const QByteArray& corpo);
+    QByteArray processarInutilizacao(const QByteArray& corpo);
 
     QSslServer m_server;
     QString m_esquemas;
@@ -51,4 +71,13 @@ private:
     QStringList m_chaves;
     QList<QByteArray> m_notas;
     QHash<QString, QString> m_autorizadas; // key -> protocol
+    QHash<QString, QDateTime> m_autorizadasEm; // key -> when
+    int m_prazoCancelamento = 30 * 60;
+    int m_rejeitarEvento = 0;
+    QString m_motivoEvento;
+    int m_eventos = 0;
+    int m_inutilizacoes = 0;
+    qint64 m_protocoloEvento = 135260000500000;
+    QStringList m_canceladas;
+    QList<Faixa> m_inutilizadas;
 };
