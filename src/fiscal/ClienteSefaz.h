@@ -29,6 +29,19 @@ struct RespostaSefaz {
     QString motivoFinal() const { return protNFe.isEmpty() ? motivo : motivoNota; }
 };
 
+// The answer to an event (NFeRecepcaoEvento4) or a voiding (NFeInutilizacao4).
+struct RespostaEvento {
+    bool respondeu = false;
+    QString erro;
+    int cStat = 0;          // the lot's status (events: 128 processed) or the voiding's (102)
+    QString motivo;
+    int cStatEvento = 0;    // the event's own result (135, 155, or a refusal); voiding: = cStat
+    QString motivoEvento;
+    QString protocolo;      // the event's or the voiding's protocol
+    QDateTime registro;     // dhRegEvento / dhRecbto, the shop's wall clock
+    QByteArray retorno;     // retEvento / retInutNFe as the state sent it
+};
+
 class ClienteSefaz {
 public:
     // caFile: PEM file of the authorities trusted for the state's TLS certificate (empty: the
@@ -44,6 +57,11 @@ public:
 
     // NFeStatusServico4: cStat 107 running, 108/109 paused.
     RespostaSefaz statusServico(const QString& url, int cUF, int ambiente);
+
+    // NFeRecepcaoEvento4: one signed <evento> in a lot.
+    RespostaEvento enviarEvento(const QString& url, const QByteArray& eventoAssinado, qint64 idLote);
+    // NFeInutilizacao4: one signed <inutNFe>.
+    RespostaEvento inutilizar(const QString& url, const QByteArray& inutAssinada);
 
     // The SOAP call itself: the message inside nfeDadosMsg of the service's namespace; returns
     // the body's nfeResultMsg content, or empty with *erro set.

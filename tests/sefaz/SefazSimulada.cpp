@@ -42,6 +42,8 @@ QString servicoDoPedido(const QByteArray& contentType, const QByteArray& corpo) 
         {QStringLiteral("NFeAutorizacao4"), "nfeAutorizacaoLote"},
         {QStringLiteral("NFeConsultaProtocolo4"), "nfeConsultaNF"},
         {QStringLiteral("NFeStatusServico4"), "nfeStatusServicoNF"},
+        {QStringLiteral("NFeRecepcaoEvento4"), "nfeRecepcaoEvento"},
+        {QStringLiteral("NFeInutilizacao4"), "nfeInutilizacaoNF"},
     };
     const qsizetype a = contentType.indexOf(kWsdl);
     if (a < 0)
@@ -184,6 +186,10 @@ SefazSimulada::Resposta SefazSimulada::processar(const QString& servico, const Q
         r.mensagem = consultaProtocolo(corpo);
     } else if (servico == QLatin1String("NFeStatusServico4")) {
         r.mensagem = statusServico(corpo);
+    } else if (servico == QLatin1String("NFeRecepcaoEvento4")) {
+        r.mensagem = processarEvento(corpo);
+    } else if (servico == QLatin1String("NFeInutilizacao4")) {
+        r.mensagem = processarInutilizacao(corpo);
     } else {
         r.mensagem = autorizacao(corpo);
         if (m_perder > 0 && m_falha == Falha::Nenhuma) {
@@ -244,12 +250,11 @@ QByteArray SefazSimulada::autorizacao(const QByteArray& corpo) {
                "<digVal>" + digVal + "</digVal><cStat>" + QByteArray::number(cStat) +
                "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
     };
-    if (m_autorizadas.contains(chave)) {
-        const QByteArray anterior = m_autorizadas.value(chave);
-        const QByteArray nProt = entre(anterior, "<nProt>", "</nProt>").mid(7).chopped(8);
+    if (m_autorizadas.contains(chave))
         return retorno(104, "Lote processado",
-                       prot(204, "Rejeicao: Duplicidade de NF-e [nProt:" + nProt + "]", {}));
-    }
+                       prot(204, "Rejeicao: Duplicidade de NF-e [nProt:" +
+                                     m_autorizadas.value(chave).toLatin1() + "]",
+                            {}));
     if (contingencia && m_rejeitarContingencia != 0) {
         const int c = m_rejeitarContingencia;
         m_rejeitarContingencia = 0;
@@ -262,7 +267,9 @@ QByteArray SefazSimulada::autorizacao(const QByteArray& corpo) {
     }
     const QString nProt = QString::number(++m_protocolo);
     const QByteArray p = prot(100, "Autorizado o uso da NF-e", nProt);
-    m_autorizadas.insert(chave, p);
+    m_autorizadas.insert(chave, nProt);
+    m_autorizadasEm.insert(chave, QDateTime::currentDateTime());
+    m_protNFe.insert(chave, p);
     return retorno(104, "Lote processado", p);
 }
 
@@ -309,7 +316,7 @@ QByteArray SefazSimulada::consultaProtocolo(const QByteArray& corpo) {
                       : QByteArray("Rejeicao: NF-e nao consta na base de dados da SEFAZ")) +
            "</xMotivo><cUF>35</cUF><dhRecbto>" + agora() + "</dhRecbto><chNFe>" + chave +
            "</chNFe>" +
-           (conhecida ? m_autorizadas.value(QString::fromLatin1(chave)) : QByteArray()) +
+           (conhecida ? m_protNFe.value(QString::fromLatin1(chave)) : QByteArray()) +
            "</retConsSitNFe>";
 }
 
@@ -331,16 +338,16 @@ QByteArray SefazSimulada::statusServico(const QByteArray& corpo) {
            "</xMotivo><cUF>35</cUF><dhRecbto>" + agora() + "</dhRecbto></retConsStatServ>";
 }
 
-QString SefazSimulada::verificarAssinatura(const QByteArray& enviNFe) {
+QString SefazSimulada::verificarAssinatura(const QByteArray& xml, const char* elemento) {
     QTemporaryFile f;
     f.open();
-    f.write(enviNFe);
+    f.write(xml);
     f.flush();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("xmlsec1"),
             {QStringLiteral("--verify"), QStringLiteral("--insecure"), QStringLiteral("--id-attr:Id"),
-             QStringLiteral("infNFe"), f.fileName()});
+             QString::fromLatin1(elemento), f.fileName()});
     if (!p.waitForFinished(20000))
         return QStringLiteral("xmlsec1 não terminou");
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)

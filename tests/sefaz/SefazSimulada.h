@@ -3,6 +3,7 @@
 #include "fiscal/Xml.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -19,6 +20,10 @@
 // protNFe of a key it authorised, 217 otherwise. Service status: 107, or 108/109 when paused.
 // Faults: down (not listening), silent (takes the request, never answers), paused, the answer
 // lost after authorising, the next contingency note rejected.
+// Events (NFeRecepcaoEvento4, cancellation and cancellation by substitution): 135 for a key it
+// authorised, with that protocol, within the cancellation window it is told; 573 for a second
+// one; 501 out of the window; a chosen refusal. Voidings (NFeInutilizacao4): 102; 563 for a range
+// that overlaps one already voided; 241 for a range holding a number it authorised.
 class SefazSimulada : public QObject {
 public:
     // servidorCert/servidorChave: its TLS identity; clienteCa: the certificates it accepts from
@@ -34,6 +39,18 @@ public:
     void rejeitarProxima(int cStat, const QString& motivo);
     // The next contingency note (tpEmis 9) is rejected with that code and text.
     void rejeitarProximaContingencia(int cStat, const QString& motivo);
+    // The next event is refused with this code and text.
+    void rejeitarProximoEvento(int cStat, const QString& motivo);
+    // Seconds after the authorisation within which a note may be cancelled (default 30 min).
+    void setPrazoCancelamento(int segundos) { m_prazoCancelamento = segundos; }
+    const QStringList& canceladas() const { return m_canceladas; } // keys cancelled, in order
+    int eventosRecebidos() const { return m_eventos; }
+    struct Faixa {
+        int serie, inicio, fim;
+    };
+    const QList<Faixa>& inutilizadas() const { return m_inutilizadas; } // ranges voided
+    int inutilizacoesRecebidas() const { return m_inutilizacoes; }
+
     // Off: no schema, signature or QR check (a benchmark timing the program's own path).
     void setVerificar(bool v) { m_verificar = v; }
 
@@ -69,8 +86,10 @@ private:
     QByteArray autorizacao(const QByteArray& corpo);
     QByteArray consultaProtocolo(const QByteArray& corpo);
     QByteArray statusServico(const QByteArray& corpo);
-    QString verificarAssinatura(const QByteArray& enviNFe);
+    QString verificarAssinatura(const QByteArray& xml, const char* elemento = "infNFe");
     QString conferirQrCode(xmlNode* raiz, const QString& chave, int tpAmb);
+    QByteArray processarEvento(const QByteArray& corpo);
+    QByteArray processarInutilizacao(const QByteArray& corpo);
 
     QSslServer m_server;
     QString m_esquemas;
@@ -91,5 +110,15 @@ private:
     QStringList m_erros;
     QStringList m_chaves;
     QList<QByteArray> m_notas;
-    QHash<QString, QByteArray> m_autorizadas; // key -> its protNFe
+    QHash<QString, QString> m_autorizadas; // key -> protocol
+    QHash<QString, QDateTime> m_autorizadasEm; // key -> when
+    int m_prazoCancelamento = 30 * 60;
+    int m_rejeitarEvento = 0;
+    QString m_motivoEvento;
+    int m_eventos = 0;
+    int m_inutilizacoes = 0;
+    qint64 m_protocoloEvento = 135260000500000;
+    QStringList m_canceladas;
+    QList<Faixa> m_inutilizadas;
+    QHash<QString, QByteArray> m_protNFe;     // key -> its protNFe
 };
