@@ -16,6 +16,18 @@
 #include <atomic>
 #include <optional>
 
+namespace {
+
+QString versao() {
+#ifdef TILVAR_VERSION_TEXT
+    return QStringLiteral("TILVAR ") + QStringLiteral(TILVAR_VERSION_TEXT);
+#else
+    return QStringLiteral("TILVAR");
+#endif
+}
+
+} // namespace
+
 // Lives in the sender's thread; owns its connection, certificate and timer.
 class EnvioTrabalho : public QObject {
     Q_OBJECT
@@ -125,6 +137,14 @@ void EnvioTrabalho::rodada() {
                         break;
                     }
                     p = {};
+                }
+                // Normal notes the state authorised although their sales went offline: cancelled
+                // by substitution once the contingency note is authorised.
+                TNFCeModel::Substituir sub;
+                while (respondeu && m_ativo && !maisTrabalho &&
+                       m.ProximaSubstituir(m_remetente, reivindicacao, &sub)) {
+                    TransmissaoNFCe::substituir(m, cliente, urls, certificado(), sub, versao());
+                    sub = {};
                 }
                 m.ResumoPendentes(&resumo);
             }

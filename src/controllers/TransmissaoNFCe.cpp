@@ -1,7 +1,11 @@
 #include "controllers/TransmissaoNFCe.h"
 
+#include "fiscal/Assinador.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
+#include "fiscal/EventoNFCe.h"
+
+#include <QDateTime>
 
 namespace TransmissaoNFCe {
 
@@ -74,6 +78,32 @@ Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderec
     }
     m.RetornoEnvio(p.nota, por, cStat, r.motivoFinal(), {}, {}, {});
     return devolver(Desfecho::Rejeitada, cStat, r.motivoFinal());
+}
+
+bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
+                const nfce::Certificado& certificado, const TNFCeModel::Substituir& s,
+                const QString& versaoAplicativo) {
+    if (urls.evento.isEmpty() || s.chaveSubstituta.isEmpty())
+        return false;
+    nfce::Evento e;
+    e.tipo = nfce::kEventoSubstituicao;
+    e.chave = s.chave;
+    e.cnpj = s.cnpj;
+    e.ambiente = s.ambiente;
+    e.momento = QDateTime::currentDateTime();
+    e.protocolo = s.protocolo;
+    e.justificativa = kJustificativaSubstituicao;
+    e.chaveSubstituta = s.chaveSubstituta;
+    e.versaoAplicativo = versaoAplicativo;
+    nfce::XmlDoc doc = nfce::montarEvento(e);
+    nfce::assinar(doc.get(), certificado, "infEvento");
+    const QByteArray assinado = nfce::serializar(doc.get());
+    const nfce::RespostaEvento r = cliente.enviarEvento(urls.evento, assinado, s.nota);
+    if (!r.respondeu || (r.cStatEvento != 135 && r.cStatEvento != 155 && r.cStatEvento != 573))
+        return false;
+    m.Substituida(s.nota, r.cStatEvento, r.motivoEvento, r.protocolo, r.registro,
+                  nfce::montarProcEvento(assinado, r.retorno), kJustificativaSubstituicao);
+    return true;
 }
 
 QString caminhoRejeicao(int cStat) {

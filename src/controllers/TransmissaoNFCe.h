@@ -5,6 +5,7 @@
 #include <QString>
 
 namespace nfce {
+class Certificado;
 class ClienteSefaz;
 struct Enderecos;
 struct RespostaSefaz;
@@ -42,6 +43,18 @@ bool autorizadaNaConsulta(const nfce::RespostaSefaz& r);
 // error (the claim then lapses by itself).
 Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
                  const TNFCeModel::Pendente& p, const QString& por);
+
+// The justification of the cancellation by substitution (15 to 255 characters).
+inline const QString kJustificativaSubstituicao =
+    QStringLiteral("VENDA EMITIDA EM CONTINGENCIA APOS FALHA DE COMUNICACAO COM A SEFAZ");
+
+// A normal note the state authorised although its sale was issued again in contingency, cancelled
+// by substitution (event 110112, signed, referencing the contingency note's key); registered
+// (135/155, or 573: registered before) -> the note is stored as cancelled with the event. False:
+// not registered (no answer or a refusal); the note is tried again once its claim lapses.
+bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
+                const nfce::Certificado& certificado, const TNFCeModel::Substituir& s,
+                const QString& versaoAplicativo);
 
 // The way out for a contingency note the state rejected, in Portuguese, by its code.
 QString caminhoRejeicao(int cStat);

@@ -244,3 +244,39 @@ void TNFCeModel::ContingenciaRejeitadas(ResultSet& notas) {
     chamada(QStringLiteral("Call SP_NFCeContingenciaRejeitadas (:CodEmpresa,:CodCnpj)"))
         .openInto(notas);
 }
+
+bool TNFCeModel::ProximaSubstituir(const QString& por, int segundos, Substituir* s) {
+    Call q = chamada(
+        QStringLiteral("Call SP_ProximaNFCeSubstituir (:Por,:Segundos,:CodEmpresa,:CodCnpj)"));
+    q.setString(QStringLiteral("Por"), por);
+    q.setInt(QStringLiteral("Segundos"), segundos);
+    ResultSet rs;
+    q.openInto(rs);
+    if (rs.isEmpty())
+        return false;
+    s->nota = rs.field(QStringLiteral("NotaID")).asInteger();
+    s->chave = texto(rs, "Chave");
+    s->protocolo = texto(rs, "Protocolo");
+    s->chaveSubstituta = texto(rs, "ChaveSubstituta");
+    s->cnpj = texto(rs, "Cnpj");
+    s->uf = texto(rs, "UF");
+    s->ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
+    return true;
+}
+
+void TNFCeModel::Substituida(int nota, int cStat, const QString& motivo, const QString& protocolo,
+                             const QDateTime& registro, const QByteArray& xml,
+                             const QString& justificativa) {
+    Call q = chamada(QStringLiteral(
+        "Call SP_SubstituicaoNFCe (:Nota,:CStat,:Motivo,:Protocolo,:DataRegistro,:Xml,"
+        ":Justificativa,:CodEmpresa,:CodCnpj)"));
+    q.setInt(QStringLiteral("Nota"), nota);
+    q.setInt(QStringLiteral("CStat"), cStat);
+    q.setString(QStringLiteral("Motivo"), motivo.left(255));
+    q.setString(QStringLiteral("Protocolo"), protocolo);
+    if (registro.isValid())
+        q.setDateTime(QStringLiteral("DataRegistro"), TDateTime::fromQDateTime(registro));
+    q.setString(QStringLiteral("Xml"), QString::fromUtf8(xml));
+    q.setString(QStringLiteral("Justificativa"), justificativa);
+    q.exec();
+}

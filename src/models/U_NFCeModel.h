@@ -60,6 +60,18 @@ public:
     void RetornoEnvio(int nota, const QString& por, int cStat, const QString& motivo,
                       const QString& protocolo, const QDateTime& autorizacao,
                       const QByteArray& xml);
+    // The sender: the next authorised note to cancel by substitution, claimed for `por`
+    // (SP_ProximaNFCeSubstituir); false when there is none.
+    struct Substituir {
+        int nota = 0;
+        QString chave, protocolo, chaveSubstituta, cnpj, uf;
+        int ambiente = 2;
+    };
+    bool ProximaSubstituir(const QString& por, int segundos, Substituir* s);
+    // SP_SubstituicaoNFCe: the state registered it (xml: procEventoNFe).
+    void Substituida(int nota, int cStat, const QString& motivo, const QString& protocolo,
+                     const QDateTime& registro, const QByteArray& xml,
+                     const QString& justificativa);
     // SP_ResumoNFCePendentes; false when the company does not issue NFC-e.
     struct Resumo {
         QString uf;

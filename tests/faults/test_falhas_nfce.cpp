@@ -40,7 +40,8 @@ int inteiro(const QString& sql) {
 
 int porResolver() {
     return inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE Estatus = 'contingencia' OR "
-                                  "(Estatus = 'pendente' AND Pendencia = '')"));
+                                  "(Estatus = 'pendente' AND Pendencia = '') OR "
+                                  "(Estatus = 'autorizada' AND Pendencia = 'substituir')"));
 }
 
 } // namespace

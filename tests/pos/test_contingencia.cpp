@@ -3,8 +3,9 @@
 // sale's note is issued at once in offline contingency under a new number (tpEmis 9, offline QR
 // code, DANFE "EMITIDA EM CONTINGÊNCIA" without protocol) and the next sale goes offline without
 // trying the state; once it is back the background sender authorises them, the till issues
-// online again, and the earlier normal note is resolved by looking it up (never sent blindly).
-// Also: a lost answer looked up (100), a note the state never got sent again under its key
+// online again, and the earlier normal note is resolved by looking it up (never sent blindly):
+// unknown to the state, its number is to be voided; authorised, it is cancelled by substitution
+// (110112) and the sale stands. Also: a lost answer looked up (100), a note the state never got sent again under its key
 // (217), a duplicity resolved by the look-up (204), two senders never sending one note twice,
 // and a contingency note the state rejects shown to the manager with the way out.
 #include "app/U_Principal.h"
@@ -46,10 +47,11 @@ int inteiro(const QString& sql) {
     return valor(sql).toInt();
 }
 
-// Notes still to be sent or looked up.
+// Notes still to be sent, looked up or cancelled by substitution.
 int porResolver() {
     return inteiro(QStringLiteral("SELECT COUNT(*) FROM nfce WHERE Estatus = 'contingencia' OR "
-                                  "(Estatus = 'pendente' AND Pendencia = '')"));
+                                  "(Estatus = 'pendente' AND Pendencia = '') OR "
+                                  "(Estatus = 'autorizada' AND Pendencia = 'substituir')"));
 }
 
 } // namespace
@@ -167,7 +169,7 @@ private slots:
         QTest::newRow("paused 108") << Falha::Pausada << 108 << false << "pendente|inutilizar";
         QTest::newRow("paused 109") << Falha::Pausada << 109 << false << "pendente|inutilizar";
         QTest::newRow("answer lost after authorising")
-            << Falha::Nenhuma << 0 << true << "autorizada|substituir";
+            << Falha::Nenhuma << 0 << true << "cancelada|";
     }
 
     void falhas() {
@@ -224,6 +226,20 @@ private slots:
             QVERIFY(sefaz().autorizou(valor(QStringLiteral("SELECT Chave") + onde)));
         }
         QCOMPARE(nota(pedido, 1).section(QLatin1Char('|'), 0, 1), anterior);
+        if (perdida) {
+            // Cancelled by substitution, referencing the contingency note; the sale stands.
+            QVERIFY(sefaz().canceladas().contains(normal.value(3)));
+            const QString evento = valor(
+                QStringLiteral("SELECT Xml FROM nfce_evento WHERE TpEvento = 110112 AND NotaID = "
+                               "(SELECT NotaID FROM nfce WHERE CodPedido = %1 AND TpEmis = 1)")
+                    .arg(pedido));
+            QVERIFY(evento.contains(QStringLiteral("<chNFeRef>") + offline.value(3)));
+            const QStringList erros = nfce::validarEsquema(
+                evento.toUtf8(), loja.esquemas + QStringLiteral("/procEventoCancSubst_v1.00.xsd"));
+            QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+            QCOMPARE(valor(QStringLiteral("SELECT Estatus FROM pedido_venda WHERE Codigo = %1").arg(pedido)),
+                     QStringLiteral("FINALIZADO"));
+        }
         QCOMPARE(nota(pedido, 1).section(QLatin1Char('|'), 3), normal.value(3)); // same key
         // Never sent again: it reached the state once at most.
         QVERIFY(sefaz().chaves().count(normal.value(3)) <= 1);

@@ -48,6 +48,7 @@ bool LojaFiscal::preparar(int tempoLimite, QString* erro) {
     f.urlAutorizacao = base + QStringLiteral("NFeAutorizacao4.asmx");
     f.urlConsultaProtocolo = base + QStringLiteral("NFeConsultaProtocolo4.asmx");
     f.urlStatusServico = base + QStringLiteral("NFeStatusServico4.asmx");
+    f.urlEvento = base + QStringLiteral("NFeRecepcaoEvento4.asmx");
     f.tempoLimite = tempoLimite;
     return true;
 }
