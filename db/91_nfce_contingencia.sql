@@ -241,10 +241,29 @@ CREATE PROCEDURE SP_NFCeContingenciaRejeitadas(IN p_CodEmpresa INT, IN p_CodCnpj
 BEGIN
     CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT n.NotaID, n.CodPedido AS Pedido, n.Serie, n.Numero, n.Chave, n.CStat, n.Motivo,
-           n.DataEmissao
+           n.DataEmissao, n.DhCont
       FROM nfce n
      WHERE n.CodEmpresa = p_CodEmpresa AND n.Estatus = 'rejeitada' AND n.TpEmis = 9
      ORDER BY n.Serie, n.Numero;
+END //
+
+-- Correct and send again (manager): a contingency note the state rejected, rebuilt by the
+-- program from the server's data as it is now, with the same series, number, key, issue and
+-- contingency moments, and stored (SP_GravarNFCe) before this call, goes back to the senders.
+DROP PROCEDURE IF EXISTS SP_ReenviarContingenciaNFCe //
+CREATE PROCEDURE SP_ReenviarContingenciaNFCe(IN p_Nota INT, IN p_CodEmpresa INT,
+                                             IN p_CodCnpj VARCHAR(100))
+    MODIFIES SQL DATA
+BEGIN
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
+    UPDATE nfce n
+       SET n.Estatus = 'contingencia', n.CStat = NULL, n.Motivo = '', n.Envios = 0,
+           n.EnvioPor = NULL, n.EnvioAte = NULL
+     WHERE n.NotaID = p_Nota AND n.CodEmpresa = p_CodEmpresa AND n.Estatus = 'rejeitada'
+       AND n.TpEmis = 9 AND n.Xml IS NOT NULL;
+    IF ROW_COUNT() = 0 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Somente uma NFC-e de contingência rejeitada pode ser reenviada.';
+    END IF;
 END //
 
 DELIMITER ;

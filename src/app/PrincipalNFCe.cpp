@@ -80,9 +80,14 @@ void TFrmPrincipal::AvisarNFCe() {
                                  "(%1 h). Verifique a conexão com a SEFAZ.")
                       .arg(appConfig().fiscal.prazoContingencia);
     ResultSet notas;
+    QList<QPair<int, QDateTime>> reenviaveis; // note, its contingency moment
     if (TNFCeController().ContingenciaRejeitadas(notas)) {
         for (bool ok = notas.first(); ok; ok = notas.next()) {
             const int cStat = notas.field(QStringLiteral("CStat")).asInteger();
+            if (TransmissaoNFCe::podeReenviar(cStat))
+                reenviaveis.append(
+                    {notas.field(QStringLiteral("NotaID")).asInteger(),
+                     notas.field(QStringLiteral("DhCont")).asDateTime().toQDateTime()});
             avisos << QStringLiteral("NFC-e %1 série %2 (venda %3), emitida em contingência, "
                                      "rejeitada pela SEFAZ: %4 - %5\n%6")
                           .arg(notas.field(QStringLiteral("Numero")).asInteger())
@@ -97,4 +102,24 @@ void TFrmPrincipal::AvisarNFCe() {
         return;
     dialogs().message(this, avisos.join(QStringLiteral("\n\n")), QStringLiteral("TILVAR"),
                       Dialogs::Icon::Warning);
+    if (reenviaveis.isEmpty() ||
+        dialogs().ask(this,
+                      QStringLiteral("Reenviar agora as NFC-e de contingência rejeitadas que podem "
+                                     "ser corrigidas? Faça antes a correção indicada."),
+                      QStringLiteral("TILVAR"), Dialogs::Icon::Question,
+                      {Dialogs::Button::Yes, Dialogs::Button::No},
+                      Dialogs::Button::No) != Dialogs::Button::Yes)
+        return;
+    QStringList falhas;
+    for (const auto& [nota, dhCont] : reenviaveis) {
+        const QString erro = TNFCeController().ReenviarContingencia(nota, dhCont);
+        if (!erro.isEmpty())
+            falhas << erro;
+    }
+    if (!falhas.isEmpty())
+        dialogs().message(
+            this,
+            QStringLiteral("Não foi possível reenviar:\n%1").arg(falhas.join(QLatin1Char('\n'))),
+            QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+    AtualizarNFCe();
 }

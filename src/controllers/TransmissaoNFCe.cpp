@@ -106,6 +106,10 @@ bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Endereco
     return true;
 }
 
+bool podeReenviar(int cStat) {
+    return cStat != 110 && cStat != 301 && cStat != 302 && cStat != 204 && cStat != 539;
+}
+
 QString caminhoRejeicao(int cStat) {
     switch (cStat) {
     case 110:

@@ -58,5 +58,7 @@ bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Endereco
 
 // The way out for a contingency note the state rejected, in Portuguese, by its code.
 QString caminhoRejeicao(int cStat);
+// Whether that way out is to correct and send the note again (same series and number).
+bool podeReenviar(int cStat);
 
 } // namespace TransmissaoNFCe

@@ -189,38 +189,17 @@ TNFCeController::Resultado TNFCeController::EmitirContingencia(int pedido, const
                 return r;
             }
         }
-        const nfce::Certificado& certificado = certificadoDaEstacao();
-        nfce::Nota nota = m_model->ConsultaVenda(reserva.nota);
-        nota.dhCont = reserva.dhCont;
-        nota.xJust = ContingenciaNFCe::kJustificativa;
-        nfce::NotaMontada m = nfce::montarNFCe(nota, versaoPrograma());
-        r.chave = m.chave;
-        const nfce::Enderecos urls = nfce::enderecos(nota.emitente.uf, nota.ambiente, appConfig());
-        if (urls.qrCode.isEmpty() || urls.urlChave.isEmpty())
-            throw nfce::XmlError("Endereços da SEFAZ desta UF não configurados ([Fiscal] Url...).");
-        // Offline QR code: it carries the signature's digest, so the note is signed first
-        // (infNFeSupl lies outside the signed part).
-        nfce::assinar(m.doc.get(), certificado);
-        const QString dados = nfce::dadosQrCodeOffline(m.doc.get());
-        nfce::acrescentarQrCode(
-            m.doc.get(),
-            nfce::urlQrCode(urls.qrCode, m_model->QrCode(reserva.nota, m.chave, dados)),
-            urls.urlChave);
-        assinada = nfce::serializar(m.doc.get());
-        const QString esquemas = appConfig().fiscal.esquemas;
-        if (!esquemas.trimmed().isEmpty()) {
-            const QStringList erros = nfce::validarEsquema(
-                assinada, QDir(esquemas).filePath(QStringLiteral("nfe_v4.00.xsd")));
-            if (!erros.isEmpty()) {
-                m_model->Gravar(reserva.nota, assinada);
-                m_model->Retorno(reserva.nota, 0,
-                                 QStringLiteral("Falha de esquema: ") + erros.first(), {}, {}, {});
-                r.situacao = Situacao::Rejeitada;
-                r.mensagem = QStringLiteral("A NFC-e de contingência não passou na validação do "
-                                            "esquema:\n%1")
-                                 .arg(erros.mid(0, 3).join(QLatin1Char('\n')));
-                return r;
-            }
+        QStringList erros;
+        assinada = MontarContingencia(reserva.nota, reserva.dhCont, &erros, &r.chave);
+        if (!erros.isEmpty()) {
+            m_model->Gravar(reserva.nota, assinada);
+            m_model->Retorno(reserva.nota, 0, QStringLiteral("Falha de esquema: ") + erros.first(),
+                             {}, {}, {});
+            r.situacao = Situacao::Rejeitada;
+            r.mensagem = QStringLiteral("A NFC-e de contingência não passou na validação do "
+                                        "esquema:\n%1")
+                             .arg(erros.mid(0, 3).join(QLatin1Char('\n')));
+            return r;
         }
         m_model->Gravar(reserva.nota, assinada);
         r.xml = assinada;
@@ -232,6 +211,49 @@ TNFCeController::Resultado TNFCeController::EmitirContingencia(int pedido, const
                          .arg(QString::fromUtf8(e.what()));
     }
     return r;
+}
+
+QByteArray TNFCeController::MontarContingencia(int notaId, const QDateTime& dhCont,
+                                               QStringList* errosEsquema, QString* chave) {
+    const nfce::Certificado& certificado = certificadoDaEstacao();
+    nfce::Nota nota = m_model->ConsultaVenda(notaId);
+    nota.dhCont = dhCont;
+    nota.xJust = ContingenciaNFCe::kJustificativa;
+    nfce::NotaMontada m = nfce::montarNFCe(nota, versaoPrograma());
+    *chave = m.chave;
+    const nfce::Enderecos urls = nfce::enderecos(nota.emitente.uf, nota.ambiente, appConfig());
+    if (urls.qrCode.isEmpty() || urls.urlChave.isEmpty())
+        throw nfce::XmlError("Endereços da SEFAZ desta UF não configurados ([Fiscal] Url...).");
+    // Offline QR code: it carries the signature's digest, so the note is signed first
+    // (infNFeSupl lies outside the signed part).
+    nfce::assinar(m.doc.get(), certificado);
+    const QString dados = nfce::dadosQrCodeOffline(m.doc.get());
+    nfce::acrescentarQrCode(m.doc.get(),
+                            nfce::urlQrCode(urls.qrCode, m_model->QrCode(notaId, m.chave, dados)),
+                            urls.urlChave);
+    const QByteArray assinada = nfce::serializar(m.doc.get());
+    const QString esquemas = appConfig().fiscal.esquemas;
+    if (!esquemas.trimmed().isEmpty())
+        *errosEsquema = nfce::validarEsquema(
+            assinada, QDir(esquemas).filePath(QStringLiteral("nfe_v4.00.xsd")));
+    return assinada;
+}
+
+QString TNFCeController::ReenviarContingencia(int nota, const QDateTime& dhCont) {
+    stampTenant(*m_model);
+    try {
+        QStringList erros;
+        QString chave;
+        const QByteArray xml = MontarContingencia(nota, dhCont, &erros, &chave);
+        if (!erros.isEmpty())
+            return QStringLiteral("A NFC-e não passou na validação do esquema:\n%1")
+                .arg(erros.mid(0, 3).join(QLatin1Char('\n')));
+        m_model->Gravar(nota, xml);
+        m_model->ReenviarContingencia(nota);
+        return {};
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
 }
 
 QByteArray TNFCeController::XmlParaImprimir(int pedido) {

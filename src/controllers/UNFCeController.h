@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -55,6 +56,11 @@ public:
     bool ResumoPendentes(TNFCeModel::Resumo* r);
     // The contingency notes the state rejected (manager); false when the call failed.
     bool ContingenciaRejeitadas(ResultSet& notas);
+    // Correct and send again (manager): a rejected contingency note rebuilt from the server's
+    // data as it is now (a product's codes corrected), same series, number, key, issue and
+    // contingency moments, signed and handed back to the background sender. Empty when done,
+    // else why not.
+    QString ReenviarContingencia(int nota, const QDateTime& dhCont);
 
     bool ConsultaFiscal(ResultSet& fiscal);
     // Errors are not caught (the window shows the server's reason).
@@ -62,6 +68,10 @@ public:
 
 private:
     Resultado EmitirContingencia(int pedido, const QString& cpf);
+    // The contingency note `nota` built, signed, with its offline QR code; schema errors (when
+    // [Fiscal] Esquemas is set) in *errosEsquema. Throws on failure.
+    QByteArray MontarContingencia(int nota, const QDateTime& dhCont, QStringList* errosEsquema,
+                                  QString* chave);
 
     std::unique_ptr<TNFCeModel> m_model;
 };

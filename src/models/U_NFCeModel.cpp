@@ -280,3 +280,10 @@ void TNFCeModel::Substituida(int nota, int cStat, const QString& motivo, const Q
     q.setString(QStringLiteral("Justificativa"), justificativa);
     q.exec();
 }
+
+void TNFCeModel::ReenviarContingencia(int nota) {
+    Call q =
+        chamada(QStringLiteral("Call SP_ReenviarContingenciaNFCe (:Nota,:CodEmpresa,:CodCnpj)"));
+    q.setInt(QStringLiteral("Nota"), nota);
+    q.exec();
+}

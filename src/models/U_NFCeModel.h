@@ -85,6 +85,9 @@ public:
     bool ResumoPendentes(Resumo* r);
     // SP_NFCeContingenciaRejeitadas (manager).
     void ContingenciaRejeitadas(ResultSet& notas);
+    // SP_ReenviarContingenciaNFCe (manager): a rejected contingency note, stored again, back to
+    // the senders.
+    void ReenviarContingencia(int nota);
 
     // The manager's fiscal window.
     void ConsultaFiscal(ResultSet& fiscal);

@@ -5,9 +5,10 @@
 // trying the state; once it is back the background sender authorises them, the till issues
 // online again, and the earlier normal note is resolved by looking it up (never sent blindly):
 // unknown to the state, its number is to be voided; authorised, it is cancelled by substitution
-// (110112) and the sale stands. Also: a lost answer looked up (100), a note the state never got sent again under its key
-// (217), a duplicity resolved by the look-up (204), two senders never sending one note twice,
-// and a contingency note the state rejects shown to the manager with the way out.
+// (110112) and the sale stands. Also: a lost answer looked up (100), a note the state never got
+// sent again under its key (217), a duplicity resolved by the look-up (204), two senders never
+// sending one note twice, and a contingency note the state rejects shown to the manager with the
+// way out.
 #include "app/U_Principal.h"
 #include "controllers/ContingenciaNFCe.h"
 #include "controllers/EnviadorNFCe.h"
@@ -237,7 +238,8 @@ private slots:
             const QStringList erros = nfce::validarEsquema(
                 evento.toUtf8(), loja.esquemas + QStringLiteral("/procEventoCancSubst_v1.00.xsd"));
             QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
-            QCOMPARE(valor(QStringLiteral("SELECT Estatus FROM pedido_venda WHERE Codigo = %1").arg(pedido)),
+            QCOMPARE(valor(QStringLiteral("SELECT Estatus FROM pedido_venda WHERE Codigo = %1")
+                               .arg(pedido)),
                      QStringLiteral("FINALIZADO"));
         }
         QCOMPARE(nota(pedido, 1).section(QLatin1Char('|'), 3), normal.value(3)); // same key
@@ -356,6 +358,7 @@ private slots:
 
     // A contingency note the state rejects stays rejected with its reason; the manager sees it
     // at login with the way out, and a note near the deadline in red; a cashier sees the count.
+    // The manager sends the corrected note again: same key, authorised by the sender.
     void rejeitadaParaOGerente() {
         sefaz().setFalha(Falha::Fora);
         const int pedido = venderNoCaixa(frm, dlg, {LojaFiscal::kBiscoito});
@@ -387,19 +390,22 @@ private slots:
         frm = nullptr;
         FrmPedido = nullptr;
 
-        for (bool gerente : {true, false}) {
+        const QString chaveRejeitada = nota(pedido, 9).section(QLatin1Char('|'), 3);
+        for (bool gerente : {false, true}) {
             dlg.clear();
             const StandardShop& shop = StandardShop::instance();
             gerente ? shop.loginAsManager(*dm) : shop.loginAsCashier(*dm);
+            if (gerente)
+                dlg.queueAsk(Dialogs::Button::Yes); // send the corrected note again
             TFrmPrincipal w;
             w.show();
             QTRY_VERIFY(w.LblNFCe->isVisible());
-            QVERIFY2(w.LblNFCe->text().startsWith(QStringLiteral(
-                         "NFC-e em contingência: 1 pendente(s), a mais antiga há 20 h")),
-                     qPrintable(w.LblNFCe->text()));
-            QVERIFY(w.LblNFCe->text().endsWith(QStringLiteral("1 rejeitada(s)")));
             QCOMPARE(w.LblNFCe->styleSheet().contains(QStringLiteral("#c00000")), gerente);
             if (!gerente) {
+                QVERIFY2(w.LblNFCe->text().startsWith(QStringLiteral(
+                             "NFC-e em contingência: 1 pendente(s), a mais antiga há 20 h")),
+                         qPrintable(w.LblNFCe->text()));
+                QVERIFY(w.LblNFCe->text().endsWith(QStringLiteral("1 rejeitada(s)")));
                 QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
                 continue;
             }
@@ -413,6 +419,14 @@ private slots:
             QVERIFY(aviso.contains(
                 QStringLiteral("rejeitada pela SEFAZ: 778 - Rejeicao: Informado NCM inexistente")));
             QVERIFY(aviso.contains(QStringLiteral("reenvie a nota com a mesma série e número")));
+            // Sent again: rebuilt under the same key, waiting for the sender.
+            QVERIFY2(dlg.pendingAnswers() == 0, qPrintable(dlg.describe()));
+            QCOMPARE(nota(pedido, 9).section(QLatin1Char('|'), 0, 0),
+                     QStringLiteral("contingencia"));
+            QVERIFY2(w.LblNFCe->text().startsWith(QStringLiteral(
+                         "NFC-e em contingência: 2 pendente(s), a mais antiga há 20 h")),
+                     qPrintable(w.LblNFCe->text()));
+            QVERIFY(!w.LblNFCe->text().contains(QStringLiteral("rejeitada")));
         }
         sefaz().setFalha(Falha::Nenhuma);
         {
@@ -420,6 +434,10 @@ private slots:
             enviador.iniciar(configuracao());
             QTRY_COMPARE_WITH_TIMEOUT(porResolver(), 0, 30000);
         }
+        QCOMPARE(nota(pedido, 9).section(QLatin1Char('|'), 0, 0), QStringLiteral("autorizada"));
+        QCOMPARE(nota(pedido, 9).section(QLatin1Char('|'), 3), chaveRejeitada);
+        QVERIFY(sefaz().autorizou(chaveRejeitada));
+        QVERIFY2(sefaz().erros().isEmpty(), qPrintable(sefaz().erros().join(QLatin1Char('\n'))));
     }
 };
 
