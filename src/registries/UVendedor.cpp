@@ -62,9 +62,6 @@ const Campo kCampos[] = {
     {3, "edtEmail", "E-mail", "Email", 150, Letras::Minusculas},
 };
 
-QString tilvar() {
-    return QStringLiteral("TILVAR");
-}
 
 // Each page lays its fields out three to a row, caption above field.
 struct Grade {

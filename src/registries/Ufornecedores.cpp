@@ -25,9 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString tilvar() {
-    return QStringLiteral("TILVAR");
-}
 
 // A field of the window: objectName, caption, column of the list, length, upper case.
 struct Campo {
