@@ -3,8 +3,8 @@
 #include "pos/NFCeVenda.h"
 #include "registries/UConfiguracaoFiscal.h"
 
-#include "app/CamposCadastro.h"
-#include "app/Session.h"
+#include "kit/CamposCadastro.h"
+#include "kit/Session.h"
 #include "app/U_Principal.h"
 #include "catalogue/CatalogoPdv.h"
 #include "controllers/UEmpresaController.h"

@@ -1,6 +1,6 @@
 #include "app/U_Principal.h"
 
-#include "app/AbrirJanela.h"
+#include "kit/AbrirJanela.h"
 #include "cash/UAberturaCaixa.h"
 #include "cash/UCadCaixa.h"
 #include "cash/UFechamentoCaixa.h"

@@ -1,6 +1,6 @@
 #include "cash/UAberturaCaixa.h"
 
-#include "app/ConferirCampos.h"
+#include "kit/ConferirCampos.h"
 #include "controllers/UCaixaController.h"
 #include "data/DataModule.h"
 #include "platform/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "cash/UCadCaixa.h"
 
-#include "app/CamposCadastro.h"
-#include "app/CicloCadastro.h"
+#include "kit/CamposCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "controllers/UCaixaController.h"
 #include "data/DataModule.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CicloCadastro.h"
+#include "kit/CicloCadastro.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "cash/UConsultaCaixa.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "controllers/UCaixaController.h"
 #include "data/DataModule.h"
 

@@ -1,7 +1,7 @@
 #include "cash/UFechamentoCaixa.h"
 
-#include "app/AbrirJanela.h"
-#include "app/ConferirCampos.h"
+#include "kit/AbrirJanela.h"
+#include "kit/ConferirCampos.h"
 #include "cash/UConsultaCaixa.h"
 #include "controllers/UCaixaController.h"
 #include "platform/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "cash/USangria.h"
 
-#include "app/AbrirJanela.h"
-#include "app/ConferirCampos.h"
+#include "kit/AbrirJanela.h"
+#include "kit/ConferirCampos.h"
 #include "controllers/USangriaController.h"
 #include "data/DataModule.h"
 #include "platform/Campos.h"

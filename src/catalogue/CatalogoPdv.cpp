@@ -1,6 +1,6 @@
 #include "catalogue/CatalogoPdv.h"
 
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "data/Call.h"
 #include "data/DataModule.h"
 

@@ -1,6 +1,6 @@
 #include "catalogue/UCadEmbalagem.h"
 
-#include "app/CicloCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
 #include "data/ResultSetModel.h"

@@ -1,6 +1,6 @@
 #include "catalogue/UConsultaProduto.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "catalogue/CatalogoPdv.h"
 #include "catalogue/UConsultaPreco.h"
 #include "catalogue/UMovimentoEstoque.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JanelaConsulta.h"
+#include "kit/JanelaConsulta.h"
 
 #include <QDialog>
 

@@ -2,8 +2,8 @@
 
 #include "models/ModelCall.h"
 
-#include "app/AbrirJanela.h"
-#include "app/ConferirCampos.h"
+#include "kit/AbrirJanela.h"
+#include "kit/ConferirCampos.h"
 #include "catalogue/UConsultaProduto.h"
 #include "catalogue/UProduto.h"
 #include "controllers/UPedidoVendaController.h"

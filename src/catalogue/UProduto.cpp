@@ -2,8 +2,8 @@
 // picture and the supplier picker.
 #include "catalogue/UProduto.h"
 
-#include "app/CamposCadastro.h"
-#include "app/CicloCadastro.h"
+#include "kit/CamposCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "catalogue/UProdutoCampos.h"
 #include "controllers/UProdutoController.h"
 #include "platform/Campos.h"

@@ -2,7 +2,7 @@
 
 // What the product window's units share: captions, the labelled-grid layout, fields set to "0".
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 
 #include <QLineEdit>
 #include <QList>

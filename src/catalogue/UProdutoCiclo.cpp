@@ -2,8 +2,8 @@
 // fields, the save and what follows it (the scale code, the packagings).
 #include "catalogue/UProduto.h"
 
-#include "app/CamposCadastro.h"
-#include "app/CicloCadastro.h"
+#include "kit/CamposCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "catalogue/UCadEmbalagem.h"
 #include "catalogue/UProdutoCampos.h"
 #include "controllers/UProdutoController.h"

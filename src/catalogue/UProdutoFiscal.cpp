@@ -2,7 +2,7 @@
 // final-cost sum.
 #include "catalogue/UProduto.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "catalogue/UProdutoCampos.h"
 #include "controllers/UProdutoController.h"
 #include "platform/ErrorHandler.h"

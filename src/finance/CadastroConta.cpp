@@ -1,6 +1,6 @@
 #include "finance/CadastroConta.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "data/ResultSet.h"
 #include "finance/CamposConta.h"
 #include "platform/DateEdit.h"

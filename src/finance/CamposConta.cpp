@@ -1,6 +1,6 @@
 #include "finance/CamposConta.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "platform/DateEdit.h"
 #include "platform/FormatarNumero.h"
 #include "platform/Regional.h"

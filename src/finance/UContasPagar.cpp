@@ -1,7 +1,7 @@
 #include "finance/UContasPagar.h"
 
-#include "app/AbrirJanela.h"
-#include "app/CamposCadastro.h"
+#include "kit/AbrirJanela.h"
+#include "kit/CamposCadastro.h"
 #include "controllers/UContasPagarController.h"
 #include "data/DataModule.h"
 #include "finance/CamposConta.h"

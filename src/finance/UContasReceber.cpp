@@ -1,6 +1,6 @@
 #include "finance/UContasReceber.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "controllers/UContasReceberController.h"
 #include "data/DataModule.h"
 #include "finance/CamposConta.h"

@@ -1,6 +1,6 @@
 #include "pos/UConsultaVendedor.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "cash/UAberturaCaixa.h"
 #include "controllers/UVendedorController.h"
 #include "data/DataModule.h"

@@ -1,6 +1,6 @@
 #include "pos/ULoginCancelamentos.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
 #include "platform/Dialogs.h"

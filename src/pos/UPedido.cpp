@@ -2,8 +2,8 @@
 // open other windows (withdrawal, price check, drawer, reprint).
 #include "pos/UPedido.h"
 
-#include "app/AbrirJanela.h"
-#include "app/Session.h"
+#include "kit/AbrirJanela.h"
+#include "kit/Session.h"
 #include "cash/USangria.h"
 #include "catalogue/UConsultaPreco.h"
 #include "catalogue/UConsultaProduto.h"

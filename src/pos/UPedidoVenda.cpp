@@ -2,8 +2,8 @@
 // cancellations under a supervisor, the payment and the receipt.
 #include "pos/UPedido.h"
 
-#include "app/AbrirJanela.h"
-#include "app/Session.h"
+#include "kit/AbrirJanela.h"
+#include "kit/Session.h"
 #include "cash/USangria.h"
 #include "catalogue/UConsultaPreco.h"
 #include "catalogue/UConsultaProduto.h"

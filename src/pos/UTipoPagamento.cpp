@@ -1,6 +1,6 @@
 #include "pos/UTipoPagamento.h"
 
-#include "app/ConferirCampos.h"
+#include "kit/ConferirCampos.h"
 #include "platform/Calculadora.h"
 #include "platform/Icones.h"
 #include "platform/Currency.h"

@@ -1,6 +1,6 @@
 #include "registries/SessaoUsuario.h"
 
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
 

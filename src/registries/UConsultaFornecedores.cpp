@@ -1,6 +1,6 @@
 #include "registries/UConsultaFornecedores.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "catalogue/UProduto.h"
 #include "finance/UContasPagar.h"
 #include "controllers/UFornecedorController.h"

@@ -1,6 +1,6 @@
 #include "registries/UConsultaLogin.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
 #include "registries/UVendedor.h"

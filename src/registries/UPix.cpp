@@ -1,6 +1,6 @@
 #include "registries/UPix.h"
 
-#include "app/ConferirCampos.h"
+#include "kit/ConferirCampos.h"
 #include "controllers/UPixController.h"
 #include "data/DbError.h"
 #include "fiscal/PixBrCode.h"

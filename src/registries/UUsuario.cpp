@@ -1,8 +1,8 @@
 #include "registries/UUsuario.h"
 
-#include "app/AbrirJanela.h"
-#include "app/CamposCadastro.h"
-#include "app/CicloCadastro.h"
+#include "kit/AbrirJanela.h"
+#include "kit/CamposCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "cash/UConsultaCaixa.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CicloCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "registries/SessaoUsuario.h"
 
 #include <QDialog>

@@ -1,9 +1,9 @@
 #include "registries/UVendedor.h"
 
-#include "app/AbrirJanela.h"
-#include "app/BuscaCep.h"
-#include "app/CamposCadastro.h"
-#include "app/CicloCadastro.h"
+#include "kit/AbrirJanela.h"
+#include "kit/BuscaCep.h"
+#include "kit/CamposCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "controllers/UVendedorController.h"
 #include "data/DataModule.h"
 #include "platform/Campos.h"

@@ -1,7 +1,7 @@
 #include "registries/Ufornecedores.h"
 
-#include "app/BuscaCep.h"
-#include "app/CicloCadastro.h"
+#include "kit/BuscaCep.h"
+#include "kit/CicloCadastro.h"
 #include "controllers/UFornecedorController.h"
 #include "data/DataModule.h"
 #include "platform/Campos.h"

@@ -1,7 +1,7 @@
 // Too many failed logins, as the people at the shop meet them: the login window and the
 // supervisor's window say to wait, the manager hears of the lock-outs on opening the main window
 // and reads them in "Tentativas de Acesso"; a cashier reads nothing of it.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "app/ULogin.h"
 #include "app/U_Principal.h"
 #include "data/Call.h"

@@ -1,7 +1,7 @@
 // The program ends only when its main window closes: a message or dialog shown without a parent
 // while the main window is up (over the hidden login window) never ends it. The users window by
 // keys with the real Qt dialogs: the user type chosen by the arrow keys.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "app/ULogin.h"
 #include "app/U_Principal.h"
 #include "cash/UConsultaCaixa.h"

@@ -1,6 +1,6 @@
 // Login window: the company lookup, the credential checks, the kept credentials and the update
 // check against a local HTTP server.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "app/ULogin.h"
 #include "app/U_Principal.h"
 #include "controllers/UUsuarioController.h"

@@ -1,5 +1,5 @@
 // Main window: the permission gate of every entry and button, the caption and the layout.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "app/U_Principal.h"
 #include "cash/UFechamentoCaixa.h"
 #include "controllers/UCaixaController.h"

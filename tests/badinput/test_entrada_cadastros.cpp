@@ -2,7 +2,7 @@
 // registers, payables, receivables): each row types one text into one field of the test record,
 // "Alterar" → "Salvar", and reads back what the server holds. Either the value is stored as the
 // field shows it, or the window refuses with its message and nothing is stored.
-#include "app/CicloCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "badinput/Entrada.h"
 #include "cash/UCadCaixa.h"
 #include "catalogue/UCadEmbalagem.h"

@@ -2,7 +2,7 @@
 // reason and amount, the price check's barcode, the login. Each row types one text into one field
 // and confirms; the amount is stored as typed, or the window refuses with its message and
 // nothing is stored. No message carries a driver's English text.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "app/ULogin.h"
 #include "badinput/Entrada.h"
 #include "cash/UAberturaCaixa.h"

@@ -1,7 +1,7 @@
 // The register registry by keys against the test server: a register typed in the window is
 // stored with the server's key; one without movements is deleted; one that ever had a movement
 // is refused and the window says why; a "No" deletes nothing.
-#include "app/CicloCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "cash/UCadCaixa.h"
 #include "controllers/UCaixaController.h"
 #include "data/Call.h"

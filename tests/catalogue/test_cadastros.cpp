@@ -1,7 +1,7 @@
 // Product, packaging and supplier registries in real windows against the test server: the fields
 // always show the list's current row, a product with a box packaging reaches the till, the final
 // cost, the supplier's checks and picker.
-#include "app/CicloCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "catalogue/UCadEmbalagem.h"
 #include "catalogue/UProduto.h"
 #include "controllers/UFornecedorController.h"

@@ -1,7 +1,7 @@
 // Postal-code lookup through the registry windows' helper, against a local server that answers
 // like ViaCEP: found (accents kept), unknown CEP, malformed CEP, empty field, escaped path
 // segment, server down.
-#include "app/BuscaCep.h"
+#include "kit/BuscaCep.h"
 #include "controllers/UClienteController.h"
 #include "platform/AppConfig.h"
 #include "platform/ScriptedDialogs.h"

@@ -4,7 +4,7 @@
 // connects, prints "pronta", waits for a line on its standard input (so that several start at
 // the same moment), rings up VENDAS sales, writes what it saw to SAIDA (CaixaSimulada's report)
 // and prints "vendas N segundos S". Exit status 1 when a sale failed.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "controllers/UEmpresaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"

@@ -4,7 +4,7 @@
 // is brought back and catches up; every node then holds the same sale once, with its items,
 // payment and stock write-off. Also: eight headless tills on the cluster at once, the nodes
 // agreeing afterwards.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "controllers/UCaixaController.h"
 #include "data/Call.h"
 #include "data/DbError.h"

@@ -8,7 +8,7 @@
 // end. Also: what a till that died leaves on its register is settled at the next sale start, a
 // ring-up while the server stays down is read back before the next step, and a withdrawal whose
 // outcome stayed unknown is recorded once when saved again.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "controllers/UCaixaController.h"
 #include "controllers/UPedidoVendaController.h"
 #include "controllers/USangriaController.h"

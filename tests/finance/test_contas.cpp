@@ -3,7 +3,7 @@
 // is stored as NULL and shows empty; settling stores the amount paid and its date; a row with no
 // description empties the field; the payables' employee comes from the operator picker; the
 // receivables' means of receipt and the moment of saving are stored.
-#include "app/CicloCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "data/Call.h"
 #include "finance/UContasPagar.h"
 #include "finance/UContasReceber.h"

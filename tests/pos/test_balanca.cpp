@@ -1,6 +1,6 @@
 // Scale labels at the till: a price label and a weight label rung up by scanning, paid, printed
 // and written off in kilograms; a bad label rings nothing up.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "controllers/UCaixaController.h"
 #include "controllers/UPedidoVendaController.h"
 #include "data/Call.h"

@@ -3,7 +3,7 @@
 // with a card-only one, F8 under a supervisor's consent that the server records and consumes,
 // F9 printing the register's last finalised sale as stored without writing anything, and a
 // printer that never answers holding the till for its bounded wait only.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "controllers/UCaixaController.h"
 #include "data/Call.h"
 #include "data/DbError.h"

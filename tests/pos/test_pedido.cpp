@@ -2,7 +2,7 @@
 // ringing items up by barcode (scanner: code + Enter), the multiplier, the product picker, item
 // and sale cancellation under a supervisor, payment with the receipt, leaving the till, the
 // connectivity indicator, and two tills starting sales at the same moment.
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "cash/USangria.h"
 #include "catalogue/UConsultaPreco.h"
 #include "catalogue/UConsultaProduto.h"

@@ -2,7 +2,7 @@
 // driven by keys against the test server: after a click, the arrow keys, a search, a reload or
 // an insert the server refuses, the fields show the list's current row; then "Alterar" →
 // "Salvar" changes that record and no other.
-#include "app/CicloCadastro.h"
+#include "kit/CicloCadastro.h"
 #include "cash/UCadCaixa.h"
 #include "data/Call.h"
 #include "finance/UContasPagar.h"

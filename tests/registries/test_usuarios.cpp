@@ -3,8 +3,8 @@
 // register sent is the one picked for that record, else the user's own; the last manager can be
 // neither deleted nor demoted; refused names are said; no list carries a password hash; closing
 // either window puts the logged-in user's own row back; an employee with CPF, CEP and salary.
-#include "app/CicloCadastro.h"
-#include "app/Session.h"
+#include "kit/CicloCadastro.h"
+#include "kit/Session.h"
 #include "cash/UConsultaCaixa.h"
 #include "controllers/UUsuarioController.h"
 #include "data/Call.h"

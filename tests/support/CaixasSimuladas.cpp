@@ -1,6 +1,6 @@
 #include "support/CaixasSimuladas.h"
 
-#include "app/Session.h"
+#include "kit/Session.h"
 #include "controllers/UCaixaController.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"

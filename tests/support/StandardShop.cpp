@@ -1,6 +1,6 @@
 #include "support/StandardShop.h"
 
-#include "app/Session.h"
+#include "kit/Session.h"
 
 #include "controllers/UCaixaController.h"
 #include "data/Call.h"

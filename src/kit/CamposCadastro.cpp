@@ -1,4 +1,4 @@
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 
 #include "platform/Campos.h"
 #include "platform/DateEdit.h"

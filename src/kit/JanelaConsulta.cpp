@@ -1,4 +1,4 @@
-#include "app/JanelaConsulta.h"
+#include "kit/JanelaConsulta.h"
 
 #include "data/ResultSet.h"
 #include "platform/Campos.h"

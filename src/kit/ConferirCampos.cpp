@@ -1,6 +1,6 @@
-#include "app/ConferirCampos.h"
+#include "kit/ConferirCampos.h"
 
-#include "app/CamposCadastro.h"
+#include "kit/CamposCadastro.h"
 #include "platform/DateEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/Regional.h"

@@ -1,4 +1,4 @@
-#include "app/CicloCadastro.h"
+#include "kit/CicloCadastro.h"
 
 #include "data/ResultSet.h"
 #include "platform/Campos.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConferirCampos.h"
+#include "kit/ConferirCampos.h"
 #include "data/ResultSetModel.h"
 
 #include <QLineEdit>

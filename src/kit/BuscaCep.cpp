@@ -1,4 +1,4 @@
-#include "app/BuscaCep.h"
+#include "kit/BuscaCep.h"
 
 #include "controllers/UClienteController.h"
 #include "platform/CursorEspera.h"
