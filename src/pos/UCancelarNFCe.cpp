@@ -48,7 +48,7 @@ QPushButton* botao(QWidget* pai, const QString& texto, const char* nome) {
 
 } // namespace
 
-QTableView* grade(QWidget* pai, const char* nome, ResultSet* linhas) {
+QTableView* TFrmCancelarNFCe::criarGrade(QWidget* pai, const char* nome, ResultSet* linhas) {
     auto* g = new QTableView(pai);
     g->setObjectName(QString::fromLatin1(nome));
     g->setModel(new ResultSetModel(linhas, g));
@@ -79,7 +79,7 @@ QWidget* TFrmCancelarNFCe::criarCancelamento() {
     EdtNumero = campo(p, "EdtNumero", 9, "[0-9]{0,9}");
     EdtChave = campo(p, "EdtChave", 44, "[0-9]{0,44}");
     BtnPesquisar = botao(p, QStringLiteral("Pesquisar"), "BtnPesquisar");
-    GrdNotas = grade(p, "GrdNotas", &Notas);
+    GrdNotas = criarGrade(p, "GrdNotas", &Notas);
     EdtJustificativa = campo(p, "EdtJustificativa", 255);
     BtnCancelar = botao(p, QStringLiteral("Cancelar NFC-e"), "BtnCancelar");
 

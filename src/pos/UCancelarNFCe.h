@@ -52,6 +52,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    static QTableView* criarGrade(QWidget* pai, const char* nome, ResultSet* linhas);
     QWidget* criarCancelamento();
     QWidget* criarInutilizacao();
     void lacunaEscolhida(int linha);

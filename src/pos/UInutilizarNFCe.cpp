@@ -16,8 +16,6 @@
 #include <QRegularExpressionValidator>
 #include <QTableView>
 
-QTableView* grade(QWidget* pai, const char* nome, ResultSet* linhas); // UCancelarNFCe.cpp
-
 namespace {
 
 const QString kTitulo = QStringLiteral("Inutilizar numeração de NFC-e");
@@ -37,7 +35,7 @@ QWidget* TFrmCancelarNFCe::criarInutilizacao() {
     auto* p = new QWidget(this);
     auto* aviso = new QLabel(
         QStringLiteral("Números tomados e nunca autorizados (propostos pelo sistema):"), p);
-    GrdLacunas = grade(p, "GrdLacunas", &Lacunas);
+    GrdLacunas = criarGrade(p, "GrdLacunas", &Lacunas);
     EdtSerie = numero(p, "EdtSerie", 3);
     EdtInicio = numero(p, "EdtInicio", 9);
     EdtFim = numero(p, "EdtFim", 9);
