@@ -4,9 +4,6 @@
 
 namespace {
 
-QString texto(const ResultSet& rs, const char* nome) {
-    return rs.field(QLatin1String(nome)).asString().trimmed();
-}
 
 void retorno(Call& q, const TNFCeEventosModel::Retorno& r) {
     q.setInt(QStringLiteral("CStat"), r.cStat);
@@ -43,11 +40,11 @@ TNFCeEventosModel::PrepararCancelamento(int nota, const QString& justificativa) 
     if (rs.isEmpty())
         throw DbError(QStringLiteral("NFC-e não encontrada."));
     DadosEvento d;
-    d.chave = texto(rs, "Chave");
-    d.protocolo = texto(rs, "Protocolo");
-    d.cnpj = texto(rs, "Cnpj");
-    d.uf = texto(rs, "UF");
-    d.justificativa = texto(rs, "Justificativa");
+    d.chave = textoDoCampo(rs, "Chave");
+    d.protocolo = textoDoCampo(rs, "Protocolo");
+    d.cnpj = textoDoCampo(rs, "Cnpj");
+    d.uf = textoDoCampo(rs, "UF");
+    d.justificativa = textoDoCampo(rs, "Justificativa");
     d.ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
     d.sequencia = rs.field(QStringLiteral("NSeq")).asInteger();
     return d;
@@ -84,9 +81,9 @@ TNFCeEventosModel::PrepararInutilizacao(int serie, int inicio, int fim,
     if (rs.isEmpty())
         throw DbError(QStringLiteral("Dados fiscais da empresa não encontrados."));
     DadosInutilizacao d;
-    d.cnpj = texto(rs, "Cnpj");
-    d.uf = texto(rs, "UF");
-    d.justificativa = texto(rs, "Justificativa");
+    d.cnpj = textoDoCampo(rs, "Cnpj");
+    d.uf = textoDoCampo(rs, "UF");
+    d.justificativa = textoDoCampo(rs, "Justificativa");
     d.ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
     d.ano = rs.field(QStringLiteral("Ano")).asInteger();
     return d;

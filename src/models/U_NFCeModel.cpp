@@ -4,9 +4,6 @@
 
 namespace {
 
-QString texto(const ResultSet& rs, const char* nome) {
-    return rs.field(QLatin1String(nome)).asString().trimmed();
-}
 
 Currency valor(const ResultSet& rs, const char* nome) {
     return rs.field(QLatin1String(nome)).asCurrency();
@@ -30,8 +27,8 @@ bool TNFCeModel::Reservar(int pedido, const QString& cnf, const QString& cpf, Re
     if (rs.isEmpty())
         return false;
     r->nota = rs.field(QStringLiteral("NotaID")).asInteger();
-    r->estatus = texto(rs, "Estatus");
-    r->chave = texto(rs, "Chave");
+    r->estatus = textoDoCampo(rs, "Estatus");
+    r->chave = textoDoCampo(rs, "Chave");
     return true;
 }
 
@@ -46,22 +43,22 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
     nfce::Nota n;
     n.serie = rs.field(QStringLiteral("Serie")).asInteger();
     n.numero = rs.field(QStringLiteral("Numero")).asInteger();
-    n.cnf = texto(rs, "CNF");
+    n.cnf = textoDoCampo(rs, "CNF");
     n.tpEmis = rs.field(QStringLiteral("TpEmis")).asInteger();
     n.ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
     n.emissao = rs.field(QStringLiteral("DataEmissao")).asDateTime().toQDateTime();
-    n.cpf = texto(rs, "Cpf");
+    n.cpf = textoDoCampo(rs, "Cpf");
     nfce::Emitente& e = n.emitente;
-    e.cnpj = texto(rs, "Cnpj");
-    e.razaoSocial = texto(rs, "RazaoSocial");
-    e.logradouro = texto(rs, "Endereco");
-    e.numero = texto(rs, "NumeroEndereco");
-    e.bairro = texto(rs, "Bairro");
-    e.codMunicipio = texto(rs, "CodMunicipio");
-    e.municipio = texto(rs, "Cidade");
-    e.uf = texto(rs, "UF");
-    e.cep = texto(rs, "Cep");
-    e.ie = texto(rs, "IE");
+    e.cnpj = textoDoCampo(rs, "Cnpj");
+    e.razaoSocial = textoDoCampo(rs, "RazaoSocial");
+    e.logradouro = textoDoCampo(rs, "Endereco");
+    e.numero = textoDoCampo(rs, "NumeroEndereco");
+    e.bairro = textoDoCampo(rs, "Bairro");
+    e.codMunicipio = textoDoCampo(rs, "CodMunicipio");
+    e.municipio = textoDoCampo(rs, "Cidade");
+    e.uf = textoDoCampo(rs, "UF");
+    e.cep = textoDoCampo(rs, "Cep");
+    e.ie = textoDoCampo(rs, "IE");
     e.crt = rs.field(QStringLiteral("CRT")).asInteger();
     // Payment kinds as the state codes them (cards not integrated with the till, static Pix).
     const struct {
@@ -74,15 +71,15 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
     n.troco = valor(rs, "Troco");
     for (bool ok = rs.first(); ok; ok = rs.next()) {
         nfce::Item it;
-        it.codigo = texto(rs, "Produto");
-        it.gtin = texto(rs, "CodBarras");
-        it.descricao = texto(rs, "Descricao");
-        it.unidade = texto(rs, "UnidadeBase");
-        it.ncm = texto(rs, "Ncm");
-        it.cfop = texto(rs, "Cfop");
-        it.csosn = texto(rs, "Csosn");
-        it.cst = texto(rs, "Cst");
-        it.cest = texto(rs, "Cest");
+        it.codigo = textoDoCampo(rs, "Produto");
+        it.gtin = textoDoCampo(rs, "CodBarras");
+        it.descricao = textoDoCampo(rs, "Descricao");
+        it.unidade = textoDoCampo(rs, "UnidadeBase");
+        it.ncm = textoDoCampo(rs, "Ncm");
+        it.cfop = textoDoCampo(rs, "Cfop");
+        it.csosn = textoDoCampo(rs, "Csosn");
+        it.cst = textoDoCampo(rs, "Cst");
+        it.cest = textoDoCampo(rs, "Cest");
         it.origem = rs.field(QStringLiteral("Origem")).asInteger();
         it.quantidade = valor(rs, "Quantidade");
         it.valorUnitario = valor(rs, "ValorUnitario");
@@ -107,7 +104,7 @@ QString TNFCeModel::QrCode(int nota, const QString& chave, const QString& dados)
     q.setString(QStringLiteral("Dados"), dados);
     ResultSet rs;
     q.openInto(rs);
-    return texto(rs, "Parametros");
+    return textoDoCampo(rs, "Parametros");
 }
 
 void TNFCeModel::Gravar(int nota, const QByteArray& xml) {
