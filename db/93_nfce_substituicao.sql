@@ -1,32 +1,10 @@
 -- Cancellation by substitution (event 110112) of a normal note the state authorised although its
 -- sale was issued again in contingency (its answer had been lost): the background sender cancels
 -- it, referencing the contingency note's key, once that one is authorised. The sale stays as it
--- is (the contingency note covers it).
+-- is (the contingency note covers it). The event is kept in nfce_evento (92_nfce_eventos.sql).
 
 SET NAMES utf8mb4;
 SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';
-
--- Events the state registered (Xml: procEventoNFe). The events' own file makes it first where it
--- is present; the same definition here lets this file stand alone.
-CREATE TABLE IF NOT EXISTS nfce_evento (
-    EventoID INT NOT NULL AUTO_INCREMENT,
-    CodEmpresa INT NOT NULL,
-    NotaID INT NOT NULL,
-    TpEvento INT NOT NULL,
-    NSeq TINYINT NOT NULL DEFAULT 1,
-    Justificativa VARCHAR(255) NOT NULL,
-    CStat INT NOT NULL,
-    Motivo VARCHAR(255) NOT NULL DEFAULT '',
-    Protocolo VARCHAR(20) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
-    DataRegistro DATETIME NOT NULL,
-    Xml MEDIUMTEXT NOT NULL,
-    Usuario VARCHAR(100) NOT NULL DEFAULT '',
-    CriadoEm DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
-    PRIMARY KEY (EventoID),
-    UNIQUE KEY uk_nfce_evento (NotaID, TpEvento, NSeq),
-    KEY ix_nfce_evento_data (CodEmpresa, DataRegistro),
-    CONSTRAINT fk_nfce_evento_nota FOREIGN KEY (NotaID) REFERENCES nfce (NotaID)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 DELIMITER //
 

@@ -1,5 +1,6 @@
 // tilvar-admin: provisioning of shops through the admin-only procedures.
 // The configuration file holds the admin account ([Banco] keys); passwords come on stdin.
+#include "controllers/ExportacaoNFCe.h"
 #include "data/Call.h"
 #include "data/Connection.h"
 #include "data/ContaEmpresa.h"
@@ -10,6 +11,7 @@
 #include "platform/Validators.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -73,6 +76,10 @@ const Uso kUsos[] = {
     {"fiscal ativar", "  fiscal ativar --empresa N\n      o caixa passa a emitir NFC-e\n"},
     {"fiscal desativar",
      "  fiscal desativar --empresa N\n      o caixa volta ao cupom sem valor fiscal\n"},
+    {"fiscal exportar",
+     "  fiscal exportar --empresa N --mes AAAA-MM --saida ARQUIVO.zip\n"
+     "      XML do mês para o contador: NFC-e autorizadas, cancelamentos e inutilizações;\n"
+     "      o resumo por situação fica ao lado (ARQUIVO-resumo.pdf e .csv)\n"},
 };
 
 std::string uso(const QString& comando = {})
@@ -256,7 +263,7 @@ int run(const QStringList& args)
           (verb == QLatin1String("definir") || verb == QLatin1String("remover"))) &&
         !(what == QLatin1String("fiscal") &&
           (verb == QLatin1String("definir") || verb == QLatin1String("ativar") ||
-           verb == QLatin1String("desativar"))))
+           verb == QLatin1String("desativar") || verb == QLatin1String("exportar"))))
         throw UsageError("comando desconhecido: " + (what + " " + verb).toStdString());
     const QStringList rest = args.mid(4);
 
@@ -349,6 +356,29 @@ int run(const QStringList& args)
         q.setInt("ambiente", o.integer("ambiente")).setInt("cscid", o.integer("csc-id"));
         q.setString("csc", csc);
         q.exec();
+    } else if (what == QLatin1String("fiscal") && verb == QLatin1String("exportar")) {
+        Options o(rest, {});
+        o.allow({"empresa", "mes", "saida"});
+        const int empresa = o.integer("empresa");
+        const QString mes = o.text("mes");
+        const QDate primeiro = QDate::fromString(mes + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        if (!primeiro.isValid())
+            throw UsageError("--mes: informe AAAA-MM");
+        const QString saida = o.text("saida");
+        conn.open();
+        ResultSet arquivos, emitidas;
+        Call q(conn, "CALL adm_ExportarNFCe(:empresa,:ano,:mes)");
+        q.setInt("empresa", empresa).setInt("ano", primeiro.year()).setInt("mes", primeiro.month());
+        q.openInto(arquivos);
+        Call r(conn, "CALL adm_RelNFCeEmitidas(:empresa,:ini,:fim,0,'')");
+        r.setInt("empresa", empresa);
+        r.setDateTime("ini", TDateTime::fromQDateTime(primeiro.startOfDay()));
+        r.setDateTime("fim", TDateTime::fromQDateTime(QDateTime(primeiro.addMonths(1).addDays(-1), QTime(23, 59, 59))));
+        r.openInto(emitidas);
+        const exportacaonfce::Resultado e =
+            exportacaonfce::gravar(arquivos, emitidas, saida, primeiro.year(), primeiro.month());
+        std::cout << e.notas << " NFC-e, " << e.eventos << " eventos, " << e.inutilizacoes
+                  << " inutilizações: " << e.zip.toStdString() << std::endl;
     } else if (what == QLatin1String("fiscal")) {
         Options o(rest, {});
         o.allow({"empresa"});
@@ -460,7 +490,16 @@ int run(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The month's export paints its summary as PDF: a GUI application on the offscreen platform
+    // (no display needed); every other command keeps the plain core application.
+    bool exportar = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        exportar = exportar || (std::string(argv[i]) == "fiscal" && std::string(argv[i + 1]) == "exportar");
+    if (exportar && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> aplicacao(exportar ? new QGuiApplication(argc, argv)
+                                                          : new QCoreApplication(argc, argv));
+    QCoreApplication& app = *aplicacao;
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {

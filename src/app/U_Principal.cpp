@@ -24,6 +24,9 @@
 #include "reports/URelEstoque.h"
 #include "reports/URelFechamento.h"
 #include "reports/URelVendas.h"
+#include "reports/UExportarXml.h"
+#include "reports/URelNFCeEmitidas.h"
+#include "pos/UCancelarNFCe.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Icones.h"
 #include "platform/Version.h"
@@ -152,12 +155,15 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
     entrada(estoque, QStringLiteral("Contagem Estoque"), &TFrmPrincipal::ContagemEstoque);
     QMenu* vendas = MainMenu1->addMenu(QStringLiteral("Vendas"));
     connect(vendas->addAction(QStringLiteral("Pedido de Vendas")), &QAction::triggered, BtnPedido, &QToolButton::click);
+    entrada(vendas, QStringLiteral("Cancelar NFC-e"), &TFrmPrincipal::CancelarNFCe);
+    entrada(vendas, QStringLiteral("Exportar XML"), &TFrmPrincipal::ExportarXml);
     QMenu* relatorios = MainMenu1->addMenu(QStringLiteral("Relatórios"));
     entrada(relatorios, QStringLiteral("Curva ABC"), &TFrmPrincipal::RelCurvaABC);
     entrada(relatorios, QStringLiteral("Vendas"), &TFrmPrincipal::RelVendas);
     entrada(relatorios, QStringLiteral("Fechamento"), &TFrmPrincipal::RelFechamento);
     entrada(relatorios, QStringLiteral("Estoque"), &TFrmPrincipal::RelEstoque);
     entrada(relatorios, QStringLiteral("Cancelados"), &TFrmPrincipal::RelCancelados);
+    entrada(relatorios, QStringLiteral("NFC-e emitidas"), &TFrmPrincipal::RelNFCeEmitidas);
     QMenu* caixa = MainMenu1->addMenu(QStringLiteral("Caixa"));
     entrada(caixa, QStringLiteral("Cadastro"), &TFrmPrincipal::CaixaCadastro);
     entrada(caixa, QStringLiteral("Abertura"), &TFrmPrincipal::CaixaAbertura);
@@ -362,6 +368,24 @@ void TFrmPrincipal::RelCancelados()
     if (!Permissao())
         return;
     abrirJanela(this, FrmRelCancelados);
+}
+void TFrmPrincipal::CancelarNFCe()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmCancelarNFCe);
+}
+void TFrmPrincipal::ExportarXml()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmExportarXml);
+}
+void TFrmPrincipal::RelNFCeEmitidas()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmRelNFCeEmitidas);
 }
 void TFrmPrincipal::CaixaCadastro()
 {

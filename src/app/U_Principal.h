@@ -71,6 +71,9 @@ private:
     void RelFechamento();
     void RelEstoque();
     void RelCancelados();
+    void CancelarNFCe();
+    void ExportarXml();
+    void RelNFCeEmitidas();
     void CaixaCadastro();
     void CaixaAbertura();
     void CaixaFechamento();

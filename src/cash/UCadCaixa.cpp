@@ -13,9 +13,6 @@
 #include <QTableView>
 
 namespace {
-QString tilvar() {
-    return QStringLiteral("TILVAR");
-}
 } // namespace
 
 TFrmCaixa::TFrmCaixa(QWidget* parent) : QDialog(parent) {

@@ -125,8 +125,11 @@ private:
 CatalogoPdv& CatalogoPdv::instancia() {
     static CatalogoPdv* unico = [] {
         auto* c = new CatalogoPdv;
-        // Ends with the application, before the connector's library is shut down.
+        // Ends with the application, before the connector's library is shut down: on quit, and
+        // in any case when the application object goes (a program that never ran its loop), so
+        // no read is still running on the worker while the process exits.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, c, [c] { c->esquecer(); });
+        qAddPostRoutine([] { delete unico; unico = nullptr; });
         return c;
     }();
     return *unico;
@@ -161,6 +164,7 @@ CatalogoPdv::CatalogoPdv() : m_trabalho(new CatalogoTrabalho) {
 }
 
 CatalogoPdv::~CatalogoPdv() {
+    ++m_geracao; // a read finishing now is dropped
     m_thread.quit();
     m_thread.wait();
     delete m_trabalho; // its connection closes here, after its thread ended

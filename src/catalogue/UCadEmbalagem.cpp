@@ -21,9 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString tilvar() {
-    return QStringLiteral("TILVAR");
-}
 
 QValidator* soDigitos(QObject* dono) {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), dono);

@@ -16,9 +16,6 @@ class QGridLayout;
 namespace produto {
 inline const QString kAtivo = QStringLiteral("ATIVO");
 inline const QString kInativo = QStringLiteral("INATIVO");
-inline QString tilvar() {
-    return QStringLiteral("TILVAR");
-}
 
 // Edits a tab lays out as labelled fields, four to a row: objectName and caption.
 struct Rotulo {

@@ -1,5 +1,6 @@
 #include "controllers/EnviadorNFCe.h"
 
+#include "controllers/CertificadoEstacao.h"
 #include "controllers/ContingenciaNFCe.h"
 #include "controllers/TransmissaoNFCe.h"
 #include "data/Call.h"
@@ -16,17 +17,6 @@
 #include <atomic>
 #include <optional>
 
-namespace {
-
-QString versao() {
-#ifdef TILVAR_VERSION_TEXT
-    return QStringLiteral("TILVAR ") + QStringLiteral(TILVAR_VERSION_TEXT);
-#else
-    return QStringLiteral("TILVAR");
-#endif
-}
-
-} // namespace
 
 // Lives in the sender's thread; owns its connection, certificate and timer.
 class EnvioTrabalho : public QObject {
@@ -143,7 +133,7 @@ void EnvioTrabalho::rodada() {
                 TNFCeModel::Substituir sub;
                 while (respondeu && m_ativo && !maisTrabalho &&
                        m.ProximaSubstituir(m_remetente, reivindicacao, &sub)) {
-                    TransmissaoNFCe::substituir(m, cliente, urls, certificado(), sub, versao());
+                    TransmissaoNFCe::substituir(m, cliente, urls, certificado(), sub, versaoPrograma());
                     sub = {};
                 }
                 m.ResumoPendentes(&resumo);
@@ -196,8 +186,13 @@ EnviadorNFCe::~EnviadorNFCe() {
 EnviadorNFCe& EnviadorNFCe::daEstacao() {
     static EnviadorNFCe* unico = [] {
         auto* e = new EnviadorNFCe;
-        // Stops with the application, before the connector's library is shut down.
+        // Stops with the application, before the connector's library is shut down: on quit, and
+        // in any case when the application object goes (a program that never ran its loop).
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, e, [e] { e->parar(); });
+        qAddPostRoutine([] {
+            delete unico;
+            unico = nullptr;
+        });
         return e;
     }();
     return *unico;

@@ -1,5 +1,6 @@
 #include "controllers/UNFCeController.h"
 
+#include "controllers/CertificadoEstacao.h"
 #include "controllers/ContingenciaNFCe.h"
 #include "controllers/Tenant.h"
 #include "controllers/TransmissaoNFCe.h"
@@ -14,38 +15,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-
-#include <optional>
 
 namespace {
 
 using Situacao = TNFCeController::Resultado::Situacao;
-
-// The workstation's certificate, read once and again only when its file changes.
-const nfce::Certificado& certificadoDaEstacao() {
-    static std::optional<nfce::Certificado> cache;
-    static QString chave;
-    const AppConfig::Fiscal& f = appConfig().fiscal;
-    const QFileInfo info(f.certificado);
-    const QString atual = f.certificado + QLatin1Char('|') +
-                          QString::number(info.lastModified().toMSecsSinceEpoch()) +
-                          QLatin1Char('|') + QString::number(info.size());
-    if (!cache || chave != atual) {
-        cache.reset();
-        cache = nfce::Certificado::carregar(f.certificado, f.senhaCertificado);
-        chave = atual;
-    }
-    return *cache;
-}
-
-QString versaoPrograma() {
-#ifdef TILVAR_VERSION_TEXT
-    return QStringLiteral("TILVAR ") + QStringLiteral(TILVAR_VERSION_TEXT);
-#else
-    return QStringLiteral("TILVAR");
-#endif
-}
 
 } // namespace
 

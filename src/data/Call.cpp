@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "platform/TDateTime.h"
 
 #include <mysql.h>
 
@@ -17,10 +18,6 @@ namespace {
 
 constexpr unsigned kNeedReprepare = 1615;   // ER_NEED_REPREPARE
 constexpr unsigned kUnknownStatement = 1243; // ER_UNKNOWN_STMT_HANDLER
-constexpr unsigned kServerGone = 2006;       // CR_SERVER_GONE_ERROR
-constexpr unsigned kDeadlock = 1213;         // ER_LOCK_DEADLOCK: the server rolled back the transaction
-const QDate kEpoch(1899, 12, 30);
-constexpr qint64 kMsPerDay = 86400000;
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
@@ -78,13 +75,9 @@ DbError stmtError(MYSQL_STMT* s)
 
 MYSQL_TIME toMysqlTime(TDateTime value)
 {
-    const double whole = std::trunc(value.days());
-    qint64 ms = std::llround(std::fabs(value.days() - whole) * double(kMsPerDay));
-    QDate d = kEpoch.addDays(qint64(whole));
-    if (ms >= kMsPerDay) {
-        d = d.addDays(1);
-        ms = 0;
-    }
+    QDate d;
+    qint64 ms = 0;
+    value.decodeMs(&d, &ms);
     MYSQL_TIME t;
     std::memset(&t, 0, sizeof t);
     t.year = unsigned(d.year());
@@ -104,15 +97,13 @@ double dayCount(const MYSQL_TIME& t)
 {
     const double ms = ((t.hour * 60.0 + t.minute) * 60.0 + t.second) * 1000.0 + t.second_part / 1000.0;
     if (t.time_type == MYSQL_TIMESTAMP_TIME) {
-        const double f = ms / double(kMsPerDay);
+        const double f = ms / TDateTime::kMsPerDay;
         return t.neg ? -f : f;
     }
     const QDate d(int(t.year), int(t.month), int(t.day));
     if (!d.isValid())
         return 0.0; // 0000-00-00: no date
-    const double day = double(kEpoch.daysTo(d));
-    const double frac = ms / double(kMsPerDay);
-    return day < 0 ? day - frac : day + frac;
+    return TDateTime::fromDateAndMs(d, ms).days();
 }
 
 enum class Fetch { Text, Decimal, Int, Double, Float, Time, Bits };

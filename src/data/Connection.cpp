@@ -14,10 +14,8 @@
 
 namespace {
 
-constexpr unsigned kServerGone = 2006;
 // The system's CA store on Debian (package ca-certificates).
 constexpr char kSystemCaBundle[] = "/etc/ssl/certs/ca-certificates.crt";
-constexpr unsigned kDeadlock = 1213; // deadlock victim, or a Galera certification conflict
 
 // mysql_library_init is not thread-safe; the probe thread may open the second connection.
 void libraryInit()

@@ -3,6 +3,10 @@
 #include <QString>
 #include <stdexcept>
 
+// Connector and server error codes the data layer acts on.
+inline constexpr unsigned kServerGone = 2006; // CR_SERVER_GONE_ERROR
+inline constexpr unsigned kDeadlock = 1213;   // ER_LOCK_DEADLOCK: deadlock victim or a Galera conflict
+
 // A failure of the database layer: connector error code (0 when ours), SQLSTATE, message.
 class DbError : public std::runtime_error {
 public:

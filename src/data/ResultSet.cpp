@@ -1,6 +1,7 @@
 #include "data/ResultSet.h"
 
 #include "data/DbError.h"
+#include "platform/TDateTime.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -10,32 +11,9 @@
 
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
-constexpr qint64 kMsPerDay = 86400000;
-
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 template <typename T> bool holds(const QVariant& v) { return v.metaType() == QMetaType::fromType<T>(); }
-
-// Day count split into the calendar day and the milliseconds into it (Delphi's convention:
-// before the epoch the fraction counts away from zero).
-void splitDays(double days, QDate* date, qint64* ms)
-{
-    const double whole = std::trunc(days);
-    *ms = std::llround(std::fabs(days - whole) * double(kMsPerDay));
-    *date = kEpoch.addDays(qint64(whole));
-    if (*ms >= kMsPerDay) {
-        *date = date->addDays(1);
-        *ms = 0;
-    }
-}
-
-double joinDays(const QDate& d, qint64 ms)
-{
-    const double day = double(kEpoch.daysTo(d));
-    const double frac = double(ms) / double(kMsPerDay);
-    return day < 0 ? day - frac : day + frac;
-}
 
 QString currencyText(qint64 raw)
 {
@@ -79,7 +57,7 @@ double parseDateText(const QString& text)
     if (!d.isValid() || !tm.isValid())
         throw std::invalid_argument(
             QStringLiteral("'%1' não é uma data válida").arg(text).toStdString());
-    return joinDays(d, tm.msecsSinceStartOfDay());
+    return TDateTime::fromDateAndMs(d, tm.msecsSinceStartOfDay()).days();
 }
 
 } // namespace
@@ -102,7 +80,7 @@ QString FieldRef::asString() const
     case FieldType::DateTime: {
         QDate d;
         qint64 ms = 0;
-        splitDays(m_value.toDouble(), &d, &ms);
+        TDateTime(m_value.toDouble()).decodeMs(&d, &ms);
         const QString date = d.toString(QStringLiteral("dd/MM/yyyy"));
         if (ms == 0)
             return date;
@@ -274,10 +252,10 @@ QVariant toStorage(FieldType type, const QVariant& v)
             return v.value<TDateTime>().days();
         if (holds<QDateTime>(v)) {
             const QDateTime dt = v.toDateTime();
-            return dt.isValid() ? joinDays(dt.date(), dt.time().msecsSinceStartOfDay()) : 0.0;
+            return dt.isValid() ? TDateTime::fromDateAndTime(dt.date(), dt.time()).days() : 0.0;
         }
         if (holds<QDate>(v))
-            return v.toDate().isValid() ? joinDays(v.toDate(), 0) : 0.0;
+            return TDateTime::fromDate(v.toDate()).days();
         if (holds<QString>(v))
             return parseDateText(v.toString());
         return v.toDouble();

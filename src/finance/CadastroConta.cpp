@@ -16,9 +16,6 @@
 #include <QTableView>
 
 namespace {
-QString tilvar() {
-    return QStringLiteral("TILVAR");
-}
 } // namespace
 
 CadastroConta::CadastroConta(QWidget* parent, const char* nome, const QString& titulo,

@@ -27,7 +27,7 @@ QByteArray semDeclaracao(QByteArray xml) {
     return xml;
 }
 
-QDateTime dataHora(const QString& texto) {
+QDateTime lerDataHora(const QString& texto) {
     QDateTime d = QDateTime::fromString(texto, Qt::ISODate);
     if (!d.isValid())
         return {};
@@ -149,7 +149,7 @@ void ClienteSefaz::lerResposta(xmlNode* raiz, RespostaSefaz& r) {
         r.cStatNota = texto(inf, "cStat").toInt();
         r.motivoNota = texto(inf, "xMotivo");
         r.protocolo = texto(inf, "nProt");
-        r.recebimento = dataHora(texto(inf, "dhRecbto"));
+        r.recebimento = lerDataHora(texto(inf, "dhRecbto"));
         r.protNFe = serializar(prot);
     }
 }

@@ -97,7 +97,7 @@ QString cpfFormatado(const QString& c) {
     return QStringLiteral("%1.%2.%3-%4").arg(c.left(3), c.mid(3, 3), c.mid(6, 3), c.mid(9, 2));
 }
 
-QString dataHora(const QString& iso) {
+QString dataHoraImpressa(const QString& iso) {
     const QDateTime d = QDateTime::fromString(iso, Qt::ISODate);
     if (!d.isValid())
         return iso;
@@ -229,11 +229,11 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     l << centro(QStringLiteral("NFC-e nº %1 Série %2 %3")
                     .arg(texto(ide, "nNF").rightJustified(9, QLatin1Char('0')),
                          texto(ide, "serie").rightJustified(3, QLatin1Char('0')),
-                         dataHora(texto(ide, "dhEmi"))));
+                         dataHoraImpressa(texto(ide, "dhEmi"))));
     xmlNode* prot = achar(raiz, "infProt");
     if (prot) {
         l << centro(QStringLiteral("Protocolo de autorização: ") + texto(prot, "nProt"));
-        l << centro(QStringLiteral("Data de autorização: ") + dataHora(texto(prot, "dhRecbto")));
+        l << centro(QStringLiteral("Data de autorização: ") + dataHoraImpressa(texto(prot, "dhRecbto")));
     }
     if (contingencia)
         l << avisoContingencia;

@@ -10,13 +10,6 @@ QString digitos(int valor, int largura) {
     return QStringLiteral("%1").arg(valor, largura, 10, QLatin1Char('0'));
 }
 
-// Local time with its whole-hour offset (the schemas take no other form).
-QString dataHora(const QDateTime& momento) {
-    const int offset = momento.offsetFromUtc() / 3600;
-    return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) + digitos(std::abs(offset), 2) +
-           QStringLiteral(":00");
-}
 
 bool soDigitos(const QString& t, int tamanho) {
     if (t.size() != tamanho)
@@ -99,7 +92,7 @@ XmlDoc montarEvento(const Evento& e) {
     filho(inf, "tpAmb", QString::number(e.ambiente));
     filho(inf, "CNPJ", e.cnpj);
     filho(inf, "chNFe", e.chave);
-    filho(inf, "dhEvento", dataHora(e.momento));
+    filho(inf, "dhEvento", dataHoraXml(e.momento));
     filho(inf, "tpEvento", QString::number(e.tipo));
     filho(inf, "nSeqEvento", QString::number(e.sequencia));
     filho(inf, "verEvento", QStringLiteral("1.00"));

@@ -74,12 +74,6 @@ QString doisDigitos(int v) {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
-QString dataHora(const QDateTime& momento) {
-    int offset = momento.offsetFromUtc() / 3600; // whole hours (the schema takes no other)
-    const QString sinal = offset < 0 ? QStringLiteral("-") : QStringLiteral("+");
-    return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + sinal +
-           doisDigitos(std::abs(offset)) + QStringLiteral(":00");
-}
 
 struct Totais {
     Currency vBC, vICMS, vProd, vDesc, vOutro, vPIS, vCOFINS, vTotTrib, vNF;
@@ -192,7 +186,7 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
     filho(ide, "mod", QStringLiteral("65"));
     filho(ide, "serie", QString::number(n.serie));
     filho(ide, "nNF", QString::number(n.numero));
-    filho(ide, "dhEmi", dataHora(n.emissao));
+    filho(ide, "dhEmi", dataHoraXml(n.emissao));
     filho(ide, "tpNF", QStringLiteral("1"));
     filho(ide, "idDest", QStringLiteral("1"));
     filho(ide, "cMunFG", e.codMunicipio);
@@ -209,7 +203,7 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
         const QString just = campo(n.xJust, 256);
         if (!n.dhCont.isValid() || just.size() < 15)
             throw XmlError("NFC-e em contingência sem data de entrada ou justificativa.");
-        filho(ide, "dhCont", dataHora(n.dhCont));
+        filho(ide, "dhCont", dataHoraXml(n.dhCont));
         filho(ide, "xJust", just);
     }
 

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace nfce {
@@ -61,6 +62,13 @@ QString texto(xmlNode* from, const char* nome) {
     const QString t = QString::fromUtf8(reinterpret_cast<const char*>(c));
     xmlFree(c);
     return t;
+}
+
+QString dataHoraXml(const QDateTime& momento) {
+    const int offset = momento.offsetFromUtc() / 3600;
+    return momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+           QStringLiteral("%1:00").arg(std::abs(offset), 2, 10, QLatin1Char('0'));
 }
 
 } // namespace nfce

@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -41,5 +42,8 @@ xmlNode* filho(xmlNode* parent, const char* nome);
 xmlNode* achar(xmlNode* from, const char* nome);
 // The text of the first such element, or empty.
 QString texto(xmlNode* from, const char* nome);
+
+// A moment as the schemas take it: local time with a whole-hour offset (AAAA-MM-DDThh:mm:ss-03:00).
+QString dataHoraXml(const QDateTime& momento);
 
 } // namespace nfce

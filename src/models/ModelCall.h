@@ -51,6 +51,11 @@ inline Call chamadaTenant(const QString& texto, int codEmpresa, const QString& c
 // A write that must land once: the caller generates its key once (novaChave), keeps it until the
 // write is confirmed and sends the same key with every retry; the server stores the key under a
 // UNIQUE constraint and answers a repeated key with what it stored the first time.
+// A text column of the current row, without the padding a CHAR column brings.
+inline QString textoDoCampo(const ResultSet& rs, const char* nome) {
+    return rs.field(QLatin1String(nome)).asString().trimmed();
+}
+
 inline QString novaChave() { return QUuid::createUuid().toString(QUuid::Id128); }
 
 // Gives this session the key (SP_DefinirChave; the next keyed procedure takes it), then runs

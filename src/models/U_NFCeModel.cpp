@@ -4,10 +4,6 @@
 
 namespace {
 
-QString texto(const ResultSet& rs, const char* nome) {
-    return rs.field(QLatin1String(nome)).asString().trimmed();
-}
-
 Currency valor(const ResultSet& rs, const char* nome) {
     return rs.field(QLatin1String(nome)).asCurrency();
 }
@@ -36,8 +32,8 @@ bool TNFCeModel::Reservar(int pedido, const QString& cnf, const QString& cpf, Re
     if (rs.isEmpty())
         return false;
     r->nota = rs.field(QStringLiteral("NotaID")).asInteger();
-    r->estatus = texto(rs, "Estatus");
-    r->chave = texto(rs, "Chave");
+    r->estatus = textoDoCampo(rs, "Estatus");
+    r->chave = textoDoCampo(rs, "Chave");
     return true;
 }
 
@@ -51,22 +47,22 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
     nfce::Nota n;
     n.serie = rs.field(QStringLiteral("Serie")).asInteger();
     n.numero = rs.field(QStringLiteral("Numero")).asInteger();
-    n.cnf = texto(rs, "CNF");
+    n.cnf = textoDoCampo(rs, "CNF");
     n.tpEmis = rs.field(QStringLiteral("TpEmis")).asInteger();
     n.ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
     n.emissao = rs.field(QStringLiteral("DataEmissao")).asDateTime().toQDateTime();
-    n.cpf = texto(rs, "Cpf");
+    n.cpf = textoDoCampo(rs, "Cpf");
     nfce::Emitente& e = n.emitente;
-    e.cnpj = texto(rs, "Cnpj");
-    e.razaoSocial = texto(rs, "RazaoSocial");
-    e.logradouro = texto(rs, "Endereco");
-    e.numero = texto(rs, "NumeroEndereco");
-    e.bairro = texto(rs, "Bairro");
-    e.codMunicipio = texto(rs, "CodMunicipio");
-    e.municipio = texto(rs, "Cidade");
-    e.uf = texto(rs, "UF");
-    e.cep = texto(rs, "Cep");
-    e.ie = texto(rs, "IE");
+    e.cnpj = textoDoCampo(rs, "Cnpj");
+    e.razaoSocial = textoDoCampo(rs, "RazaoSocial");
+    e.logradouro = textoDoCampo(rs, "Endereco");
+    e.numero = textoDoCampo(rs, "NumeroEndereco");
+    e.bairro = textoDoCampo(rs, "Bairro");
+    e.codMunicipio = textoDoCampo(rs, "CodMunicipio");
+    e.municipio = textoDoCampo(rs, "Cidade");
+    e.uf = textoDoCampo(rs, "UF");
+    e.cep = textoDoCampo(rs, "Cep");
+    e.ie = textoDoCampo(rs, "IE");
     e.crt = rs.field(QStringLiteral("CRT")).asInteger();
     // Payment kinds as the state codes them (cards not integrated with the till, static Pix).
     const struct {
@@ -79,15 +75,15 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
     n.troco = valor(rs, "Troco");
     for (bool ok = rs.first(); ok; ok = rs.next()) {
         nfce::Item it;
-        it.codigo = texto(rs, "Produto");
-        it.gtin = texto(rs, "CodBarras");
-        it.descricao = texto(rs, "Descricao");
-        it.unidade = texto(rs, "UnidadeBase");
-        it.ncm = texto(rs, "Ncm");
-        it.cfop = texto(rs, "Cfop");
-        it.csosn = texto(rs, "Csosn");
-        it.cst = texto(rs, "Cst");
-        it.cest = texto(rs, "Cest");
+        it.codigo = textoDoCampo(rs, "Produto");
+        it.gtin = textoDoCampo(rs, "CodBarras");
+        it.descricao = textoDoCampo(rs, "Descricao");
+        it.unidade = textoDoCampo(rs, "UnidadeBase");
+        it.ncm = textoDoCampo(rs, "Ncm");
+        it.cfop = textoDoCampo(rs, "Cfop");
+        it.csosn = textoDoCampo(rs, "Csosn");
+        it.cst = textoDoCampo(rs, "Cst");
+        it.cest = textoDoCampo(rs, "Cest");
         it.origem = rs.field(QStringLiteral("Origem")).asInteger();
         it.quantidade = valor(rs, "Quantidade");
         it.valorUnitario = valor(rs, "ValorUnitario");
@@ -111,7 +107,7 @@ QString TNFCeModel::QrCode(int nota, const QString& chave, const QString& dados)
     q.setString(QStringLiteral("Dados"), dados);
     ResultSet rs;
     q.openInto(rs);
-    return texto(rs, "Parametros");
+    return textoDoCampo(rs, "Parametros");
 }
 
 void TNFCeModel::Gravar(int nota, const QByteArray& xml) {
@@ -177,8 +173,8 @@ bool TNFCeModel::Contingencia(int pedido, const QString& cnf, const QString& cpf
     if (rs.isEmpty())
         return false;
     r->nota = rs.field(QStringLiteral("NotaID")).asInteger();
-    r->estatus = texto(rs, "Estatus");
-    r->chave = texto(rs, "Chave");
+    r->estatus = textoDoCampo(rs, "Estatus");
+    r->chave = textoDoCampo(rs, "Chave");
     r->dhCont = rs.field(QStringLiteral("DhCont")).asDateTime().toQDateTime();
     return true;
 }
@@ -193,16 +189,16 @@ bool TNFCeModel::ProximaPendente(const QString& por, int segundos, Pendente* p) 
     if (rs.isEmpty())
         return false;
     p->nota = rs.field(QStringLiteral("NotaID")).asInteger();
-    p->estatus = texto(rs, "Estatus");
+    p->estatus = textoDoCampo(rs, "Estatus");
     p->tpEmis = rs.field(QStringLiteral("TpEmis")).asInteger();
     p->serie = rs.field(QStringLiteral("Serie")).asInteger();
     p->numero = rs.field(QStringLiteral("Numero")).asInteger();
-    p->chave = texto(rs, "Chave");
+    p->chave = textoDoCampo(rs, "Chave");
     p->ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
     p->xml = rs.field(QStringLiteral("Xml")).asString().toUtf8();
     p->envios = rs.field(QStringLiteral("Envios")).asInteger();
     p->substituida = rs.field(QStringLiteral("Substituida")).asInteger() != 0;
-    p->uf = texto(rs, "UF");
+    p->uf = textoDoCampo(rs, "UF");
     return true;
 }
 
@@ -229,7 +225,7 @@ bool TNFCeModel::ResumoPendentes(Resumo* r) {
     chamada(QStringLiteral("Call SP_ResumoNFCePendentes (:CodEmpresa,:CodCnpj)")).openInto(rs);
     if (rs.isEmpty())
         return false;
-    r->uf = texto(rs, "UF");
+    r->uf = textoDoCampo(rs, "UF");
     r->ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
     r->pendentes = rs.field(QStringLiteral("Pendentes")).asInteger();
     const TDateTime antiga = rs.field(QStringLiteral("MaisAntiga")).asDateTime();
@@ -255,11 +251,11 @@ bool TNFCeModel::ProximaSubstituir(const QString& por, int segundos, Substituir*
     if (rs.isEmpty())
         return false;
     s->nota = rs.field(QStringLiteral("NotaID")).asInteger();
-    s->chave = texto(rs, "Chave");
-    s->protocolo = texto(rs, "Protocolo");
-    s->chaveSubstituta = texto(rs, "ChaveSubstituta");
-    s->cnpj = texto(rs, "Cnpj");
-    s->uf = texto(rs, "UF");
+    s->chave = textoDoCampo(rs, "Chave");
+    s->protocolo = textoDoCampo(rs, "Protocolo");
+    s->chaveSubstituta = textoDoCampo(rs, "ChaveSubstituta");
+    s->cnpj = textoDoCampo(rs, "Cnpj");
+    s->uf = textoDoCampo(rs, "UF");
     s->ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
     return true;
 }

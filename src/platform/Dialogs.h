@@ -43,5 +43,8 @@ public:
 
 inline Dialogs& dialogs() { return Dialogs::instance(); }
 
+// The caption of the program's message boxes.
+inline QString tilvar() { return QStringLiteral("TILVAR"); }
+
 // The application title ("Tilvar"): the caption of the platform's error dialog.
 QString applicationTitle();

@@ -4,7 +4,6 @@
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
-constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
 TDateTime TDateTime::now() { return fromQDateTime(QDateTime::currentDateTime()); }
@@ -24,11 +23,15 @@ TDateTime TDateTime::fromQDateTime(const QDateTime& dt)
 
 TDateTime TDateTime::fromDateAndTime(const QDate& d, const QTime& t)
 {
+    return fromDateAndMs(d, t.isValid() ? t.msecsSinceStartOfDay() : 0);
+}
+
+TDateTime TDateTime::fromDateAndMs(const QDate& d, double msOfDay)
+{
     if (!d.isValid())
         return {};
     const double day = static_cast<double>(kEpoch.daysTo(d));
-    const double frac = t.isValid() ? t.msecsSinceStartOfDay() / kMsPerDay : 0.0;
-    // Before the epoch the fraction counts away from zero (Delphi's convention).
+    const double frac = msOfDay / kMsPerDay;
     return TDateTime(day < 0 ? day - frac : day + frac);
 }
 
@@ -37,11 +40,10 @@ TDateTime TDateTime::encode(int y, int m, int d, int hh, int mm, int ss, int ms)
     return fromDateAndTime(QDate(y, m, d), QTime(hh, mm, ss, ms));
 }
 
-void TDateTime::decode(QDate* date, QTime* time) const
+void TDateTime::decodeMs(QDate* date, qint64* msOfDay) const
 {
     const double whole = std::trunc(m_days);
-    const double frac = std::fabs(m_days - whole);
-    qint64 ms = std::llround(frac * kMsPerDay);
+    qint64 ms = std::llround(std::fabs(m_days - whole) * kMsPerDay);
     QDate d = kEpoch.addDays(static_cast<qint64>(whole));
     if (ms >= 86400000) {
         d = d.addDays(1);
@@ -49,6 +51,14 @@ void TDateTime::decode(QDate* date, QTime* time) const
     }
     if (date)
         *date = d;
+    if (msOfDay)
+        *msOfDay = ms;
+}
+
+void TDateTime::decode(QDate* date, QTime* time) const
+{
+    qint64 ms = 0;
+    decodeMs(date, &ms);
     if (time)
         *time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }

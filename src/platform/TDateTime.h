@@ -23,6 +23,11 @@ public:
     QTime time() const; // to the millisecond
     // Date and time of day to the millisecond (a time that rounds up to 24:00 moves to the next day).
     void decode(QDate* date, QTime* time) const;
+    void decodeMs(QDate* date, qint64* msOfDay) const;
+    // The day plus msOfDay (fractions of a millisecond kept); before the epoch the fraction counts
+    // away from zero (Delphi's convention). Invalid date -> zero.
+    static TDateTime fromDateAndMs(const QDate& d, double msOfDay);
+    static constexpr double kMsPerDay = 86400000.0;
     TDateTime dateOnly() const;
 
     friend constexpr bool operator==(TDateTime a, TDateTime b) { return a.m_days == b.m_days; }

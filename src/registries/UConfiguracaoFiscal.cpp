@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString kTitulo = QStringLiteral("TILVAR");
 
 QLineEdit* campo(QWidget* pai, const char* nome, int maximo, const char* padrao = nullptr) {
     auto* e = new QLineEdit(pai);
@@ -176,13 +175,13 @@ bool TFrmConfiguracaoFiscal::Salvar() {
         dialogs().message(this, e.sqlState() == QLatin1String("45000")
                                     ? e.message()
                                     : QStringLiteral("Não foi possível gravar os dados fiscais."),
-                          kTitulo, Dialogs::Icon::Warning);
+                          tilvar(), Dialogs::Icon::Warning);
         return false;
     }
     dialogs().message(this,
                       QStringLiteral("Dados fiscais gravados. As estações passam a seguir a nova "
                                      "configuração ao serem abertas de novo."),
-                      kTitulo, Dialogs::Icon::Information);
+                      tilvar(), Dialogs::Icon::Information);
     Carregar();
     return true;
 }

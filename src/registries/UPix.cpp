@@ -19,10 +19,9 @@
 
 namespace {
 
-const QString kTitulo = QStringLiteral("TILVAR");
 
 void aviso(QWidget* janela, const QString& texto, QWidget* foco = nullptr) {
-    dialogs().message(janela, texto, kTitulo, Dialogs::Icon::Warning);
+    dialogs().message(janela, texto, tilvar(), Dialogs::Icon::Warning);
     if (foco)
         foco->setFocus(Qt::OtherFocusReason);
 }
@@ -156,7 +155,7 @@ void TFrmPix::Gravar() {
     if (!gravar(pix::codigoTipo(k.tipo), r.chave, r.nome, r.cidade))
         return;
     consultar(); // the key as stored (digits only, lower case)
-    dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), kTitulo,
+    dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), tilvar(),
                       Dialogs::Icon::Information);
 }
 

@@ -23,9 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString tilvar() {
-    return QStringLiteral("TILVAR");
-}
 } // namespace
 
 TFrmUsuario::TFrmUsuario(QWidget* parent) : QDialog(parent) {

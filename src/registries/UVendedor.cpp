@@ -30,7 +30,7 @@
 
 namespace {
 // A text field of the window: page, objectName, caption, column of the list, length, case.
-struct Campo {
+struct CampoVendedor {
     int pagina;
     const char* nome;
     const char* titulo;
@@ -38,7 +38,7 @@ struct Campo {
     int maximo;
     Letras letras;
 };
-const Campo kCampos[] = {
+const CampoVendedor kCampos[] = {
     {0, "EdtCodigo", "Código", "Codigo", 0, Letras::Livres},
     {0, "EdtNome", "Nome *", "Operador", 100, Letras::Maiusculas},
     {0, "edtCEP", "CEP", "Cep", 9, Letras::Livres},
@@ -62,9 +62,6 @@ const Campo kCampos[] = {
     {3, "edtEmail", "E-mail", "Email", 150, Letras::Minusculas},
 };
 
-QString tilvar() {
-    return QStringLiteral("TILVAR");
-}
 
 // Each page lays its fields out three to a row, caption above field.
 struct Grade {
@@ -120,7 +117,7 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent) {
         ordens[pagina].append(foco ? foco : campo);
     };
     QWidget* login = comBotao(nullptr, EdtLogin, BtnLogin);
-    for (const Campo& c : kCampos) {
+    for (const CampoVendedor& c : kCampos) {
         const QLatin1String nome(c.nome);
         if (nome == QLatin1String("EdtCargo")) {
             por(2, QStringLiteral("Login"), login, EdtLogin);
@@ -170,7 +167,7 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent) {
     m_ciclo->setGrade(GridVendedor, {});
     gradeLarga(GridVendedor, 130);
     m_ciclo->setPesquisa(pesquisar, QStringLiteral("Operador"));
-    for (const Campo& c : kCampos)
+    for (const CampoVendedor& c : kCampos)
         m_ciclo->campo(edit(QLatin1String(c.nome)), QLatin1String(c.coluna),
                        QLatin1String(c.nome) == QLatin1String("EdtSalario")
                            ? CicloCadastro::Formato::Dinheiro
@@ -190,7 +187,7 @@ TFrmVendedor::TFrmVendedor(QWidget* parent) : QDialog(parent) {
                 edit(QLatin1String(n))->setText(QStringLiteral("0"));
     };
     m_ciclo->limpar = [this] {
-        for (const Campo& c : kCampos)
+        for (const CampoVendedor& c : kCampos)
             edit(QLatin1String(c.nome))->clear();
         EdtLogin->clear();
         for (DateEdit* d : {EdtDataAdmissao, EdtDataDemissao, EdtNascimento})

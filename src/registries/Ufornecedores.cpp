@@ -25,19 +25,16 @@
 #include <QVBoxLayout>
 
 namespace {
-QString tilvar() {
-    return QStringLiteral("TILVAR");
-}
 
 // A field of the window: objectName, caption, column of the list, length, upper case.
-struct Campo {
+struct CampoFornecedor {
     const char* nome;
     const char* titulo;
     const char* coluna;
     int maximo;
     bool maiusculo;
 };
-const Campo kEndereco[] = {
+const CampoFornecedor kEndereco[] = {
     {"EdtCodigo", "Código", "Codigo", 0, false},
     {"EdtNome", "Razão Social", "Razao", 100, true},
     {"EdtNomeFantazia", "Nome Fantasia", "NomeFantazia", 100, false},
@@ -49,7 +46,7 @@ const Campo kEndereco[] = {
     {"EdtEstado", "Estado", "Estado", 2, true},
     {"edtComplemento", "Complemento", "Complemento", 50, true},
 };
-const Campo kGerais[] = {
+const CampoFornecedor kGerais[] = {
     {"edtEmail", "E-mail", "Email", 40, false},
     {"EdtCnpj", "Cnpj *", "Cnpj", 100, true},
     {"EdtInscEst", "Inscrição Estadual", "InscricaoEstadual", 80, true},
@@ -67,7 +64,7 @@ TFrmFornecedores::TFrmFornecedores(QWidget* parent) : QDialog(parent) {
     PnCadastro->setObjectName(QStringLiteral("PnCadastro"));
     PageControl1 = new QTabWidget(PnCadastro);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto aba = [this](const Campo* campos, int n, QLineEdit* extra, const QString& tituloExtra) {
+    auto aba = [this](const CampoFornecedor* campos, int n, QLineEdit* extra, const QString& tituloExtra) {
         auto* w = new QWidget;
         auto* g = new QGridLayout(w);
         int i = 0;
@@ -137,8 +134,8 @@ TFrmFornecedores::TFrmFornecedores(QWidget* parent) : QDialog(parent) {
                        {QStringLiteral("Email"), {}}});
     m_ciclo->setPesquisa(pesquisar, QStringLiteral("NomeFantazia"));
     for (const auto* lista : {std::begin(kEndereco), std::begin(kGerais)}) {
-        const Campo* fim = lista == std::begin(kEndereco) ? std::end(kEndereco) : std::end(kGerais);
-        for (const Campo* c = lista; c != fim; ++c)
+        const CampoFornecedor* fim = lista == std::begin(kEndereco) ? std::end(kEndereco) : std::end(kGerais);
+        for (const CampoFornecedor* c = lista; c != fim; ++c)
             m_ciclo->campo(edit(QLatin1String(c->nome)), QLatin1String(c->coluna));
     }
     m_ciclo->conferir(edit(QStringLiteral("EdtNumero")), Regra::Inteiro); // not a silent 0

@@ -20,6 +20,7 @@
 #include "finance/UContasReceber.h"
 #include "platform/ScriptedDialogs.h"
 #include "pos/UConsultaVendedor.h"
+#include "pos/UCancelarNFCe.h"
 #include "pos/ULoginCancelamentos.h"
 #include "pos/UPedido.h"
 #include "pos/UTelaCliente.h"
@@ -33,7 +34,9 @@
 #include "registries/UVendedor.h"
 #include "registries/Ufornecedores.h"
 #include "reports/URelAbc.h"
+#include "reports/UExportarXml.h"
 #include "reports/URelCancelados.h"
+#include "reports/URelNFCeEmitidas.h"
 #include "reports/URelFechamento.h"
 #include "reports/URelVendas.h"
 #include "support/StandardShop.h"
@@ -94,6 +97,9 @@ const QList<std::pair<const char*, Fabrica>>& janelas() {
         {"TFrmTentativasAcesso", fabrica<TFrmTentativasAcesso>()},
         {"TFrmConfiguracaoFiscal", fabrica<TFrmConfiguracaoFiscal>()},
         {"TFrmPix", fabrica<TFrmPix>()},
+        {"TFrmCancelarNFCe", fabrica<TFrmCancelarNFCe>()},
+        {"TFrmExportarXml", fabrica<TFrmExportarXml>()},
+        {"TFrmRelNFCeEmitidas", fabrica<TFrmRelNFCeEmitidas>()},
         {"TFrmTelaCliente",
          [] {
              auto* caixa = new QWidget; // the till it follows, gone with it

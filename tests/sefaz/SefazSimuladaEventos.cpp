@@ -92,7 +92,8 @@ QByteArray SefazSimulada::processarEvento(const QByteArray& corpo) {
         return ret(573, "Rejeicao: Duplicidade de Evento", {});
     if (substituicao && !m_autorizadas.contains(nfce::texto(inf, "chNFeRef")))
         return ret(217, "Rejeicao: NF-e substituta nao consta na base de dados da SEFAZ", {});
-    if (m_autorizadasEm.value(chave).secsTo(QDateTime::currentDateTime()) > m_prazoCancelamento)
+    if (m_autorizadasEm.value(chave).msecsTo(QDateTime::currentDateTime()) >=
+        m_prazoCancelamento * 1000LL)
         return ret(501, "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao", {});
     m_canceladas << chave;
     return ret(135, "Evento registrado e vinculado a NF-e", QString::number(++m_protocoloEvento));

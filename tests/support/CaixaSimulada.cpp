@@ -61,7 +61,7 @@ bool CaixaSimulada::vender()
             return falha(QStringLiteral("item %1").arg(i + 1));
         DM->CdsItemPedido.last();
         v.total += DM->CdsItemPedido.field(QStringLiteral("Total")).asFloat();
-        v.itens.append({m.CodBarras, m.Quantidade, m.Total});
+        v.itens.append({m.CodBarras, qRound(m.Quantidade), m.Total});
     }
 
     // A random means: debit, credit, Pix, cash with change, or cash and debit.
