@@ -74,6 +74,20 @@ BEGIN
     RETURN 10;
 END //
 
+-- Whether a note's number was taken and never used, so it may be voided: an online note left
+-- rejected, or pending for more than fn_NFCeLacunaMinutos() and either never sent (no XML
+-- stored) or known not to have reached the state (Pendencia 'inutilizar', from the lookup). A
+-- pending note that was sent and not yet looked up may have been authorised: it holds its number.
+CREATE OR REPLACE FUNCTION fn_NFCeNumeroSemUso(p_Estatus VARCHAR(20), p_TpEmis INT, p_Emissao DATETIME,
+                                               p_Enviada INT, p_Pendencia VARCHAR(12))
+    RETURNS INT
+    NOT DETERMINISTIC NO SQL
+BEGIN
+    RETURN p_TpEmis = 1 AND p_Emissao < NOW() - INTERVAL fn_NFCeLacunaMinutos() MINUTE
+           AND (p_Estatus = 'rejeitada'
+                OR (p_Estatus = 'pendente' AND (NOT p_Enviada OR p_Pendencia = 'inutilizar')));
+END //
+
 -- The manager's choice of a note to cancel: the authorised notes of a sale, of a number (any
 -- series) or of a key; with none of them, the authorised notes still within the window, newest
 -- first. MinutosRestantes: what is left of the window (negative: past it).
@@ -258,21 +272,20 @@ END //
 
 -- The gaps the program proposes to void: the numbers of the company's series that nothing
 -- holds, up to each series' last number, as maximal runs with the series' register. A number is
--- free when no note holds it or its note was taken and left pending or rejected (online) for
--- more than fn_NFCeLacunaMinutos(); authorised, contingency, cancelled and voided notes, recent
--- pending ones and voided ranges hold theirs.
+-- free when no note holds it or its note never used it (fn_NFCeNumeroSemUso); authorised,
+-- contingency, cancelled and voided notes, recent or unresolved pending ones and voided ranges
+-- hold theirs.
 DROP PROCEDURE IF EXISTS adm_LacunasNFCe //
 DROP PROCEDURE IF EXISTS SP_LacunasNFCe //
 CREATE PROCEDURE SP_LacunasNFCe(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
-    DECLARE v_limite DATETIME DEFAULT NOW() - INTERVAL fn_NFCeLacunaMinutos() MINUTE;
     CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     WITH ocupado AS (
         SELECT n.Serie, n.Numero AS Ini, n.Numero AS Fim
           FROM nfce n
          WHERE n.CodEmpresa = p_CodEmpresa
-           AND NOT (n.Estatus IN ('pendente', 'rejeitada') AND n.TpEmis = 1 AND n.DataEmissao < v_limite)
+           AND NOT fn_NFCeNumeroSemUso(n.Estatus, n.TpEmis, n.DataEmissao, n.Xml IS NOT NULL, n.Pendencia)
         UNION ALL
         SELECT i.Serie, i.NumeroInicial, i.NumeroFinal
           FROM nfce_inutilizacao i WHERE i.CodEmpresa = p_CodEmpresa
@@ -331,8 +344,7 @@ BEGIN
     SELECT n.Numero, n.Estatus, n.TpEmis INTO v_numero, v_estatus, v_tpemis
       FROM nfce n
      WHERE n.CodEmpresa = p_CodEmpresa AND n.Serie = p_Serie AND n.Numero BETWEEN p_Inicio AND p_Fim
-       AND NOT (n.Estatus IN ('pendente', 'rejeitada') AND n.TpEmis = 1
-                AND n.DataEmissao < NOW() - INTERVAL fn_NFCeLacunaMinutos() MINUTE)
+       AND NOT fn_NFCeNumeroSemUso(n.Estatus, n.TpEmis, n.DataEmissao, n.Xml IS NOT NULL, n.Pendencia)
      ORDER BY n.Numero
      LIMIT 1;
     IF v_numero IS NOT NULL THEN
@@ -397,7 +409,7 @@ corpo: BEGIN
     UPDATE nfce n
        SET n.Estatus = 'inutilizada'
      WHERE n.CodEmpresa = p_CodEmpresa AND n.Serie = p_Serie AND n.Numero BETWEEN p_Inicio AND p_Fim
-       AND n.Estatus IN ('pendente', 'rejeitada') AND n.TpEmis = 1;
+       AND fn_NFCeNumeroSemUso(n.Estatus, n.TpEmis, n.DataEmissao, n.Xml IS NOT NULL, n.Pendencia);
     IF v_tx THEN COMMIT; END IF;
 END //
 

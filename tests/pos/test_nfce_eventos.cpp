@@ -312,6 +312,13 @@ private slots:
                  .arg(contingencia));
         const int recente = venderComNota(778);
         QVERIFY(recente > 0);
+        // Sent, its answer lost, not yet looked up: the state may have authorised it, so it holds
+        // its number until the lookup says the state never got it.
+        const int semResposta = venderComNota(778);
+        QVERIFY(semResposta > 0);
+        exec(QStringLiteral("UPDATE nfce SET Estatus = 'pendente', DataEmissao = NOW() - INTERVAL 1 "
+                            "HOUR WHERE CodPedido = %1")
+                 .arg(semResposta));
 
         TFrmCancelarNFCe w;
         w.show();
@@ -358,6 +365,13 @@ private slots:
         const QStringList erros = errosEsquema(xml.toUtf8(), "procInutNFe_v4.00.xsd");
         QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
         QCOMPARE(w.Lacunas.rowCount(), 0); // read again: nothing left to void
+
+        exec(QStringLiteral("UPDATE nfce SET Pendencia = 'inutilizar' WHERE CodPedido = %1")
+                 .arg(semResposta));
+        w.CarregarLacunas();
+        QCOMPARE(w.Lacunas.rowCount(), 1);
+        QCOMPARE(w.EdtInicio->text(), daNota("Numero", semResposta));
+        QCOMPARE(w.EdtFim->text(), daNota("Numero", semResposta));
     }
 
     // The month's zip from the window and from the admin tool: the same files, exactly the
