@@ -200,6 +200,11 @@ int main(int argc, char** argv)
     std::printf("eight tills: %6d sales in %7.1f s: %7.1f sales/s, %8.1f items/s\n", 8 * vendas, oito,
                 8 * vendas / oito, double(itens(oitoCaixas)) / oito);
     const double custo = imprimirCusto("eight tills", a8, b8, 8 * vendas, oito, pid);
+    // Whether the tills ran side by side: each till's own time for its sales.
+    QStringList tempos;
+    for (const auto& c : oitoCaixas.caixas())
+        tempos << QString::number(c.segundos, 'f', 1);
+    std::printf("  each till's own time (s): %s\n", qPrintable(tempos.join(QStringLiteral(", "))));
     const double razao = (8 * vendas / oito) / (vendas / um);
     std::printf("eight / one (sales per second)     %6.2f   (target >= 6 where the cores allow)\n",
                 razao);
