@@ -27,14 +27,6 @@ QByteArray semDeclaracao(QByteArray xml) {
     return xml;
 }
 
-QDateTime lerDataHora(const QString& texto) {
-    QDateTime d = QDateTime::fromString(texto, Qt::ISODate);
-    if (!d.isValid())
-        return {};
-    d = d.toLocalTime();
-    return QDateTime(d.date(), d.time());
-}
-
 } // namespace
 
 ClienteSefaz::ClienteSefaz(const Certificado& certificado, const QString& caFile,
@@ -149,7 +141,7 @@ void ClienteSefaz::lerResposta(xmlNode* raiz, RespostaSefaz& r) {
         r.cStatNota = texto(inf, "cStat").toInt();
         r.motivoNota = texto(inf, "xMotivo");
         r.protocolo = texto(inf, "nProt");
-        r.recebimento = lerDataHora(texto(inf, "dhRecbto"));
+        r.recebimento = lerDataHoraXml(texto(inf, "dhRecbto"));
         r.protNFe = serializar(prot);
     }
 }

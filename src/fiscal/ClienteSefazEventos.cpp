@@ -5,18 +5,6 @@
 
 namespace nfce {
 
-namespace {
-
-QDateTime horaLocal(const QString& texto) {
-    QDateTime d = QDateTime::fromString(texto, Qt::ISODate);
-    if (!d.isValid())
-        return {};
-    d = d.toLocalTime();
-    return QDateTime(d.date(), d.time());
-}
-
-} // namespace
-
 RespostaEvento ClienteSefaz::enviarEvento(const QString& url, const QByteArray& eventoAssinado,
                                           qint64 idLote) {
     RespostaEvento r;
@@ -36,7 +24,7 @@ RespostaEvento ClienteSefaz::enviarEvento(const QString& url, const QByteArray& 
             r.cStatEvento = texto(inf, "cStat").toInt();
             r.motivoEvento = texto(inf, "xMotivo");
             r.protocolo = texto(inf, "nProt");
-            r.registro = horaLocal(texto(inf, "dhRegEvento"));
+            r.registro = lerDataHoraXml(texto(inf, "dhRegEvento"));
             r.retorno = serializar(ret);
         }
     } catch (const XmlError&) {
@@ -64,7 +52,7 @@ RespostaEvento ClienteSefaz::inutilizar(const QString& url, const QByteArray& in
         r.cStatEvento = r.cStat;
         r.motivoEvento = r.motivo;
         r.protocolo = texto(raiz, "nProt");
-        r.registro = horaLocal(texto(raiz, "dhRecbto"));
+        r.registro = lerDataHoraXml(texto(raiz, "dhRecbto"));
         r.retorno = resposta;
     } catch (const XmlError&) {
         r = {};

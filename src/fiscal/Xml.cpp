@@ -71,4 +71,12 @@ QString dataHoraXml(const QDateTime& momento) {
            QStringLiteral("%1:00").arg(std::abs(offset), 2, 10, QLatin1Char('0'));
 }
 
+QDateTime lerDataHoraXml(const QString& texto) {
+    QDateTime d = QDateTime::fromString(texto, Qt::ISODate);
+    if (!d.isValid())
+        return {};
+    d = d.toLocalTime();
+    return QDateTime(d.date(), d.time());
+}
+
 } // namespace nfce

@@ -45,5 +45,7 @@ QString texto(xmlNode* from, const char* nome);
 
 // A moment as the schemas take it: local time with a whole-hour offset (AAAA-MM-DDThh:mm:ss-03:00).
 QString dataHoraXml(const QDateTime& momento);
+// The state's moment read back as the shop's wall-clock time (no zone); invalid when unreadable.
+QDateTime lerDataHoraXml(const QString& texto);
 
 } // namespace nfce
