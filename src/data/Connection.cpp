@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <poll.h>
+#include <algorithm>
 #include <random>
 #include <sys/socket.h>
 #include <thread>
@@ -84,7 +85,10 @@ QString ConnectionSettings::describe() const
 void pauseAfterConflict(int attempt)
 {
     thread_local std::minstd_rand random(std::random_device{}());
-    const int ms = 2 * attempt + int(random() % unsigned(4 * attempt + 1));
+    // Doubling pauses with jitter: tills that collided on the same rows (eight tills selling the
+    // same products on a cluster) spread out instead of colliding again in step.
+    const int base = 1 << std::min(attempt, 6);
+    const int ms = base + int(random() % unsigned(base + 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

@@ -114,7 +114,7 @@ private:
 // How often a statement or transaction that the server refused as a deadlock victim or a
 // certification conflict (1213) is run in all, and the short random pause before each new try
 // (growing with the attempt, so two writers that collided do not collide again in step).
-constexpr int kConflictAttempts = 4;
+constexpr int kConflictAttempts = 8;
 void pauseAfterConflict(int attempt);
 
 // Runs body inside a transaction and commits it. When the server refuses the transaction as a

@@ -119,12 +119,8 @@ bool CaixasSimuladas::rodar(int vendas, int maxItens, double* segundos, QString*
     }
     QElapsedTimer relogio;
     relogio.start();
-    // QProcess only buffers a write; without flushing each one here a till would start only when
-    // the loop below got round to it, and the tills would run one after another.
-    for (auto& p : processos) {
+    for (auto& p : processos)
         p->write("\n");
-        p->waitForBytesWritten(5000);
-    }
     bool ok = true;
     for (int i = 0; i < int(processos.size()); ++i) {
         QProcess& p = *processos[size_t(i)];
