@@ -299,6 +299,23 @@ BEGIN
     IF v_tx THEN COMMIT; END IF;
 END //
 
+-- Internal: the register's next NFC-e number, taken in the caller's transaction (the series row
+-- stays locked until it ends, so two notes never get one number); the series is the register's.
+DROP PROCEDURE IF EXISTS adm_ProximoNumeroNFCe //
+CREATE PROCEDURE adm_ProximoNumeroNFCe(IN p_CodEmpresa INT, IN p_Caixa INT, OUT p_Serie INT,
+                                       OUT p_Numero INT)
+    MODIFIES SQL DATA
+BEGIN
+    IF p_Caixa > 889 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa não tem série de NFC-e (1 a 889).';
+    END IF;
+    INSERT INTO nfce_serie (CaixaID, CodEmpresa, Serie, UltimoNumero)
+    VALUES (p_Caixa, p_CodEmpresa, p_Caixa, LAST_INSERT_ID(1))
+    ON DUPLICATE KEY UPDATE UltimoNumero = LAST_INSERT_ID(UltimoNumero + 1);
+    SET p_Numero = LAST_INSERT_ID();
+    SELECT s.Serie INTO p_Serie FROM nfce_serie s WHERE s.CaixaID = p_Caixa;
+END //
+
 -- Takes the NFC-e of a finalised sale: the sale's note in use when it has one (pending or
 -- rejected notes keep their number and CNF; an authorised one is returned as it is), otherwise
 -- the register's next number (series = the register's key on first use), taken atomically.
@@ -314,6 +331,7 @@ corpo: BEGIN
     DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
     DECLARE v_nota INT DEFAULT NULL;
     DECLARE v_serie INT;
+    DECLARE v_numero INT;
     DECLARE v_cpf VARCHAR(11) DEFAULT REGEXP_REPLACE(COALESCE(p_Cpf, ''), '[^0-9]', '');
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
@@ -350,16 +368,10 @@ corpo: BEGIN
       FROM nfce n
      WHERE n.CodEmpresa = p_CodEmpresa AND n.CodPedido = p_Pedido;
     IF v_nota IS NULL THEN
-        IF v_caixa > 889 THEN
-            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa não tem série de NFC-e (1 a 889).';
-        END IF;
-        INSERT INTO nfce_serie (CaixaID, CodEmpresa, Serie, UltimoNumero)
-        VALUES (v_caixa, p_CodEmpresa, v_caixa, LAST_INSERT_ID(1))
-        ON DUPLICATE KEY UPDATE UltimoNumero = LAST_INSERT_ID(UltimoNumero + 1);
-        SELECT s.Serie INTO v_serie FROM nfce_serie s WHERE s.CaixaID = v_caixa;
+        CALL adm_ProximoNumeroNFCe(p_CodEmpresa, v_caixa, v_serie, v_numero);
         INSERT INTO nfce (CodEmpresa, CodPedido, CaixaID, Serie, Numero, CNF, TpEmis, Ambiente, Cpf,
                           Estatus, DataEmissao)
-        VALUES (p_CodEmpresa, p_Pedido, v_caixa, v_serie, LAST_INSERT_ID(), p_CNF, 1, v_ambiente,
+        VALUES (p_CodEmpresa, p_Pedido, v_caixa, v_serie, v_numero, p_CNF, 1, v_ambiente,
                 v_cpf, 'pendente', NOW());
         SET v_nota = LAST_INSERT_ID();
     END IF;

@@ -48,6 +48,7 @@ corpo: BEGIN
     DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
     DECLARE v_nota INT DEFAULT NULL;
     DECLARE v_serie INT;
+    DECLARE v_numero INT;
     DECLARE v_cpf VARCHAR(11) DEFAULT REGEXP_REPLACE(COALESCE(p_Cpf, ''), '[^0-9]', '');
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
@@ -88,16 +89,10 @@ corpo: BEGIN
      WHERE n.CodEmpresa = p_CodEmpresa AND n.CodPedido = p_Pedido
        AND (n.TpEmis = 9 OR n.Estatus = 'autorizada');
     IF v_nota IS NULL THEN
-        IF v_caixa > 889 THEN
-            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa não tem série de NFC-e (1 a 889).';
-        END IF;
-        INSERT INTO nfce_serie (CaixaID, CodEmpresa, Serie, UltimoNumero)
-        VALUES (v_caixa, p_CodEmpresa, v_caixa, LAST_INSERT_ID(1))
-        ON DUPLICATE KEY UPDATE UltimoNumero = LAST_INSERT_ID(UltimoNumero + 1);
-        SELECT s.Serie INTO v_serie FROM nfce_serie s WHERE s.CaixaID = v_caixa;
+        CALL adm_ProximoNumeroNFCe(p_CodEmpresa, v_caixa, v_serie, v_numero);
         INSERT INTO nfce (CodEmpresa, CodPedido, CaixaID, Serie, Numero, CNF, TpEmis, Ambiente, Cpf,
                           Estatus, DataEmissao, DhCont)
-        VALUES (p_CodEmpresa, p_Pedido, v_caixa, v_serie, LAST_INSERT_ID(), p_CNF, 9, v_ambiente,
+        VALUES (p_CodEmpresa, p_Pedido, v_caixa, v_serie, v_numero, p_CNF, 9, v_ambiente,
                 v_cpf, 'contingencia', NOW(), LEAST(p_DhCont, NOW()));
         SET v_nota = LAST_INSERT_ID();
     END IF;
