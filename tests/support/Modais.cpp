@@ -26,13 +26,22 @@ void digitarEm(QLineEdit* campo, const QString& texto) {
     QTest::keyClicks(campo, texto);
 }
 
+namespace {
+QList<const Modais*> g_vivos; // oldest first
+} // namespace
+
 Modais::Modais(QList<Passo> passos) : m_passos(std::move(passos)) {
+    g_vivos.append(this);
     m_timer.setInterval(20);
     connect(&m_timer, &QTimer::timeout, this, &Modais::tick);
     m_timer.start();
 }
 
+Modais::~Modais() { g_vivos.removeOne(this); }
+
 void Modais::tick() {
+    if (g_vivos.last() != this)
+        return;
     QWidget* m = QApplication::activeModalWidget();
     if (!m || !m->isVisible() || m_ocupado)
         return;

@@ -24,11 +24,13 @@ void digitarEm(QLineEdit* campo, const QString& texto);
 
 // Acts on the modal windows a window opens: each step gets one modal window, in order, and must
 // close it. A modal nobody expects, a step that leaves its window open, or a failed check closes
-// every modal, so a failing test ends instead of hanging.
+// every modal, so a failing test ends instead of hanging. Only the newest live Modais acts: an
+// older one still in scope (its steps spent) would otherwise race the new one for the same window.
 class Modais : public QObject {
 public:
     using Passo = std::function<void(QWidget*)>;
     explicit Modais(QList<Passo> passos = {});
+    ~Modais() override;
     int pendentes() const { return int(m_passos.size()); }
 
 private:
