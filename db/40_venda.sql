@@ -29,16 +29,20 @@ BEGIN
     END IF;
 END //
 
--- Internal: writes a finalised order's items off the stock, once (a written-off order is left
--- as it is). Runs inside the caller's transaction, which holds nothing of the order yet.
-DROP PROCEDURE IF EXISTS adm_BaixaEstoquePedido //
-CREATE PROCEDURE adm_BaixaEstoquePedido(IN p_Codigo INT, IN p_CodEmpresa INT)
+-- Internal: writes off up to p_Lote (NULL: all) of a finalised order's items not yet written off,
+-- in the caller's transaction; the call that finds none left marks the order written off
+-- (p_Feito = 1). A written-off order is left as it is. An item is written off at most once: its
+-- movement row is unique per order and item.
+DROP PROCEDURE IF EXISTS adm_BaixaEstoqueLote //
+CREATE PROCEDURE adm_BaixaEstoqueLote(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_Lote INT,
+                                      OUT p_Feito TINYINT)
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
     DECLARE v_baixado TINYINT DEFAULT 0;
     DECLARE v_usuario VARCHAR(100) DEFAULT '';
     DECLARE v_fim TINYINT DEFAULT 0;
+    DECLARE v_feitos INT DEFAULT 0;
     DECLARE v_item INT;
     DECLARE v_produto INT;
     DECLARE v_embalagem INT;
@@ -49,8 +53,11 @@ BEGIN
         SELECT i.CodItem, i.Produto, i.IdEmbalagem, i.CodBarras, i.Quantidade
           FROM pedido_item i
          WHERE i.CodPedido = p_Codigo
+           AND NOT EXISTS (SELECT 1 FROM estoque_movimento m
+                            WHERE m.CodPedido = i.CodPedido AND m.CodItem = i.CodItem)
          ORDER BY i.Produto, i.CodItem;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fim = 1;
+    SET p_Feito = 0;
     SELECT p.Estatus, p.EstoqueBaixado, p.NomeVendedor INTO v_estatus, v_baixado, v_usuario
       FROM pedido_venda p
      WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa
@@ -64,6 +71,9 @@ BEGIN
     IF v_baixado = 0 THEN
         OPEN c_itens;
         itens: LOOP
+            IF v_feitos >= COALESCE(p_Lote, v_feitos + 1) THEN
+                LEAVE itens;
+            END IF;
             FETCH c_itens INTO v_item, v_produto, v_embalagem, v_barras, v_qtd;
             IF v_fim THEN
                 LEAVE itens;
@@ -75,10 +85,25 @@ BEGIN
                                            SaldoApos, NF, CodPedido, CodItem, Motivo, Usuario, DataHora)
             VALUES (p_CodEmpresa, v_produto, v_embalagem, v_barras, 'V', -v_qtd,
                     v_saldo, p_Codigo, p_Codigo, v_item, 'Venda', v_usuario, NOW());
+            SET v_feitos = v_feitos + 1;
         END LOOP;
         CLOSE c_itens;
-        UPDATE pedido_venda p SET p.EstoqueBaixado = 1 WHERE p.Codigo = p_Codigo;
+        IF v_fim THEN
+            UPDATE pedido_venda p SET p.EstoqueBaixado = 1 WHERE p.Codigo = p_Codigo;
+            SET p_Feito = 1;
+        END IF;
+    ELSE
+        SET p_Feito = 1;
     END IF;
+END //
+
+-- Internal: writes a finalised order's items off the stock, once, in the caller's transaction.
+DROP PROCEDURE IF EXISTS adm_BaixaEstoquePedido //
+CREATE PROCEDURE adm_BaixaEstoquePedido(IN p_Codigo INT, IN p_CodEmpresa INT)
+    MODIFIES SQL DATA
+BEGIN
+    DECLARE v_feito TINYINT DEFAULT 0;
+    CALL adm_BaixaEstoqueLote(p_Codigo, p_CodEmpresa, NULL, v_feito);
 END //
 
 -- Internal: settles what a movement left behind when a till lost track of it (the connection
@@ -465,18 +490,30 @@ CREATE PROCEDURE sp_BaixaEstoque(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodC
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_lote INT DEFAULT NULL;
+    DECLARE v_feito TINYINT DEFAULT 0;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
-    IF @@in_transaction = 0 THEN
-        START TRANSACTION;
-        SET v_tx = 1;
+    IF @@in_transaction THEN
+        CALL adm_BaixaEstoquePedido(p_Codigo, p_CodEmpresa);
+    ELSE
+        -- On a cluster, two nodes writing the same product collide at certification, and a whole
+        -- sale's write-off (every product it holds) would lose to the other tills again and again.
+        -- There each item is a short transaction of its own, and a call sent again after a
+        -- collision goes on from the items not yet written off. One server: one transaction.
+        SET v_lote = IF(COALESCE(@@wsrep_on, 0), 1, NULL);
+        REPEAT
+            START TRANSACTION;
+            SET v_tx = 1;
+            CALL adm_BaixaEstoqueLote(p_Codigo, p_CodEmpresa, v_lote, v_feito);
+            COMMIT;
+            SET v_tx = 0;
+        UNTIL v_feito END REPEAT;
     END IF;
-    CALL adm_BaixaEstoquePedido(p_Codigo, p_CodEmpresa);
-    IF v_tx THEN COMMIT; END IF;
 END //
 
 -- One order by its number, with its status and stored payment: what a till reads back when the

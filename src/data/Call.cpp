@@ -489,6 +489,7 @@ ResultData Call::run(bool wantRows)
                 // inside, the caller's transaction is gone and the caller decides.
                 if (inTransaction || attempt >= kConflictAttempts)
                     throw;
+                m_conn.clearAfterConflict();
                 pauseAfterConflict(attempt);
                 continue;
             }

@@ -87,7 +87,7 @@ void pauseAfterConflict(int attempt)
     thread_local std::minstd_rand random(std::random_device{}());
     // Doubling pauses with jitter: tills that collided on the same rows (eight tills selling the
     // same products on a cluster) spread out instead of colliding again in step.
-    const int base = 1 << std::min(attempt, 6);
+    const int base = 1 << std::min(attempt, 8);
     const int ms = base + int(random() % unsigned(base + 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -336,6 +336,12 @@ void Connection::rollback()
     m_transactionLost = false;
     m_inTransaction = false;
     if (pending && m_mysql)
+        mysql_rollback(m_mysql);
+}
+
+void Connection::clearAfterConflict()
+{
+    if (m_mysql)
         mysql_rollback(m_mysql);
 }
 

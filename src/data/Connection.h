@@ -74,6 +74,11 @@ public:
     void beginTransaction();
     void commit();
     void rollback(); // never throws
+    // After a call outside a transaction was refused as a conflict: a ROLLBACK, whatever the
+    // server answers. A procedure refused by a Galera conflict can leave the connection refusing
+    // every later statement with 1213, reads too (seen: eight refusals in a row of a read), or
+    // failing to open its routines' tables, until a ROLLBACK clears it. Never throws.
+    void clearAfterConflict();
     bool inTransaction() const { return m_inTransaction; }
     // True after the connection was lost inside a transaction (the server rolled it back):
     // commit() then throws instead of reporting success; rollback() clears it.

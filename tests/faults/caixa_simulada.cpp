@@ -3,7 +3,8 @@
 // CONFIG is a workstation INI file, CODIGOS a file with one sellable barcode per line. It
 // connects, prints "pronta", waits for a line on its standard input (so that several start at
 // the same moment), rings up VENDAS sales, writes what it saw to SAIDA (CaixaSimulada's report)
-// and prints "vendas N segundos S". Exit status 1 when a sale failed.
+// and prints "vendas N segundos S baixas-adiadas B" (B: write-offs the server refused at the sale,
+// settled before the end). Exit status 1 when a sale failed.
 #include "kit/Session.h"
 #include "controllers/UEmpresaController.h"
 #include "controllers/UUsuarioController.h"
@@ -67,11 +68,13 @@ int main(int argc, char** argv)
         bool ok = true;
         for (int i = 0; i < n && ok; ++i)
             ok = caixa.vender();
+        ok = ok && caixa.concluir();
         const double segundos = double(t.nsecsElapsed()) / 1e9;
         QFile saida(a[7]);
         if (saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
             saida.write(caixa.relatorio().toUtf8());
-        std::printf("vendas %d segundos %.3f\n", int(caixa.vendas().size()), segundos);
+        std::printf("vendas %d segundos %.3f baixas-adiadas %d\n", int(caixa.vendas().size()), segundos,
+                    caixa.baixasAdiadas());
         if (!ok)
             std::fprintf(stderr, "caixa_simulada: %s\n", qPrintable(caixa.erro()));
         return ok ? 0 : 1;

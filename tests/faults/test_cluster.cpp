@@ -277,18 +277,34 @@ private slots:
         double segundos = 0;
         QString erro;
         QVERIFY2(frota.rodar(5, 10, &segundos, &erro, 300), qPrintable(erro));
-        int vendas = 0;
-        for (const auto& c : frota.caixas())
+        int vendas = 0, adiadas = 0;
+        for (const auto& c : frota.caixas()) {
             vendas += int(c.vendas.size());
+            adiadas += c.baixasAdiadas;
+        }
         QCOMPARE(vendas, 8 * 5);
+        qInfo("stock write-offs refused at the sale and settled later: %d", adiadas);
         const QString sql = QStringLiteral(
             "SELECT CONCAT(COUNT(*), '/', SUM(TotalPedido), '/', SUM(EstoqueBaixado)) FROM pedido_venda v "
             "JOIN caixa c ON c.CaixaID = v.CaixaID WHERE c.NomeCaixa LIKE 'CAIXA CL %' AND v.Estatus = 'FINALIZADO'");
+        // The ledger, item by item: there the write-off goes one item per transaction and a
+        // refused call goes on from the items not yet written off.
+        const QString livro = QStringLiteral(
+            "SELECT CONCAT(COUNT(*), '/', COUNT(e.MovID), '/', COALESCE(SUM(e.Quantidade <> -i.Quantidade), 0), '/', "
+            "(SELECT COUNT(*) FROM produto p WHERE p.EstoqueAtual <> (SELECT COALESCE(SUM(m.Quantidade), 0) "
+            "FROM estoque_movimento m WHERE m.Produto = p.Codigo))) "
+            "FROM pedido_item i JOIN pedido_venda v ON v.Codigo = i.CodPedido JOIN caixa c ON c.CaixaID = v.CaixaID "
+            "LEFT JOIN estoque_movimento e ON e.CodPedido = i.CodPedido AND e.CodItem = i.CodItem "
+            "WHERE c.NomeCaixa LIKE 'CAIXA CL %' AND v.Estatus = 'FINALIZADO'");
         QStringList porNo;
         for (int no = 1; no <= 3; ++no) {
             Connection c(cluster->adminNo(no));
             c.open();
             porNo << Call(c, sql).open().rows[0][0].toString();
+            const QStringList l = Call(c, livro).open().rows[0][0].toString().split(u'/');
+            QCOMPARE(l[1], l[0]);                  // every item has its movement
+            QCOMPARE(l[2], QStringLiteral("0"));   // of the item's quantity
+            QCOMPARE(l[3], QStringLiteral("0"));   // every balance is its ledger
         }
         qInfo("conflicts the cluster refused and the tills ran again: %lld", conflitos() - conflitosAntes);
         QVERIFY2(porNo[0].startsWith(QStringLiteral("40/")), qPrintable(porNo[0]));

@@ -102,10 +102,24 @@ bool CaixaSimulada::vender()
     m.TotalPedido = v.total;
     if (!c.Alterar())
         return falha(QStringLiteral("pagamento"));
-    if (!c.BaixaEstoque())
-        return falha(QStringLiteral("baixa"));
+    if (!c.BaixaEstoque()) {
+        m_semBaixa.append(v.pedido);
+        ++m_baixasAdiadas;
+    }
     c.LimparItens();
     m_vendas.append(v);
+    return true;
+}
+
+bool CaixaSimulada::concluir()
+{
+    while (!m_semBaixa.isEmpty()) {
+        TPedidoVendaController c;
+        c.PedidoVendaModel().CodPedido = m_semBaixa.first();
+        if (!c.BaixaEstoque())
+            return falha(QStringLiteral("baixa da venda %1").arg(m_semBaixa.first()));
+        m_semBaixa.removeFirst();
+    }
     return true;
 }
 

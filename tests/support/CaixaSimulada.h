@@ -35,8 +35,14 @@ public:
     // `pedido`, priced as the till prices it (factor x quantity x unit price, no discount).
     static void preencherItem(TPedidoVendaModel& m, int pedido, int quantidade);
 
-    // One whole sale; false (with the reason in erro()) when a step failed.
+    // One whole sale; false (with the reason in erro()) when a step failed. A stock write-off
+    // refused (a cluster's conflict beyond the retries) fails nothing, as at the till: the server
+    // writes it off at the next sale start, or concluir() does as the closing would.
     bool vender();
+    // Writes off the sales whose write-off was refused and not settled since; false when one
+    // still fails.
+    bool concluir();
+    int baixasAdiadas() const { return m_baixasAdiadas; }
     const QList<Venda>& vendas() const { return m_vendas; }
     QString erro() const { return m_erro; }
 
@@ -53,5 +59,7 @@ private:
     int m_maxItens;
     std::mt19937 m_rand;
     QList<Venda> m_vendas;
+    QList<int> m_semBaixa;
+    int m_baixasAdiadas = 0;
     QString m_erro;
 };

@@ -119,8 +119,10 @@ bool CaixasSimuladas::rodar(int vendas, int maxItens, double* segundos, QString*
     }
     QElapsedTimer relogio;
     relogio.start();
-    for (auto& p : processos)
+    for (auto& p : processos) {
         p->write("\n");
+        p->waitForBytesWritten(5000);
+    }
     bool ok = true;
     for (int i = 0; i < int(processos.size()); ++i) {
         QProcess& p = *processos[size_t(i)];
@@ -139,6 +141,7 @@ bool CaixasSimuladas::rodar(int vendas, int maxItens, double* segundos, QString*
         }
         const QStringList partes = saida.simplified().split(u' ');
         m_caixas[i].segundos = partes.value(partes.indexOf(QStringLiteral("segundos")) + 1).toDouble();
+        m_caixas[i].baixasAdiadas = partes.value(partes.indexOf(QStringLiteral("baixas-adiadas")) + 1).toInt();
         m_caixas[i].vendas = lerRelatorio(m_dir.filePath(QStringLiteral("caixa%1.txt").arg(i)));
     }
     *segundos = double(relogio.nsecsElapsed()) / 1e9;

@@ -20,6 +20,7 @@ public:
         QString config; // its workstation INI file
         QList<CaixaSimulada::Venda> vendas; // as the till saw them, after rodar()
         double segundos = 0;                // the till's own time for its sales
+        int baixasAdiadas = 0;              // write-offs refused at the sale, settled later
     };
 
     // Creates `n` registers and cashiers (names with `prefixo`), opens each register; the shop's
