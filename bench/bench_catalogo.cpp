@@ -171,8 +171,7 @@ int main(int argc, char** argv) {
     }
 
     shop.loginAsManager(*dm);
-    const double tLista = segundos([] { TProdutoController().Consulta(); });
-    std::printf("product registry, its list call alone: %.2f s\n", tLista);
+    // Cold: the session's first opening, before anything of the registry was read.
     for (const char* vez : {"cold", "warm"}) {
         const double t = segundos([] {
             TFrmProduto w;
@@ -183,6 +182,31 @@ int main(int argc, char** argv) {
         std::printf("product registry window, opening (%s): %.2f s for %d products (target <= 1 s)\n",
                     vez, t, DM->CdsProduto.rowCount());
     }
+    const double tLista = segundos([] { TProdutoController().Consulta(); });
+    std::printf("product registry, its list call alone: %.2f s\n", tLista);
+    {
+        TFrmProduto w;
+        w.show();
+        QCoreApplication::processEvents();
+        auto* pesquisa = w.findChild<QLineEdit*>(QStringLiteral("EdtPesquisar"));
+        if (!pesquisa)
+            qFatal("EdtPesquisar not found");
+        std::vector<double> teclas;
+        for (const QString& p : {QStringLiteral("feijao 0"), QStringLiteral("pao 0999"),
+                                 QStringLiteral("zzz")}) {
+            pesquisa->clear();
+            for (QChar ch : p) {
+                teclas.push_back(segundos([&] {
+                    QTest::keyClick(pesquisa, ch.toLatin1());
+                    w.grab();
+                }) * 1000);
+            }
+        }
+        std::sort(teclas.begin(), teclas.end());
+        std::printf("product registry, a search keystroke (with the repaint): median %.2f ms, "
+                    "worst %.2f ms (target <= 100 ms)\n",
+                    teclas[teclas.size() / 2], teclas.back());
+    }
 
     int paginas = 0;
     const double tEstoque = segundos([&] {
@@ -190,7 +214,8 @@ int main(int argc, char** argv) {
         if (!c.EstoqueAtual())
             qFatal("stock report query failed");
         ResultSetReportTable tabela(DM->CdsContagemEstoque);
-        ReportDocument doc(frxEstoque(), tabela);
+        const ReportTemplate modelo = frxEstoque();
+        ReportDocument doc(modelo, tabela);
         paginas = doc.pageCount();
         QImage pagina(794, 1123, QImage::Format_RGB32); // A4 at 96 dpi
         pagina.fill(Qt::white);

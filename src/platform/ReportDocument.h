@@ -26,6 +26,10 @@ public:
     // [DATE] and [TIME] on every page.
     ReportDocument(const ReportTemplate& tpl, const ReportTable& rows,
                    const QDateTime& printedAt = QDateTime::currentDateTime());
+    // A temporary template or row set would be gone before the first page is painted.
+    ReportDocument(ReportTemplate&&, const ReportTable&, const QDateTime& = {}) = delete;
+    ReportDocument(const ReportTemplate&, ReportTable&&, const QDateTime& = {}) = delete;
+    ReportDocument(ReportTemplate&&, ReportTable&&, const QDateTime& = {}) = delete;
     ~ReportDocument();
     ReportDocument(const ReportDocument&) = delete;
     ReportDocument& operator=(const ReportDocument&) = delete;
