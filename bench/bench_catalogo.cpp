@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
 
     shop.loginAsManager(*dm);
     // Cold: the session's first opening, before anything of the registry was read.
+    const double memRegistro = residenteMb();
     for (const char* vez : {"cold", "warm"}) {
         const double t = segundos([] {
             TFrmProduto w;
@@ -182,6 +183,8 @@ int main(int argc, char** argv) {
         std::printf("product registry window, opening (%s): %.2f s for %d products (target <= 1 s)\n",
                     vez, t, DM->CdsProduto.rowCount());
     }
+    std::printf("product registry, memory of its list (%d rows, 51 columns): %.0f MB resident\n",
+                DM->CdsProduto.rowCount(), residenteMb() - memRegistro);
     const double tLista = segundos([] { TProdutoController().Consulta(); });
     std::printf("product registry, its list call alone: %.2f s\n", tLista);
     {
