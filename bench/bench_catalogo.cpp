@@ -46,6 +46,25 @@ double segundos(const std::function<void()>& f) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// Types each word into `campo` key by key, the window repainted after each; prints the median and
+// the worst keystroke under `nome`.
+void medirTeclas(const char* nome, QLineEdit* campo, QWidget* janela, const QStringList& palavras) {
+    std::vector<double> teclas;
+    for (const QString& p : palavras) {
+        campo->clear();
+        for (QChar ch : p) {
+            teclas.push_back(segundos([&] {
+                QTest::keyClick(campo, ch.toLatin1());
+                janela->grab();
+            }) * 1000);
+        }
+    }
+    std::sort(teclas.begin(), teclas.end());
+    std::printf("%s, a search keystroke (with the repaint): median %.2f ms, worst %.2f ms "
+                "(target <= 100 ms)\n",
+                nome, teclas[teclas.size() / 2], teclas.back());
+}
+
 double residenteMb() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
@@ -151,23 +170,9 @@ int main(int argc, char** argv) {
         TFrmConsultaProduto seletor;
         seletor.show();
         QCoreApplication::processEvents();
-        std::vector<double> teclas;
-        const QString palavras[] = {QStringLiteral("feijao 0"), QStringLiteral("cafe 05"),
-                                    QStringLiteral("pao 0999"), QStringLiteral("oleo 1"),
-                                    QStringLiteral("acucar 04")};
-        for (const QString& p : palavras) {
-            seletor.EdtNome->clear();
-            for (QChar ch : p) {
-                teclas.push_back(segundos([&] {
-                    QTest::keyClick(seletor.EdtNome, ch.toLatin1());
-                    seletor.grab();
-                }) * 1000);
-            }
-        }
-        std::sort(teclas.begin(), teclas.end());
-        std::printf("picker, a search keystroke (with the repaint): median %.2f ms, worst %.2f ms "
-                    "(target <= 100 ms)\n",
-                    teclas[teclas.size() / 2], teclas.back());
+        medirTeclas("picker", seletor.EdtNome, &seletor,
+                    {QStringLiteral("feijao 0"), QStringLiteral("cafe 05"), QStringLiteral("pao 0999"),
+                     QStringLiteral("oleo 1"), QStringLiteral("acucar 04")});
     }
 
     shop.loginAsManager(*dm);
@@ -194,21 +199,8 @@ int main(int argc, char** argv) {
         auto* pesquisa = w.findChild<QLineEdit*>(QStringLiteral("EdtPesquisar"));
         if (!pesquisa)
             qFatal("EdtPesquisar not found");
-        std::vector<double> teclas;
-        for (const QString& p : {QStringLiteral("feijao 0"), QStringLiteral("pao 0999"),
-                                 QStringLiteral("zzz")}) {
-            pesquisa->clear();
-            for (QChar ch : p) {
-                teclas.push_back(segundos([&] {
-                    QTest::keyClick(pesquisa, ch.toLatin1());
-                    w.grab();
-                }) * 1000);
-            }
-        }
-        std::sort(teclas.begin(), teclas.end());
-        std::printf("product registry, a search keystroke (with the repaint): median %.2f ms, "
-                    "worst %.2f ms (target <= 100 ms)\n",
-                    teclas[teclas.size() / 2], teclas.back());
+        medirTeclas("product registry", pesquisa, &w,
+                    {QStringLiteral("feijao 0"), QStringLiteral("pao 0999"), QStringLiteral("zzz")});
     }
 
     int paginas = 0;
