@@ -22,5 +22,11 @@ function(tilvar_add_layer name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  tilvar_precompile_qt(${name})
+  # A layer of one or two batches parses the Qt headers once or twice anyway: building a
+  # precompiled header for it costs more than it saves.
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  list(LENGTH srcs units)
+  if(units GREATER 16)
+    tilvar_precompile_qt(${name})
+  endif()
 endfunction()
