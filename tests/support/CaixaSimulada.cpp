@@ -102,10 +102,8 @@ bool CaixaSimulada::vender()
     m.TotalPedido = v.total;
     if (!c.Alterar())
         return falha(QStringLiteral("pagamento"));
-    if (!c.BaixaEstoque()) {
+    if (!c.BaixaEstoque())
         m_semBaixa.append(v.pedido);
-        ++m_baixasAdiadas;
-    }
     c.LimparItens();
     m_vendas.append(v);
     return true;
@@ -113,12 +111,11 @@ bool CaixaSimulada::vender()
 
 bool CaixaSimulada::concluir()
 {
-    while (!m_semBaixa.isEmpty()) {
+    for (int pedido : std::as_const(m_semBaixa)) {
         TPedidoVendaController c;
-        c.PedidoVendaModel().CodPedido = m_semBaixa.first();
-        if (!c.BaixaEstoque())
-            return falha(QStringLiteral("baixa da venda %1").arg(m_semBaixa.first()));
-        m_semBaixa.removeFirst();
+        c.PedidoVendaModel().CodPedido = pedido;
+        if (!c.BaixaEstoque()) // written off already (by a later sale start) is success
+            return falha(QStringLiteral("baixa da venda %1").arg(pedido));
     }
     return true;
 }

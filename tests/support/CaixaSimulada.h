@@ -39,10 +39,10 @@ public:
     // refused (a cluster's conflict beyond the retries) fails nothing, as at the till: the server
     // writes it off at the next sale start, or concluir() does as the closing would.
     bool vender();
-    // Writes off the sales whose write-off was refused and not settled since; false when one
-    // still fails.
+    // Writes off the sales whose write-off was refused (a settled one is left as it is); false
+    // when one still fails.
     bool concluir();
-    int baixasAdiadas() const { return m_baixasAdiadas; }
+    int baixasAdiadas() const { return int(m_semBaixa.size()); }
     const QList<Venda>& vendas() const { return m_vendas; }
     QString erro() const { return m_erro; }
 
@@ -59,7 +59,6 @@ private:
     int m_maxItens;
     std::mt19937 m_rand;
     QList<Venda> m_vendas;
-    QList<int> m_semBaixa;
-    int m_baixasAdiadas = 0;
+    QList<int> m_semBaixa; // sales whose write-off was refused at the sale
     QString m_erro;
 };
