@@ -74,8 +74,8 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
         tempos.montagem = (montado - lido) / 1000;
         tempos.assinatura = (assinado - montado) / 1000;
 
-        const QString esquemas = appConfig().fiscal.esquemas;
-        if (!esquemas.trimmed().isEmpty()) {
+        const QString esquemas = appConfig().fiscal.pastaEsquemas();
+        if (!esquemas.isEmpty()) {
             const QStringList erros =
                 nfce::validarEsquema(assinada, QDir(esquemas).filePath(QStringLiteral("nfe_v4.00.xsd")));
             if (!erros.isEmpty()) {
@@ -205,8 +205,8 @@ QByteArray TNFCeController::MontarContingencia(int notaId, const QDateTime& dhCo
                             nfce::urlQrCode(urls.qrCode, m_model->QrCode(notaId, m.chave, dados)),
                             urls.urlChave);
     const QByteArray assinada = nfce::serializar(m.doc.get());
-    const QString esquemas = appConfig().fiscal.esquemas;
-    if (!esquemas.trimmed().isEmpty())
+    const QString esquemas = appConfig().fiscal.pastaEsquemas();
+    if (!esquemas.isEmpty())
         *errosEsquema = nfce::validarEsquema(
             assinada, QDir(esquemas).filePath(QStringLiteral("nfe_v4.00.xsd")));
     return assinada;

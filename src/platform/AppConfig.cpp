@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 QString AppConfig::defaultPath()
@@ -73,6 +74,7 @@ AppConfig AppConfig::load(const QString& path)
     str("Fiscal/SenhaCertificado", c.fiscal.senhaCertificado);
     str("Fiscal/AutoridadeCertificadora", c.fiscal.autoridadeCertificadora);
     str("Fiscal/Esquemas", c.fiscal.esquemas);
+    flag("Fiscal/ValidarEsquema", c.fiscal.validarEsquema);
     str("Fiscal/UrlAutorizacao", c.fiscal.urlAutorizacao);
     str("Fiscal/UrlConsultaProtocolo", c.fiscal.urlConsultaProtocolo);
     str("Fiscal/UrlStatusServico", c.fiscal.urlStatusServico);
@@ -90,4 +92,25 @@ AppConfig& appConfig()
 {
     static AppConfig config;
     return config;
+}
+
+// The official schema package (PL_010_V1.30): the configured folder, else the copy installed
+// beside the program, else the one in the source tree it was built from.
+QString AppConfig::Fiscal::pastaEsquemas() const
+{
+    if (!validarEsquema)
+        return {};
+    if (!esquemas.trimmed().isEmpty())
+        return esquemas.trimmed();
+    QStringList candidatas;
+    if (QCoreApplication::instance())
+        candidatas << QDir(QCoreApplication::applicationDirPath())
+                          .filePath(QStringLiteral("../share/tilvar/esquemas/PL_010_V1.30"));
+#ifdef TILVAR_ESQUEMAS_FONTE
+    candidatas << QStringLiteral(TILVAR_ESQUEMAS_FONTE);
+#endif
+    for (const QString& p : candidatas)
+        if (QFileInfo::exists(QDir(p).filePath(QStringLiteral("nfe_v4.00.xsd"))))
+            return QDir::cleanPath(p);
+    return {};
 }

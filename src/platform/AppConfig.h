@@ -46,18 +46,22 @@ struct AppConfig {
 
     // NFC-e at this workstation: the A1 certificate (PKCS#12) and its password (never logged
     // or shown), the CA file that verifies the state's TLS certificate (empty: the system's),
-    // the schema folder (set: each note is validated before it is sent) and the state's
+    // the schema folder (empty: the official package shipped with the program; every note and
+    // event is validated before it is sent unless ValidarEsquema=0) and the state's
     // addresses, each overriding the program's table for the company's UF and environment.
     struct Fiscal {
         QString certificado;
         QString senhaCertificado;
         QString autoridadeCertificadora;
         QString esquemas;
+        bool validarEsquema = true;
         QString urlAutorizacao, urlConsultaProtocolo, urlStatusServico, urlEvento,
             urlInutilizacao, urlQrCode, urlChave;
         int tempoLimite = 15; // seconds the till waits for the state's answer
         int prazoContingencia = 24; // hours a contingency note may wait to be authorised
         int intervaloEnvio = 30;    // seconds between the background sender's rounds
+        // The schema folder in use: empty when validation is off or no package is found.
+        QString pastaEsquemas() const;
     } fiscal;
 
     static QString defaultPath(); // $TILVAR_CONFIG or tilvar.ini beside the executable
