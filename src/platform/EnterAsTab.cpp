@@ -140,6 +140,14 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
     if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
         || qobject_cast<QAbstractItemView*>(w))
         return false;
+    // A window Qt does not yet hold active (its activation still on its way from the window
+    // manager, after a modal closed) would move the focus without any focus-out, so a field that
+    // checks on leaving would be skipped. The key came to this window: it has the keyboard.
+    if (window->isVisible() && !window->isActiveWindow()) {
+        window->activateWindow();
+        if (!window->isActiveWindow())
+            QApplication::setActiveWindow(window);
+    }
     moveFocus(window);
     return true;
 }

@@ -14,6 +14,8 @@ class QWidget;
 // the key).
 // In the same windows the arrow keys choose within a radio group (button group or auto-exclusive
 // siblings) whatever its layout, as on every desktop: Down/Right the next, Up/Left the previous.
+// Enter in a window Qt does not hold active yet makes it active first, so the focus never moves
+// without its focus-out (the check a field runs on leaving).
 class EnterAsTab : public QObject {
     Q_OBJECT
 public:

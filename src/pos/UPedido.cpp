@@ -198,6 +198,23 @@ void TFrmPedido::focarCodBarras() {
     }
 }
 
+// After any modal over the till closes: the till takes the keyboard back and the barcode field
+// the focus, without waiting for the window manager (a scan typed at once must land there).
+bool TFrmPedido::event(QEvent* e) {
+    const bool r = QDialog::event(e);
+    if (e->type() == QEvent::WindowUnblocked && isVisible())
+        retomarTeclado();
+    return r;
+}
+
+void TFrmPedido::retomarTeclado() {
+    activateWindow();
+    if (!isActiveWindow())
+        QApplication::setActiveWindow(this);
+    if (EdtCodBarras->isEnabled() && !EdtCodBarras->hasFocus())
+        EdtCodBarras->setFocus(Qt::OtherFocusReason);
+}
+
 void TFrmPedido::darFocoJanela() {
     activateWindow();
     if (!focusWidget())

@@ -98,8 +98,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
+    void retomarTeclado();
+    void leituraRegistrada(); // the barcode field's text is being rung up
     void mostrarConexao(bool conectado);
     bool carregarOperador();
     void restaurarOperador();

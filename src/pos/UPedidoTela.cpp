@@ -15,6 +15,7 @@
 #include "platform/Campos.h"
 #include "platform/Dialogs.h"
 #include "platform/EnterAsTab.h"
+#include "platform/TeclasOrfas.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Regional.h"
 #include "pos/ConferenciaVenda.h"
@@ -54,21 +55,34 @@
 
 namespace {
 
-// The barcode field: tells the till when the focus has left it, after the edit has finished
-// its own focus-out handling (so the till may give the focus straight back).
+// The barcode field: rings up on its own Enter (a scanner's suffix), and tells the till when the
+// focus has left it after the edit has finished its own focus-out handling (so the till may give
+// the focus straight back). A scan is rung up once: a focus-out after its Enter does not ring it
+// again; only what was typed since the last ring-up (or an empty field, the picker) is pending.
 class CodBarrasEdit : public QLineEdit {
     Q_OBJECT
 public:
-    using QLineEdit::QLineEdit;
+    explicit CodBarrasEdit(QWidget* parent) : QLineEdit(parent) {
+        connect(this, &QLineEdit::textEdited, this, [this] { m_pendente = true; });
+        connect(this, &QLineEdit::returnPressed, this, [this] {
+            m_pendente = false;
+            emit leitura();
+        });
+    }
+    void registrada() { m_pendente = false; }
 
 signals:
-    void saiu(Qt::FocusReason reason);
+    void leitura();                       // Enter
+    void saiu(Qt::FocusReason reason, bool pendente); // focus left
 
 protected:
     void focusOutEvent(QFocusEvent* e) override {
         QLineEdit::focusOutEvent(e);
-        emit saiu(e->reason());
+        emit saiu(e->reason(), m_pendente || text().isEmpty());
     }
+
+private:
+    bool m_pendente = false;
 };
 
 QPixmap bolinha(const QColor& cor) {
@@ -322,16 +336,21 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
     };
     for (const auto& [botao, acao] : acoes)
         connect(botao, &QPushButton::clicked, this, [this, acao] { guardado(acao); });
-    // Leaving the barcode field rings the item up; not when the window merely loses activation
-    // (a message box or another window opening over the till).
-    connect(codBarras, &CodBarrasEdit::saiu, this, [this](Qt::FocusReason r) {
-        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason ||
+    // Enter in the barcode field rings the item up there, whatever the window's activation; so
+    // does leaving the field by Tab or a click with a scan not yet rung up. Not when the window
+    // merely loses activation (a message box or another window opening over the till).
+    EnterAsTab::setExcluded(EdtCodBarras);
+    connect(codBarras, &CodBarrasEdit::leitura, this,
+            [this] { guardado(&TFrmPedido::BtnInserirItemClick); });
+    connect(codBarras, &CodBarrasEdit::saiu, this, [this](Qt::FocusReason r, bool pendente) {
+        if (!pendente || r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason ||
             r == Qt::MenuBarFocusReason)
             return;
         guardado(&TFrmPedido::BtnInserirItemClick);
     });
 
     EnterAsTab::install(this);
+    TeclasOrfas::instalar(this);
     // Key preview: the till sees its function keys before any of its controls.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -353,6 +372,10 @@ TFrmPedido::TFrmPedido(QWidget* parent) : QDialog(parent) {
 
     DBImage1->clear();
     TFrmTelaCliente::abrirSeConfigurada(this, EdtTotalPedido);
+}
+
+void TFrmPedido::leituraRegistrada() {
+    static_cast<CodBarrasEdit*>(EdtCodBarras)->registrada();
 }
 
 TFrmPedido::~TFrmPedido() {

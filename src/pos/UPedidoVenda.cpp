@@ -229,6 +229,7 @@ void TFrmPedido::BtnInserirItemClick() {
     }
 
     m.CodBarras = EdtCodBarras->text();
+    leituraRegistrada();
     bool achou = false;
     try {
         achou = c.ConsultaProdutoVenda();
