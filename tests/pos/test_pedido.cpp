@@ -281,6 +281,16 @@ private slots:
         QCOMPARE(DM->CdsItemPedido.rowCount(), 3);
         QCOMPARE(frm->EdtTotalPedido->text(), QStringLiteral("64,00"));
         QCOMPARE(Venda::TotalPedido, 64.0);
+        // Leaving the field after a scan's Enter does not ring that scan again; a code typed and
+        // left by Tab is rung up, and the field has the focus back for the next scan.
+        QTest::keyClick(frm->EdtCodBarras, Qt::Key_Tab);
+        QCOMPARE(DM->CdsItemPedido.rowCount(), 3);
+        frm->EdtCodBarras->setFocus();
+        frm->EdtCodBarras->selectAll();
+        QTest::keyClicks(frm->EdtCodBarras, kBiscoito);
+        QTest::keyClick(frm->EdtCodBarras, Qt::Key_Tab);
+        QCOMPARE(DM->CdsItemPedido.rowCount(), 4);
+        QCOMPARE(QApplication::focusWidget(), frm->EdtCodBarras);
         QVERIFY(dlg.expectNone());
     }
 
