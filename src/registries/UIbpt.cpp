@@ -55,7 +55,6 @@ TFrmIbpt::TFrmIbpt(QWidget* parent) : QDialog(parent) {
     raiz->addWidget(LblSituacao);
     raiz->addLayout(grade);
     raiz->addLayout(botoes);
-    resize(560, sizeHint().height());
 
     EnterAsTab::install(this);
     connect(BtnProcurar, &QPushButton::clicked, this, [this] {
@@ -73,6 +72,7 @@ void TFrmIbpt::Carregar() {
     TIbptModel::Situacao s;
     if (!TIbptController().Consultar(&s)) {
         LblSituacao->setText(QStringLiteral("Não foi possível ler a tabela em uso."));
+        caber();
         return;
     }
     QString texto = s.existe ? QStringLiteral("Tabela em uso: ") + TIbptController::Descricao(s) +
@@ -85,6 +85,15 @@ void TFrmIbpt::Carregar() {
         texto += QLatin1Char('\n') + aviso;
     LblSituacao->setText(texto);
     LblSituacao->setStyleSheet(aviso.isEmpty() ? QString() : QStringLiteral("color:#c00000;"));
+    caber();
+}
+
+// The wrapped texts whole at the window's width.
+void TFrmIbpt::caber() {
+    const int largura = std::max(width(), 560);
+    layout()->activate();
+    const int altura = layout()->totalHeightForWidth(largura);
+    resize(largura, std::max(altura, layout()->totalMinimumSize().height()));
 }
 
 bool TFrmIbpt::Importar() {

@@ -21,6 +21,9 @@ public:
 
     void Carregar();
     bool Importar();
+
+private:
+    void caber();
 };
 
 inline TFrmIbpt* FrmIbpt = nullptr;
