@@ -108,6 +108,13 @@ private slots:
                    linha("ABC")
             << "Linha 2: alíquota estadual \"x\" inválida (0 a 100).\n"
                "Linha 4: código \"ABC\" inválido (NCM de 8 dígitos).";
+        QTest::newRow("a code with a tab in it") << kCabecalho + "\n" + linha("1905\t2090")
+                                                << "Linha 2: código \"1905\t2090\" inválido (NCM de 8 dígitos).";
+        QTest::newRow("a negative rate") << kCabecalho + "\n" + linha("19052090", {}, "-1.00")
+                                         << "Linha 2: alíquota estadual \"-1.00\" inválida (0 a 100).";
+        QTest::newRow("a picture instead of a table")
+            << QString::fromLatin1("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16)
+            << "Linha 1: não é uma tabela IBPT (o cabeçalho deve ser " + kCabecalho + ").";
         QTest::newRow("header only") << kCabecalho + "\r\n" << "A tabela IBPT não tem linhas.";
         QTest::newRow("empty file") << QString() << "Linha 1: não é uma tabela IBPT (o cabeçalho deve ser " +
                                                         kCabecalho + ").";
@@ -121,6 +128,18 @@ private slots:
         } catch (const ibpt::ErroTabela& e) {
             QCOMPARE(QString::fromStdString(e.what()), motivo);
         }
+    }
+
+    // The description is not kept: a very long one, with emoji, quotes and ';' inside, is read
+    // past without harm.
+    void descricaoQualquer() {
+        const QString descricao = QStringLiteral("\"") + QString(10000, QLatin1Char('A')) +
+                                  QStringLiteral(" 🍪 \"\"aspas\"\"; ponto e vírgula\\\"");
+        const QString texto = kCabecalho + "\n19052090;;0;" + descricao +
+                              ";7.85;11.20;18.00;0.00;20/06/2026;31/08/2026;5C9E1A;26.1.L;IBPT\n";
+        const ibpt::Tabela t = ibpt::lerTabela(texto.toUtf8());
+        QCOMPARE(t.linhas.size(), 1);
+        QCOMPARE(t.linhas.first().estadual, c("18.00"));
     }
 
     // Each sphere rounded to the cent on its own, half away from zero; without the table only

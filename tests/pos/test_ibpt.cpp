@@ -195,6 +195,17 @@ private slots:
                  QStringLiteral("tilvar-admin: Linha 3: alíquota estadual \"1.800,00\" inválida (0 a 100)."));
         QCOMPARE(estado(), emUso);
 
+        r = importar(loja.dir.filePath(QStringLiteral("nao-existe.csv")));
+        QCOMPARE(r.codigo, 1);
+        QCOMPARE(r.erros.trimmed(), QStringLiteral("tilvar-admin: Não foi possível ler o arquivo %1.")
+                                        .arg(loja.dir.filePath(QStringLiteral("nao-existe.csv"))));
+        r = rodarAdmin(QStringLiteral(TILVAR_ADMIN_BIN), config,
+                       {"ibpt", "importar", "--empresa", "99", "--arquivo", kFixture});
+        QCOMPARE(r.codigo, 1);
+        QCOMPARE(r.erros.trimmed(), QStringLiteral("tilvar-admin: Defina os dados fiscais da empresa (UF) "
+                                                   "antes de importar a tabela IBPT."));
+        QCOMPARE(estado(), emUso);
+
         const QString rj = gravar(QStringLiteral("TabelaIBPTaxRJ27.1.A.csv"),
                                   {linha("19052090", "9.00", "20.00", hoje, hoje.addDays(60), "27.1.A")});
         r = importar(rj);
