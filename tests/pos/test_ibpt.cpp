@@ -386,6 +386,11 @@ private slots:
         for (const QString& l : docs.last().lines)
             linhas << l.trimmed();
         const QString texto = linhas.join(QLatin1Char(' '));
+        if (!qEnvironmentVariableIsEmpty("TILVAR_GUARDAR_TELAS")) {
+            QFile t(QDir::temp().filePath(QStringLiteral("tilvar-ibpt-danfe.txt")));
+            if (t.open(QIODevice::WriteOnly))
+                t.write(docs.last().lines.join(QLatin1Char('\n')).toUtf8());
+        }
         QVERIFY2(texto.contains(QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012): "
                                                "Federal R$ 1,23 Estadual R$ 2,35 Municipal R$ 0,00 "
                                                "Fonte: IBPT")),
@@ -394,6 +399,34 @@ private slots:
             if (l.contains(QStringLiteral("Tributos Totais")) || l.contains(QStringLiteral("R$ 1,23")) ||
                 l.contains(QStringLiteral("Fonte: IBPT")))
                 QVERIFY2(l.size() <= 48, qPrintable(l)); // the tax line wrapped to the paper
+    }
+
+    // The company moved to another state: its old state's table is no longer used (the
+    // product's own percentage again) and the manager is told why.
+    void tabelaDeOutraUF() {
+        TestDatabase& db = TestDatabase::instance();
+        db.adminExec(QStringLiteral("UPDATE produto SET ncm = '19052090', ExTipi = '', Origem = 0 WHERE ") +
+                     kOndeBala);
+        db.adminExec(QStringLiteral("UPDATE empresa_fiscal SET UF = 'RJ'"));
+        StandardShop::instance().loginAsCashier(*dm);
+        nfce::NotaMontada n;
+        try {
+            n = nota({{kBala, 4}});
+        } catch (const std::exception& e) {
+            db.adminExec(QStringLiteral("UPDATE empresa_fiscal SET UF = 'SP'"));
+            QFAIL(e.what());
+        }
+        StandardShop::instance().loginAsManager(*dm);
+        TIbptModel::Situacao s;
+        const bool lida = TIbptController().Consultar(&s);
+        db.adminExec(QStringLiteral("UPDATE empresa_fiscal SET UF = 'SP'"));
+        xmlNode* raiz = xmlDocGetRootElement(n.doc.get());
+        QCOMPARE(nfce::texto(nfce::achar(raiz, "ICMSTot"), "vTotTrib"), QStringLiteral("0.42"));
+        QVERIFY(lida);
+        QCOMPARE(TIbptController::Aviso(s, QDate(2026, 8, 1)),
+                 QStringLiteral("A tabela IBPT em uso é de SP, que não é mais a UF da empresa: as notas "
+                                "usam o percentual de cada produto até que a tabela do estado da "
+                                "empresa seja importada."));
     }
 
     // At a manager's login: the table past its validity is told, once the main window shows; a
