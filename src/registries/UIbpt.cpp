@@ -113,12 +113,16 @@ bool TFrmIbpt::Importar() {
                           tilvar(), Dialogs::Icon::Warning);
         return false;
     } catch (const DbError& e) {
+        // Refused: nothing changed. Any other failure (a lost connection) may have come after the
+        // server's commit: the table in use is read again and shown as it is.
+        const bool recusa = e.sqlState() == QLatin1String("45000");
         dialogs().message(this,
-                          QStringLiteral("A tabela não foi importada: ") +
-                              (e.sqlState() == QLatin1String("45000")
-                                   ? e.message()
-                                   : QStringLiteral("falha na gravação; a tabela anterior continua em uso.")),
+                          recusa ? QStringLiteral("A tabela não foi importada: ") + e.message()
+                                 : QStringLiteral("Não foi possível confirmar a importação (falha na "
+                                                  "comunicação com o servidor). Confira a tabela em uso."),
                           tilvar(), Dialogs::Icon::Warning);
+        if (!recusa)
+            Carregar();
         return false;
     }
     QString texto = QStringLiteral("Tabela IBPT importada: ") + TIbptController::Descricao(s) +
