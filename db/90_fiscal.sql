@@ -397,7 +397,10 @@ BEGIN
            i.CodItem, i.Produto, i.CodBarras, i.Descricao, i.Unidade, i.Quantidade, i.ValorUnitario,
            i.Total, pr.unidade AS UnidadeBase, pr.ncm AS Ncm, pr.cfop AS Cfop, pr.csosn AS Csosn, pr.CST AS Cst, pr.CEST AS Cest,
            pr.Origem, pr.ImpFederal, pr.AliquotaIcms, pr.AliquotaPIS, pr.AliquotaCOFINS,
-           pr.PISCST AS PisCst, pr.COFINSCST AS CofinsCst
+           pr.PISCST AS PisCst, pr.COFINSCST AS CofinsCst,
+           -- IBPT rates (99_ibpt.sql) by NCM and exception, federal by origin; NULL: not in the table
+           IF(pr.Origem IN (1, 2, 6, 7), ia.Importado, ia.Nacional) AS IbptFederal,
+           ia.Estadual AS IbptEstadual, ia.Municipal AS IbptMunicipal
       FROM nfce n
       JOIN empresa e ON e.CodigoEmpresa = n.CodEmpresa
       JOIN empresa_fiscal f ON f.CodEmpresa = n.CodEmpresa
@@ -405,6 +408,9 @@ BEGIN
       JOIN caixa c ON c.CaixaID = p.CaixaID
       JOIN pedido_item i ON i.CodPedido = p.Codigo
       JOIN produto pr ON pr.CodEmpresa = i.CodEmpresa AND pr.Codigo = i.Produto
+      LEFT JOIN ibpt_tabela it ON it.CodEmpresa = n.CodEmpresa AND it.UF = f.UF
+      LEFT JOIN ibpt_aliquota ia ON ia.CodEmpresa = it.CodEmpresa AND ia.Tipo = 0
+                                AND ia.Codigo = pr.ncm AND ia.Ex = pr.ExTipi
      WHERE n.NotaID = p_Nota AND n.CodEmpresa = p_CodEmpresa
      ORDER BY i.CodItem;
 END //

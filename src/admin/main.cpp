@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/ContaEmpresa.h"
 #include "data/DbError.h"
+#include "fiscal/Ibpt.h"
 #include "fiscal/PixBrCode.h"
 #include "platform/AppConfig.h"
 #include "platform/Currency.h"
@@ -64,10 +65,11 @@ const Uso kUsos[] = {
      "                (--codigo-barras CODIGO | --codigo-balanca N | ambos) [--unidade UN]\n"
      "                [--fator 1] [--desconto PERCENT] [--imagem CAMINHO]\n"
      "                [--ncm NCM] [--cfop CFOP] [--csosn CSOSN] [--cst CST] [--cest CEST]\n"
-     "                [--origem 0-8]\n"
+     "                [--origem 0-8] [--ex-tipi EX]\n"
      "      --codigo-balanca: código do produto nas etiquetas da balança;\n"
      "      --unidade KG: vendido por peso (quantidades com 3 casas);\n"
-     "      --ncm ... --origem: dados fiscais da NFC-e (conferidos ao gravar)\n"},
+     "      --ncm ... --origem: dados fiscais da NFC-e (conferidos ao gravar);\n"
+     "      --ex-tipi: exceção da TIPI do NCM, procurada com ele na tabela IBPT\n"},
     {"fiscal definir",
      "  fiscal definir --empresa N --uf UF --municipio IBGE --cidade NOME --bairro B --cep C\n"
      "                 --ie IE --crt 1-4 --ambiente 1|2 --csc-id N --csc TOKEN\n"
@@ -76,6 +78,10 @@ const Uso kUsos[] = {
     {"fiscal ativar", "  fiscal ativar --empresa N\n      o caixa passa a emitir NFC-e\n"},
     {"fiscal desativar",
      "  fiscal desativar --empresa N\n      o caixa volta ao cupom sem valor fiscal\n"},
+    {"ibpt importar",
+     "  ibpt importar --empresa N --arquivo TABELA.csv\n"
+     "      tabela IBPT do estado da empresa (o CSV publicado pelo IBPT): substitui a tabela\n"
+     "      em uso de uma vez; uma linha inválida recusa o arquivo inteiro, com o número da linha\n"},
     {"fiscal exportar",
      "  fiscal exportar --empresa N --mes AAAA-MM --saida ARQUIVO.zip\n"
      "      XML do mês para o contador: NFC-e autorizadas, cancelamentos e inutilizações;\n"
@@ -261,6 +267,7 @@ int run(const QStringList& args)
         !(what == QLatin1String("etiqueta") && verb == QLatin1String("definir")) &&
         !(what == QLatin1String("pix") &&
           (verb == QLatin1String("definir") || verb == QLatin1String("remover"))) &&
+        !(what == QLatin1String("ibpt") && verb == QLatin1String("importar")) &&
         !(what == QLatin1String("fiscal") &&
           (verb == QLatin1String("definir") || verb == QLatin1String("ativar") ||
            verb == QLatin1String("desativar") || verb == QLatin1String("exportar"))))
@@ -387,6 +394,26 @@ int run(const QStringList& args)
         Call q(conn, "CALL adm_AtivarFiscal(:empresa,:ativo)");
         q.setInt("empresa", empresa).setInt("ativo", verb == QLatin1String("ativar") ? 1 : 0);
         q.exec();
+    } else if (what == QLatin1String("ibpt")) {
+        Options o(rest, {});
+        o.allow({"empresa", "arquivo"});
+        const int empresa = o.integer("empresa");
+        const ibpt::Tabela t = ibpt::lerArquivo(o.text("arquivo"));
+        conn.open();
+        Call q(conn, "CALL adm_ImportarIbpt(:empresa,:uf,:versao,:chave,:fonte,:inicio,:fim,:linhas)");
+        q.setInt("empresa", empresa).setString("uf", t.uf).setString("versao", t.versao);
+        q.setString("chave", t.chave).setString("fonte", t.fonte);
+        q.setString("inicio", t.inicio.toString(Qt::ISODate)).setString("fim", t.fim.toString(Qt::ISODate));
+        q.setString("linhas", QString::fromLatin1(ibpt::linhasJson(t)));
+        ResultSet rs;
+        q.openInto(rs);
+        std::cout << rs.field("UF").asString().toStdString() << ' ' << t.versao.toStdString() << ": "
+                  << rs.field("Linhas").asInteger() << " linhas, vigência "
+                  << t.inicio.toString("dd/MM/yyyy").toStdString() << " a "
+                  << t.fim.toString("dd/MM/yyyy").toStdString() << std::endl;
+        if (t.fim < QDate::currentDate())
+            std::cerr << "tilvar-admin: aviso: a tabela venceu em "
+                      << t.fim.toString("dd/MM/yyyy").toStdString() << std::endl;
     } else if (what == QLatin1String("caixa")) {
         Options o(rest, {});
         o.allow({"empresa", "nome", "local"});
@@ -431,7 +458,7 @@ int run(const QStringList& args)
         Options o(rest, {});
         o.allow({"empresa", "descricao", "custo", "margem", "codigo-barras", "codigo-balanca",
                  "unidade", "fator", "desconto", "imagem", "ncm", "cfop", "csosn", "cst", "cest",
-                 "origem"});
+                 "origem", "ex-tipi"});
         const bool fiscal = o.has({"ncm", "cfop", "csosn", "cst", "cest", "origem"});
         const int empresa = o.integer("empresa");
         const QString descricao = o.name("descricao", 150);
@@ -477,6 +504,12 @@ int run(const QStringList& args)
                 f.setString("cest", o.name("cest", 20, false));
                 f.setInt("origem", o.integer("origem", false));
                 f.exec();
+            }
+            if (o.has({"ex-tipi"})) {
+                Call x(conn, "CALL adm_DefinirExTipiProduto(:empresa,:produto,:ex)");
+                x.setInt("empresa", empresa).setInt("produto", produto);
+                x.setString("ex", o.name("ex-tipi", 3, false));
+                x.exec();
             }
         });
         out(produto);

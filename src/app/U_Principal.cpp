@@ -8,6 +8,7 @@
 #include "catalogue/UEtiquetaBalanca.h"
 #include "registries/UPix.h"
 #include "registries/UConfiguracaoFiscal.h"
+#include "registries/UIbpt.h"
 #include "catalogue/UContagemEstoque.h"
 #include "catalogue/UMovimentoEstoque.h"
 #include "catalogue/UProduto.h"
@@ -150,6 +151,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
     entrada(cadastros, QStringLiteral("Etiquetas de Balança"), &TFrmPrincipal::EtiquetasBalanca);
     entrada(cadastros, QStringLiteral("Pix"), &TFrmPrincipal::Pix);
     entrada(cadastros, QStringLiteral("Configuração Fiscal"), &TFrmPrincipal::ConfiguracaoFiscal);
+    entrada(cadastros, QStringLiteral("Tabela IBPT"), &TFrmPrincipal::TabelaIbpt);
     QMenu* estoque = MainMenu1->addMenu(QStringLiteral("Estoque"));
     entrada(estoque, QStringLiteral("Movimento"), &TFrmPrincipal::MovimentoEstoque);
     entrada(estoque, QStringLiteral("Contagem Estoque"), &TFrmPrincipal::ContagemEstoque);
@@ -214,6 +216,7 @@ void TFrmPrincipal::showEvent(QShowEvent* e)
         // Once shown: a manager hears of the lock-outs since the previous visit.
         QTimer::singleShot(0, this, [this] {
             runGuarded(this, [this] { AvisarBloqueios(); });
+            runGuarded(this, [this] { AvisarIbpt(); });
             runGuarded(this, [this] {
                 AtualizarNFCe();
                 AvisarNFCe();
@@ -307,6 +310,12 @@ void TFrmPrincipal::ConfiguracaoFiscal()
     if (!Permissao())
         return;
     abrirJanela(this, FrmConfiguracaoFiscal);
+}
+void TFrmPrincipal::TabelaIbpt()
+{
+    if (!Permissao())
+        return;
+    abrirJanela(this, FrmIbpt);
 }
 void TFrmPrincipal::Embalagem()
 {

@@ -25,6 +25,8 @@ public:
     // A manager is told how many lock-outs (too many failed logins) there were since the
     // previous visit; run once the window is first shown.
     void AvisarBloqueios();
+    // A manager is told when the company's IBPT table is past its validity (or of another state).
+    void AvisarIbpt();
 
     // The status bar's NFC-e line: notes issued in contingency still waiting to be sent and the
     // oldest one's age; red for a manager once that age nears the state's deadline ([Fiscal]
@@ -63,6 +65,7 @@ private:
     void EtiquetasBalanca();
     void Pix();
     void ConfiguracaoFiscal();
+    void TabelaIbpt();
     void MovimentoEstoque();
     void ContagemEstoque();
     void PedidoVendas();

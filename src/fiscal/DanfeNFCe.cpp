@@ -1,6 +1,7 @@
 #include "fiscal/DanfeNFCe.h"
 
 #include "fiscal/ChaveAcesso.h"
+#include "fiscal/Ibpt.h"
 #include "fiscal/Xml.h"
 
 #include <QDateTime>
@@ -245,12 +246,16 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     if (homologacao) {
         l << condensado(QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"));
     }
-    // IX: the approximate taxes.
+    // IX: the approximate taxes, as the note's infCpl states them (federal, state, municipal and
+    // the source); a note without that text, by its total.
     const QString trib = texto(tot, "vTotTrib");
-    if (!trib.isEmpty()) {
+    const QString cpl = texto(achar(inf, "infAdic"), "infCpl");
+    if (ibpt::ehTextoLei(cpl) || !trib.isEmpty()) {
         for (const QString& s :
-             quebrar(QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012) R$ ") +
-                     dinheiro(trib)))
+             quebrar(ibpt::ehTextoLei(cpl)
+                         ? cpl
+                         : QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012) R$ ") +
+                               dinheiro(trib)))
             l << centro(s);
     }
     l << kRegua;

@@ -231,6 +231,8 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
     }
 
     Totais t;
+    ibpt::Tributos lei12741; // the approximate taxes by sphere, for infCpl
+    bool fonteIbpt = false;
     int numeroItem = 0;
     for (const Item& it : n.itens) {
         ++numeroItem;
@@ -267,7 +269,10 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
         if (vOutro.raw() > 0)
             filho(prod, "vOutro", decimal(vOutro, 2));
         filho(prod, "indTot", QStringLiteral("1"));
-        const Currency tributos = percentual(total, it.impFederal);
+        const ibpt::Tributos lei = ibpt::doItem(total, it.ibpt, it.impFederal);
+        const Currency tributos = lei.total();
+        lei12741 += lei;
+        fonteIbpt = fonteIbpt || it.ibpt.daTabela;
         impostos(filho(det, "imposto"), n, it, total, t, tributos);
         t.vProd += vProd;
         t.vDesc += vDesc;
@@ -317,12 +322,8 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
     if (pago > t.vNF)
         filho(pag, "vTroco", decimal(pago - t.vNF, 2));
 
-    if (t.vTotTrib.raw() > 0) {
-        QString v = decimal(t.vTotTrib, 2);
-        v.replace(QLatin1Char('.'), QLatin1Char(','));
-        filho(filho(inf, "infAdic"), "infCpl",
-              QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012) R$ ") + v);
-    }
+    if (t.vTotTrib.raw() > 0)
+        filho(filho(inf, "infAdic"), "infCpl", ibpt::textoLei(lei12741, fonteIbpt));
     m.valorTotal = t.vNF;
     m.tributos = t.vTotTrib;
     return m;

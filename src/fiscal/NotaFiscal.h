@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fiscal/Ibpt.h"
 #include "platform/Currency.h"
 
 #include <QDateTime>
@@ -39,6 +40,7 @@ struct Item {
     Currency valorUnitario;
     Currency total;       // what the sale charged for the item (any discount taken off)
     Currency impFederal;  // approximate tax burden in percent (Lei 12.741)
+    ibpt::Aliquotas ibpt; // the IBPT table's rates for its NCM; impFederal when none
     Currency aliquotaIcms, aliquotaPis, aliquotaCofins; // percent, regime normal
     int pisCst = 0, cofinsCst = 0;
 };

@@ -89,6 +89,10 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
         it.valorUnitario = valor(rs, "ValorUnitario");
         it.total = valor(rs, "Total");
         it.impFederal = valor(rs, "ImpFederal");
+        it.ibpt.daTabela = !rs.field(QStringLiteral("IbptFederal")).isNull();
+        it.ibpt.federal = valor(rs, "IbptFederal");
+        it.ibpt.estadual = valor(rs, "IbptEstadual");
+        it.ibpt.municipal = valor(rs, "IbptMunicipal");
         it.aliquotaIcms = valor(rs, "AliquotaIcms");
         it.aliquotaPis = valor(rs, "AliquotaPIS");
         it.aliquotaCofins = valor(rs, "AliquotaCOFINS");

@@ -27,6 +27,7 @@
 #include "pos/UTipoPagamento.h"
 #include "registries/UConsultaFornecedores.h"
 #include "registries/UConfiguracaoFiscal.h"
+#include "registries/UIbpt.h"
 #include "registries/UConsultaLogin.h"
 #include "registries/UPix.h"
 #include "registries/UTentativasAcesso.h"
@@ -96,6 +97,7 @@ const QList<std::pair<const char*, Fabrica>>& janelas() {
         {"TFrmRelAbc", fabrica<TFrmRelAbc>()},
         {"TFrmTentativasAcesso", fabrica<TFrmTentativasAcesso>()},
         {"TFrmConfiguracaoFiscal", fabrica<TFrmConfiguracaoFiscal>()},
+        {"TFrmIbpt", fabrica<TFrmIbpt>()},
         {"TFrmPix", fabrica<TFrmPix>()},
         {"TFrmCancelarNFCe", fabrica<TFrmCancelarNFCe>()},
         {"TFrmExportarXml", fabrica<TFrmExportarXml>()},

@@ -24,7 +24,7 @@ class TestPrincipal : public QObject {
     static QList<QPair<QString, QString>> gatedEntries()
     {
         return {{"Cadastros", "Funcionários"}, {"Cadastros", "Produtos"}, {"Cadastros", "Fornecedores"},
-                {"Cadastros", "Usuário"},      {"Cadastros", "Pix"},       {"Cadastros", "Tentativas de Acesso"},
+                {"Cadastros", "Usuário"},      {"Cadastros", "Pix"},       {"Cadastros", "Tentativas de Acesso"}, {"Cadastros", "Tabela IBPT"},
                 {"Estoque", "Movimento"},     {"Estoque", "Contagem Estoque"},
                 {"Relatórios", "Curva ABC"},  {"Relatórios", "Vendas"},   {"Relatórios", "Fechamento"},
                 {"Relatórios", "Estoque"},    {"Relatórios", "Cancelados"}, {"Caixa", "Cadastro"},
