@@ -1,6 +1,7 @@
 #include "fiscal/MontadorNFCe.h"
 
 #include "fiscal/ChaveAcesso.h"
+#include "fiscal/ResponsavelTecnico.h"
 
 #include <QCryptographicHash>
 
@@ -323,6 +324,7 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
         filho(filho(inf, "infAdic"), "infCpl",
               QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012) R$ ") + v);
     }
+    acrescentarRespTec(inf, n.respTec, m.chave);
     m.valorTotal = t.vNF;
     m.tributos = t.vTotTrib;
     return m;
