@@ -3,12 +3,16 @@
 // missing or wrong CSRT hash in PR): sales at the till of a shop in PR (and AM, SP), online and
 // offline; `tilvar-admin fiscal responsavel` and "Configuração Fiscal" keep the CSRT on the
 // server and never show it; `tilvar-admin fiscal enderecos` prints the addresses in use; an
-// event or voiding its schema refuses is not sent.
+// event (cancellation, substitution) or voiding its schema refuses is not sent.
 #include "controllers/ContingenciaNFCe.h"
+#include "controllers/TransmissaoNFCe.h"
 #include "controllers/UNFCeEventosController.h"
 #include "controllers/URespTecController.h"
 #include "data/DataModule.h"
 #include "data/ResultSet.h"
+#include "fiscal/Certificado.h"
+#include "fiscal/ClienteSefaz.h"
+#include "fiscal/EnderecosSefaz.h"
 #include "fiscal/Xml.h"
 #include "platform/AppConfig.h"
 #include "platform/ScriptedDialogs.h"
@@ -85,6 +89,7 @@ QString esquemasAlterados(const QString& original, const QString& destino) {
             return {};
         QByteArray texto = f.readAll();
         texto.replace("value=\"Cancelamento\"", "value=\"Cancelado\"");
+        texto.replace("value=\"Cancelamento por substituicao\"", "value=\"Cancelado por substituicao\"");
         texto.replace("value=\"INUTILIZAR\"", "value=\"INUTILIZADO\"");
         QFile g(QDir(destino).filePath(QFileInfo(arquivo).fileName()));
         if (!g.open(QIODevice::WriteOnly))
@@ -430,11 +435,36 @@ private slots:
         QCOMPARE(sefaz().inutilizacoesRecebidas(), inutilizacoes);
         QCOMPARE(situacao(rejeitada), QStringLiteral("rejeitada|972"));
 
+        // The background sender's cancellation by substitution: not sent under the altered
+        // schema; under the official one it goes (and the state, not knowing the substitute
+        // note, refuses it: nothing is stored).
+        TNFCeModel m;
+        m.CodEmpresa = DM->codEmpresa();
+        m.CodCnpj = DM->cnpj();
+        TNFCeModel::Substituir sub;
+        sub.nota = nota;
+        sub.chave = valor(QStringLiteral("SELECT Chave FROM nfce WHERE NotaID = %1").arg(nota));
+        sub.protocolo = valor(QStringLiteral("SELECT Protocolo FROM nfce WHERE NotaID = %1").arg(nota));
+        sub.chaveSubstituta = sub.chave.left(43) + (sub.chave.endsWith(QLatin1Char('0'))
+                                                        ? QLatin1Char('1') : QLatin1Char('0'));
+        sub.cnpj = sub.chave.mid(6, 14);
+        sub.uf = QStringLiteral("PR");
+        const nfce::Certificado cert = nfce::Certificado::carregar(loja.cert.pfx, loja.cert.senha);
+        nfce::ClienteSefaz cliente(cert, appConfig().fiscal.autoridadeCertificadora, 5);
+        const nfce::Enderecos urls = nfce::enderecos(sub.uf, 2, appConfig());
+        QVERIFY(!TransmissaoNFCe::substituir(m, cliente, urls, cert, sub, QStringLiteral("TILVAR"),
+                                             appConfig().fiscal.pastaEsquemas()));
+        QCOMPARE(sefaz().eventosRecebidos(), eventos);
+        QVERIFY(!TransmissaoNFCe::substituir(m, cliente, urls, cert, sub, QStringLiteral("TILVAR"),
+                                             loja.esquemas));
+        QCOMPARE(sefaz().eventosRecebidos(), eventos + 1);
+        QCOMPARE(situacao(autorizada), QStringLiteral("autorizada|100"));
+
         // The check off: sent, and the state (checking the official schema) takes them.
         appConfig().fiscal.validarEsquema = false;
         r = c.Cancelar(nota, kJust);
         QVERIFY2(r.ok, qPrintable(r.mensagem));
-        QCOMPARE(sefaz().eventosRecebidos(), eventos + 1);
+        QCOMPARE(sefaz().eventosRecebidos(), eventos + 2);
         appConfig().fiscal.validarEsquema = true;
         appConfig().fiscal.esquemas = loja.esquemas;
         r = c.Inutilizar(serie, numero, numero, kJust);
