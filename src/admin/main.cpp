@@ -6,6 +6,8 @@
 #include "data/ContaEmpresa.h"
 #include "data/DbError.h"
 #include "fiscal/Ibpt.h"
+#include "fiscal/ChaveAcesso.h"
+#include "fiscal/EnderecosSefaz.h"
 #include "fiscal/PixBrCode.h"
 #include "platform/AppConfig.h"
 #include "platform/Currency.h"
@@ -82,6 +84,14 @@ const Uso kUsos[] = {
      "  ibpt importar --empresa N --arquivo TABELA.csv\n"
      "      tabela IBPT do estado da empresa (o CSV publicado pelo IBPT): substitui a tabela\n"
      "      em uso de uma vez; uma linha inválida recusa o arquivo inteiro, com o número da linha\n"},
+    {"fiscal responsavel",
+     "  fiscal responsavel --empresa N [--cnpj C --contato NOME --email E --fone F [--csrt-id N]]\n"
+     "      responsável técnico das NFC-e (infRespTec); com --csrt-id o CSRT vem pela entrada\n"
+     "      padrão e fica só no servidor (linha vazia mantém o gravado; --csrt-id 0 o retira);\n"
+     "      só --empresa: mostra o que está gravado\n"},
+    {"fiscal enderecos",
+     "  fiscal enderecos --uf UF --ambiente 1|2\n"
+     "      endereços da SEFAZ que o programa usa (tabela e [Fiscal] Url* do --config)\n"},
     {"fiscal exportar",
      "  fiscal exportar --empresa N --mes AAAA-MM --saida ARQUIVO.zip\n"
      "      XML do mês para o contador: NFC-e autorizadas, cancelamentos e inutilizações;\n"
@@ -193,12 +203,12 @@ private:
     QSet<QString> m_flags;
 };
 
-QString readPassword()
+QString readPassword(const char* prompt = "Senha: ")
 {
     const bool tty = isatty(STDIN_FILENO);
     termios old{};
     if (tty) {
-        std::fprintf(stderr, "Senha: ");
+        std::fprintf(stderr, "%s", prompt);
         tcgetattr(STDIN_FILENO, &old);
         termios noecho = old;
         noecho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -270,7 +280,8 @@ int run(const QStringList& args)
         !(what == QLatin1String("ibpt") && verb == QLatin1String("importar")) &&
         !(what == QLatin1String("fiscal") &&
           (verb == QLatin1String("definir") || verb == QLatin1String("ativar") ||
-           verb == QLatin1String("desativar") || verb == QLatin1String("exportar"))))
+           verb == QLatin1String("desativar") || verb == QLatin1String("exportar") ||
+           verb == QLatin1String("responsavel") || verb == QLatin1String("enderecos"))))
         throw UsageError("comando desconhecido: " + (what + " " + verb).toStdString());
     const QStringList rest = args.mid(4);
 
@@ -363,6 +374,63 @@ int run(const QStringList& args)
         q.setInt("ambiente", o.integer("ambiente")).setInt("cscid", o.integer("csc-id"));
         q.setString("csc", csc);
         q.exec();
+    } else if (what == QLatin1String("fiscal") && verb == QLatin1String("responsavel")) {
+        Options o(rest, {});
+        o.allow({"empresa", "cnpj", "contato", "email", "fone", "csrt-id"});
+        const int empresa = o.integer("empresa");
+        const bool gravar = o.has({"cnpj", "contato", "email", "fone", "csrt-id"});
+        if (gravar) {
+            const QString cnpj = o.name("cnpj", 18);
+            if (!cnpjValido(cnpj))
+                throw UsageError("CNPJ inválido (dígitos verificadores): " + cnpj.toStdString());
+            const QString contato = o.name("contato", 60), email = o.name("email", 60);
+            const QString fone = o.name("fone", 20);
+            const bool comCsrt = o.has({"csrt-id"});
+            const int csrtId = o.integer("csrt-id", false, 0);
+            const QString csrt = comCsrt && csrtId > 0 ? readPassword("CSRT: ").trimmed() : QString();
+            Options::checkStored("o CSRT", csrt, 36);
+            conn.open();
+            Call q(conn, "CALL adm_GravarResponsavelTecnico(:empresa,:cnpj,:contato,:email,:fone,"
+                         ":csrtid,:csrt)");
+            q.setInt("empresa", empresa).setString("cnpj", cnpj).setString("contato", contato);
+            q.setString("email", email).setString("fone", fone).setString("csrt", csrt);
+            if (comCsrt)
+                q.setInt("csrtid", csrtId);
+            q.exec();
+        } else {
+            conn.open();
+        }
+        // What the server keeps, never the CSRT itself.
+        ResultSet r;
+        Call c(conn, "CALL adm_ConsultaResponsavelTecnico(:empresa)");
+        c.setInt("empresa", empresa);
+        c.openInto(r);
+        if (r.isEmpty()) {
+            std::cout << "nenhum responsável técnico definido" << std::endl;
+        } else {
+            auto campo = [&](const char* n) { return r.field(QLatin1String(n)).asString().toStdString(); };
+            std::cout << "CNPJ " << campo("Cnpj") << "\nContato " << campo("Contato") << "\nE-mail "
+                      << campo("Email") << "\nTelefone " << campo("Fone") << "\nCSRT "
+                      << (r.field(QStringLiteral("CsrtDefinido")).asInteger()
+                              ? QStringLiteral("%1 (gravado no servidor)")
+                                    .arg(r.field(QStringLiteral("CsrtId")).asInteger(), 2, 10, QLatin1Char('0'))
+                                    .toStdString()
+                              : std::string("não definido"))
+                      << std::endl;
+        }
+    } else if (what == QLatin1String("fiscal") && verb == QLatin1String("enderecos")) {
+        Options o(rest, {});
+        o.allow({"uf", "ambiente"});
+        const QString uf = o.name("uf", 2).toUpper();
+        const int ambiente = o.integer("ambiente");
+        if (ambiente != 1 && ambiente != 2)
+            throw UsageError("--ambiente: 1 (produção) ou 2 (homologação)");
+        if (nfce::codigoUF(uf) == 0)
+            throw UsageError("--uf: UF desconhecida: " + uf.toStdString());
+        for (const auto& [servico, url] : nfce::listaEnderecos(nfce::enderecos(uf, ambiente, config)))
+            std::cout << servico.toStdString() << ' '
+                      << (url.isEmpty() ? std::string("(não configurado: [Fiscal] Url...)") : url.toStdString())
+                      << std::endl;
     } else if (what == QLatin1String("fiscal") && verb == QLatin1String("exportar")) {
         Options o(rest, {});
         o.allow({"empresa", "mes", "saida"});

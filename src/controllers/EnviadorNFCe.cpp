@@ -133,7 +133,8 @@ void EnvioTrabalho::rodada() {
                 TNFCeModel::Substituir sub;
                 while (respondeu && m_ativo && !maisTrabalho &&
                        m.ProximaSubstituir(m_remetente, reivindicacao, &sub)) {
-                    TransmissaoNFCe::substituir(m, cliente, urls, certificado(), sub, versaoPrograma());
+                    TransmissaoNFCe::substituir(m, cliente, urls, certificado(), sub, versaoPrograma(),
+                                                m_cfg.config.fiscal.pastaEsquemas());
                     sub = {};
                 }
                 m.ResumoPendentes(&resumo);

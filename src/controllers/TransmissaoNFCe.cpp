@@ -3,6 +3,7 @@
 #include "fiscal/Assinador.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
+#include "fiscal/EsquemaEventos.h"
 #include "fiscal/EventoNFCe.h"
 
 #include <QDateTime>
@@ -82,7 +83,7 @@ Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderec
 
 bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
                 const nfce::Certificado& certificado, const TNFCeModel::Substituir& s,
-                const QString& versaoAplicativo) {
+                const QString& versaoAplicativo, const QString& esquemas) {
     if (urls.evento.isEmpty() || s.chaveSubstituta.isEmpty())
         return false;
     nfce::Evento e;
@@ -98,6 +99,9 @@ bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Endereco
     nfce::XmlDoc doc = nfce::montarEvento(e);
     nfce::assinar(doc.get(), certificado, "infEvento");
     const QByteArray assinado = nfce::serializar(doc.get());
+    // An event its schema refuses is not sent; the note stays to be tried again.
+    if (!nfce::errosEsquemaEvento(assinado, e.tipo, s.nota, esquemas).isEmpty())
+        return false;
     const nfce::RespostaEvento r = cliente.enviarEvento(urls.evento, assinado, s.nota);
     if (!r.respondeu || (r.cStatEvento != 135 && r.cStatEvento != 155 && r.cStatEvento != 573))
         return false;

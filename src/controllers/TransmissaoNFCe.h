@@ -51,10 +51,11 @@ inline const QString kJustificativaSubstituicao =
 // A normal note the state authorised although its sale was issued again in contingency, cancelled
 // by substitution (event 110112, signed, referencing the contingency note's key); registered
 // (135/155, or 573: registered before) -> the note is stored as cancelled with the event. False:
-// not registered (no answer or a refusal); the note is tried again once its claim lapses.
+// not registered (no answer or a refusal, or the event failed its schema in `esquemas` and was
+// not sent; empty: no check); the note is tried again once its claim lapses.
 bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
                 const nfce::Certificado& certificado, const TNFCeModel::Substituir& s,
-                const QString& versaoAplicativo);
+                const QString& versaoAplicativo, const QString& esquemas);
 
 // The way out for a contingency note the state rejected, in Portuguese, by its code.
 QString caminhoRejeicao(int cStat);

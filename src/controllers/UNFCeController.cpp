@@ -4,6 +4,7 @@
 #include "controllers/ContingenciaNFCe.h"
 #include "controllers/Tenant.h"
 #include "controllers/TransmissaoNFCe.h"
+#include "controllers/URespTecController.h"
 #include "data/ResultSet.h"
 #include "fiscal/Assinador.h"
 #include "fiscal/ChaveAcesso.h"
@@ -56,7 +57,8 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
     try {
         const nfce::Certificado& certificado = certificadoDaEstacao();
         const qint64 inicio = relogio.nsecsElapsed();
-        const nfce::Nota nota = m_model->ConsultaVenda(reserva.nota);
+        nfce::Nota nota = m_model->ConsultaVenda(reserva.nota);
+        nota.respTec = TRespTecController().ParaNota(reserva.nota, nota);
         const qint64 lido = relogio.nsecsElapsed();
         nfce::NotaMontada m = nfce::montarNFCe(nota, versaoPrograma());
         r.chave = m.chave;
@@ -192,6 +194,7 @@ QByteArray TNFCeController::MontarContingencia(int notaId, const QDateTime& dhCo
     nfce::Nota nota = m_model->ConsultaVenda(notaId);
     nota.dhCont = dhCont;
     nota.xJust = ContingenciaNFCe::kJustificativa;
+    nota.respTec = TRespTecController().ParaNota(notaId, nota);
     nfce::NotaMontada m = nfce::montarNFCe(nota, versaoPrograma());
     *chave = m.chave;
     const nfce::Enderecos urls = nfce::enderecos(nota.emitente.uf, nota.ambiente, appConfig());

@@ -9,6 +9,7 @@
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
+#include "fiscal/EsquemaEventos.h"
 #include "fiscal/EventoNFCe.h"
 #include "platform/AppConfig.h"
 
@@ -77,7 +78,16 @@ TNFCeEventosController::Resultado TNFCeEventosController::Cancelar(int nota,
         nfce::XmlDoc doc = nfce::montarEvento(e);
         nfce::assinar(doc.get(), certificado, "infEvento");
         assinado = nfce::serializar(doc.get());
-        resposta = cliente(certificado).enviarEvento(urls.evento, assinado, idLote());
+        const qint64 lote = idLote();
+        const QStringList erros = nfce::errosEsquemaEvento(assinado, e.tipo, lote,
+                                                           appConfig().fiscal.pastaEsquemas());
+        if (!erros.isEmpty()) {
+            r.mensagem = QStringLiteral("O cancelamento não passou na validação do esquema e não "
+                                        "foi enviado; a NFC-e continua autorizada.\n") +
+                         nfce::textoFalhaEsquema(erros);
+            return r;
+        }
+        resposta = cliente(certificado).enviarEvento(urls.evento, assinado, lote);
     } catch (const std::exception& e) {
         r.mensagem = QStringLiteral("Não foi possível cancelar a NFC-e: %1").arg(motivoDe(e));
         return r;
@@ -152,6 +162,14 @@ TNFCeEventosController::Resultado TNFCeEventosController::Inutilizar(int serie, 
         nfce::XmlDoc doc = nfce::montarInutilizacao(i);
         nfce::assinar(doc.get(), certificado, "infInut");
         assinada = nfce::serializar(doc.get());
+        const QStringList erros =
+            nfce::errosEsquemaInutilizacao(assinada, appConfig().fiscal.pastaEsquemas());
+        if (!erros.isEmpty()) {
+            r.mensagem = QStringLiteral("A inutilização não passou na validação do esquema e não "
+                                        "foi enviada; nada foi alterado.\n") +
+                         nfce::textoFalhaEsquema(erros);
+            return r;
+        }
         resposta = cliente(certificado).inutilizar(urls.inutilizacao, assinada);
     } catch (const std::exception& e) {
         r.mensagem = QStringLiteral("Não foi possível inutilizar a numeração: %1").arg(motivoDe(e));

@@ -1,6 +1,7 @@
 #include "fiscal/MontadorNFCe.h"
 
 #include "fiscal/ChaveAcesso.h"
+#include "fiscal/ResponsavelTecnico.h"
 
 #include <QCryptographicHash>
 
@@ -324,6 +325,7 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
 
     if (t.vTotTrib.raw() > 0)
         filho(filho(inf, "infAdic"), "infCpl", ibpt::textoLei(lei12741, fonteIbpt));
+    acrescentarRespTec(inf, n.respTec, m.chave);
     m.valorTotal = t.vNF;
     m.tributos = t.vTotTrib;
     return m;

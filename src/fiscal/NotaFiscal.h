@@ -50,6 +50,15 @@ struct Pagamento {
     Currency valor;
 };
 
+// The technical responsible for the issuing program (infRespTec). Empty cnpj: none. With a
+// CSRT, idCsrt ("01") and hashCsrt (Base64 of SHA-1(CSRT + key), made by the server) for the
+// key in `chave`.
+struct ResponsavelTecnico {
+    QString cnpj, contato, email, fone;
+    QString idCsrt, hashCsrt;
+    QString chave;
+};
+
 struct Nota {
     int serie = 0;
     int numero = 0;
@@ -64,6 +73,7 @@ struct Nota {
     QVector<Item> itens;
     QVector<Pagamento> pagamentos;
     Currency troco;       // as the till recorded it (vTroco is recomputed from the amounts)
+    ResponsavelTecnico respTec;
 };
 
 } // namespace nfce

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EnterAsTab.h"
 #include "platform/ErrorHandler.h"
+#include "registries/UPainelRespTec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,6 +120,8 @@ TFrmConfiguracaoFiscal::TFrmConfiguracaoFiscal(QWidget* parent) : QDialog(parent
     botoes->addWidget(BtnFechar);
     auto* raiz = new QVBoxLayout(this);
     raiz->addLayout(form);
+    PnRespTec = new TPainelRespTec(this);
+    raiz->addWidget(PnRespTec);
     raiz->addWidget(LblCertificado);
     raiz->addLayout(botoes);
 
@@ -134,6 +137,7 @@ void TFrmConfiguracaoFiscal::Carregar() {
                                 ? QStringLiteral("Certificado digital não configurado nesta estação "
                                                  "([Fiscal] Certificado).")
                                 : cert);
+    PnRespTec->Carregar();
     ResultSet f;
     if (!TNFCeController().ConsultaFiscal(f) || f.isEmpty()) {
         EdtCsc->setPlaceholderText(QString());
@@ -178,6 +182,8 @@ bool TFrmConfiguracaoFiscal::Salvar() {
                           tilvar(), Dialogs::Icon::Warning);
         return false;
     }
+    if (!PnRespTec->Salvar(this))
+        return false;
     dialogs().message(this,
                       QStringLiteral("Dados fiscais gravados. As estações passam a seguir a nova "
                                      "configuração ao serem abertas de novo."),

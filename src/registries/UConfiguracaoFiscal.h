@@ -9,9 +9,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TPainelRespTec;
 
 // "Configuração Fiscal" (manager): the company's NFC-e data on the server (UF, municipality,
-// neighbourhood, CEP, IE, regime, environment, CSC id and CSC, issuing on or off) and this
+// neighbourhood, CEP, IE, regime, environment, CSC id and CSC, issuing on or off, the technical
+// responsible with the CSRT) and this
 // workstation's A1 certificate with its expiry. The stored CSC is never shown: an empty field
 // keeps it.
 class TFrmConfiguracaoFiscal : public QDialog {
@@ -31,6 +33,7 @@ public:
     QLineEdit* EdtCsc = nullptr;
     QCheckBox* ChkAtivo = nullptr;
     QLabel* LblCertificado = nullptr;
+    TPainelRespTec* PnRespTec = nullptr; // the technical responsible (infRespTec)
     QPushButton* BtnSalvar = nullptr;
     QPushButton* BtnFechar = nullptr;
 

@@ -250,6 +250,8 @@ QByteArray SefazSimulada::autorizacao(const QByteArray& corpo) {
                "<digVal>" + digVal + "</digVal><cStat>" + QByteArray::number(cStat) +
                "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
     };
+    if (const Recusa r = conferirRespTec(raiz, chave); r.cStat != 0)
+        return retorno(104, "Lote processado", prot(r.cStat, r.motivo, {}));
     if (m_autorizadas.contains(chave))
         return retorno(104, "Lote processado",
                        prot(204, "Rejeicao: Duplicidade de NF-e [nProt:" +

@@ -19,7 +19,9 @@
 // authorised, 225 when a check failed (recorded in erros()). Protocol lookup: 100 with the
 // protNFe of a key it authorised, 217 otherwise. Service status: 107, or 108/109 when paused.
 // Faults: down (not listening), silent (takes the request, never answers), paused, the answer
-// lost after authorising, the next contingency note rejected.
+// lost after authorising, the next contingency note rejected. The technical responsible as
+// the states demand it: 972 without infRespTec in AL, AM, MS, PE, PR, SC and TO, 975 for a
+// missing or wrong CSRT hash in PR.
 // Events (NFeRecepcaoEvento4, cancellation and cancellation by substitution): 135 for a key it
 // authorised, with that protocol, within the cancellation window it is told; 573 for a second
 // one; 501 out of the window; a chosen refusal. Voidings (NFeInutilizacao4): 102; 563 for a range
@@ -50,6 +52,9 @@ public:
     };
     const QList<Faixa>& inutilizadas() const { return m_inutilizadas; } // ranges voided
     int inutilizacoesRecebidas() const { return m_inutilizacoes; }
+
+    // The technical responsible's CSRT and its identifier (Paraná checks the note's hashCSRT).
+    void setCsrt(int idCsrt, const QByteArray& csrt);
 
     // Off: no schema, signature or QR check (a benchmark timing the program's own path).
     void setVerificar(bool v) { m_verificar = v; }
@@ -88,6 +93,12 @@ private:
     QByteArray statusServico(const QByteArray& corpo);
     QString verificarAssinatura(const QByteArray& xml, const char* elemento = "infNFe");
     QString conferirQrCode(xmlNode* raiz, const QString& chave, int tpAmb);
+    struct Recusa {
+        int cStat = 0;
+        QByteArray motivo;
+    };
+    // infRespTec where the state demands it (972) and, in PR, its CSRT hash (975).
+    Recusa conferirRespTec(xmlNode* raiz, const QString& chave) const;
     QByteArray processarEvento(const QByteArray& corpo);
     QByteArray processarInutilizacao(const QByteArray& corpo);
 
@@ -95,6 +106,8 @@ private:
     QString m_esquemas;
     QByteArray m_csc;
     int m_idCsc;
+    QByteArray m_csrt;
+    int m_idCsrt = 0;
     bool m_verificar = true;
     int m_rejeitar = 0;
     QString m_motivo;
