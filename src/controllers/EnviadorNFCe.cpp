@@ -2,6 +2,7 @@
 
 #include "controllers/CertificadoEstacao.h"
 #include "controllers/ContingenciaNFCe.h"
+#include "controllers/RelogioFiscal.h"
 #include "controllers/TransmissaoNFCe.h"
 #include "data/Call.h"
 #include "data/DataModule.h"
@@ -109,6 +110,8 @@ void EnvioTrabalho::rodada() {
             const nfce::RespostaSefaz st = cliente.statusServico(
                 urls.statusServico, nfce::codigoUF(resumo.uf), resumo.ambiente);
             respondeu = st.respondeu && st.cStat == 107;
+            if (st.respondeu)
+                RelogioFiscal::conferirSefaz(st.relogioSefaz, {m.CodEmpresa, m.CodCnpj, m.Conexao});
             if (respondeu) {
                 ContingenciaNFCe::sair(); // the till issues online again
                 // A claim outlasts one send and one look-up, each bounded by the time-out.
