@@ -51,6 +51,10 @@ public:
     const QList<Faixa>& inutilizadas() const { return m_inutilizadas; } // ranges voided
     int inutilizacoesRecebidas() const { return m_inutilizacoes; }
 
+    // Its clock runs `segundos` ahead of the machine's (negative: behind): its answers' dhRecbto,
+    // the cancellation window and the 703/704 check on dhEmi follow it (RegrasRelogio.cpp).
+    void setDesvioRelogio(int segundos);
+
     // Off: no schema, signature or QR check (a benchmark timing the program's own path).
     void setVerificar(bool v) { m_verificar = v; }
 
