@@ -19,6 +19,7 @@
 #include "models/U_NFCeEventosModel.h"
 #include "models/U_NFCeModel.h"
 #include "platform/AppConfig.h"
+#include "platform/PosPrinterDecoder.h"
 #include "platform/ScriptedDialogs.h"
 #include "pos/UPedido.h"
 #include "support/LojaFiscal.h"
@@ -26,6 +27,7 @@
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -163,6 +165,22 @@ private slots:
             valor(QStringLiteral("SELECT DATE_FORMAT(DataEmissao, '%Y-%m-%dT%H:%i:%s') FROM nfce "
                                  "WHERE NotaID = %1").arg(notaAm)), Qt::ISODate));
         QVERIFY(qAbs(guardada.secsTo(antes)) <= 60);
+
+        // The DANFE: both moments in Manaus's time, although the state answered in Brasília's.
+        const QString recebido = dataHora(raiz, "dhRecbto");
+        QVERIFY2(recebido.endsWith(QStringLiteral("-03:00")), qPrintable(recebido));
+        QFile f(loja.dir.filePath(QStringLiteral("p.bin")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<DecodedPrint> docs = PosPrinterDecoder::decodeDocuments(f.readAll());
+        QVERIFY(!docs.isEmpty());
+        const QString danfe = docs.last().lines.join(QLatin1Char('\n'));
+        const QTimeZone manaus("America/Manaus");
+        const QString formato = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+        QVERIFY2(danfe.contains(QStringLiteral("Data de autorização: ") +
+                                QDateTime::fromString(recebido, Qt::ISODate).toTimeZone(manaus).toString(formato)),
+                 qPrintable(danfe));
+        QVERIFY2(danfe.contains(QDateTime::fromString(dhEmi, Qt::ISODate).toTimeZone(manaus).toString(formato)),
+                 qPrintable(danfe));
     }
 
     // The state's rule in the stand-in: a dhEmi more than 5 minutes off its clock is refused.
