@@ -22,12 +22,15 @@
 #include "platform/PosPrinterDecoder.h"
 #include "platform/ScriptedDialogs.h"
 #include "pos/UPedido.h"
+#include "reports/UExportarXml.h"
 #include "support/LojaFiscal.h"
 #include "support/ServidorPrivado.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QSpinBox>
 #include <QtTest>
 
 namespace {
@@ -310,6 +313,21 @@ private slots:
         nfce::XmlDoc doc = nfce::lerXml(xml);
         conferirMomento(dataHora(xmlDocGetRootElement(doc.get()), "dhEvento"),
                         QDateTime::currentDateTimeUtc().addSecs(depois), QStringLiteral("-04:00"));
+    }
+
+    // "Exportar XML" proposes the month before the shop's, by the server's clock (here 40 days
+    // past this machine's).
+    void mesDoContadorProposto() {
+        StandardShop::instance().loginAsManager(*dm);
+        relogioDoServidor(40 * 86400);
+        const QDate anterior = QDateTime::currentDateTimeUtc()
+                                   .addSecs(40 * 86400)
+                                   .toTimeZone(QTimeZone("America/Manaus"))
+                                   .date()
+                                   .addMonths(-1);
+        TFrmExportarXml w;
+        QCOMPARE(w.CmbMes->currentIndex() + 1, anterior.month());
+        QCOMPARE(w.EdtAno->value(), anterior.year());
     }
 
     // Every answer's dhRecbto against the server's clock: off by more than 2 minutes, the
