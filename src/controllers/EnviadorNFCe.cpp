@@ -99,6 +99,8 @@ void EnvioTrabalho::rodada() {
         m.CodEmpresa = m_cfg.empresa;
         m.CodCnpj = m_cfg.cnpj;
         m.Conexao = m_conn.get();
+        // Keeps the server's clock learnt, for the notes issued while the server is away.
+        RelogioFiscal::agoraUtc({m.CodEmpresa, m.CodCnpj, m.Conexao});
         if (m.ResumoPendentes(&resumo)) {
             trabalho = resumo.pendentes > 0 || resumo.semResposta > 0 || ContingenciaNFCe::ativa();
         }

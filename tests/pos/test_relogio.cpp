@@ -9,6 +9,8 @@
 #include "app/U_Principal.h"
 #include "controllers/CertificadoEstacao.h"
 #include "controllers/ContingenciaNFCe.h"
+#include "controllers/RelogioFiscal.h"
+#include "data/Connection.h"
 #include "controllers/UNFCeEventosController.h"
 #include "data/Call.h"
 #include "data/ResultSet.h"
@@ -359,6 +361,26 @@ private slots:
         QVERIFY2(texto.contains(QStringLiteral("O relógio do servidor de banco de dados está ") + aviso),
                  qPrintable(dlg.describe()));
         QVERIFY(texto.contains(QStringLiteral("(NTP)")));
+    }
+
+    // With the server away, the clock is the server's as last learnt carried on by the monotonic
+    // clock, never this machine's wall clock (here six years apart).
+    void relogioAprendidoSemServidor() {
+        const QDateTime aprendido(QDate(2020, 12, 31), QTime(23, 30), Qt::UTC);
+        nfce::relogio::aprender(aprendido, QStringLiteral("PE"), QStringLiteral("2605459"));
+        ConnectionSettings longe;
+        longe.port = 1; // nothing listens there
+        longe.connectTimeout = 2;
+        Connection semServidor(longe);
+        const QDateTime agora = RelogioFiscal::agoraUtc(
+            {StandardShop::instance().empresa, DM->cnpj(), &semServidor});
+        QVERIFY2(agora >= aprendido && agora < aprendido.addSecs(60), qPrintable(agora.toString(Qt::ISODate)));
+        const QDateTime naLoja = RelogioFiscal::agoraNaLoja(
+            {StandardShop::instance().empresa, DM->cnpj(), &semServidor});
+        QCOMPARE(naLoja.offsetFromUtc(), -2 * 3600);
+        QCOMPARE(naLoja.date(), QDate(2020, 12, 31));
+        QCOMPARE(nfce::dataHoraXml(naLoja).left(16), QStringLiteral("2020-12-31T21:30"));
+        QVERIFY(nfce::dataHoraXml(naLoja).endsWith(QStringLiteral("-02:00")));
     }
 
     // The server's offsets (its months and days) are the zones of the program's table.
