@@ -160,16 +160,28 @@ BEGIN
      WHERE e.CodigoEmpresa = p_CodEmpresa;
 END //
 
--- The dhRecbto of an answer of the state (UTC), compared with the server's clock now.
+-- The dhRecbto of an answer of the state (UTC), compared with the server's clock now. The row
+-- is written only when the difference moved by 5 s or more, or every 5 minutes: the tills of a
+-- company do not all write it at every note (on a cluster they would collide on it).
 DROP PROCEDURE IF EXISTS SP_RelogioSefaz //
 CREATE PROCEDURE SP_RelogioSefaz(IN p_Recebido DATETIME, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
+    DECLARE v_desvio INT DEFAULT NULL;
+    DECLARE v_medido DATETIME DEFAULT NULL;
+    DECLARE v_novo INT;
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF fn_Data(p_Recebido) IS NOT NULL THEN
-        INSERT INTO relogio_sefaz (CodEmpresa, DesvioSegundos, MedidoEm)
-        VALUES (p_CodEmpresa, TIMESTAMPDIFF(SECOND, UTC_TIMESTAMP(), p_Recebido), UTC_TIMESTAMP())
-        ON DUPLICATE KEY UPDATE DesvioSegundos = VALUES(DesvioSegundos), MedidoEm = VALUES(MedidoEm);
+        SET v_novo = TIMESTAMPDIFF(SECOND, UTC_TIMESTAMP(), p_Recebido);
+        SELECT r.DesvioSegundos, r.MedidoEm INTO v_desvio, v_medido
+          FROM relogio_sefaz r WHERE r.CodEmpresa = p_CodEmpresa;
+        IF v_medido IS NULL OR ABS(v_novo - v_desvio) >= 5
+           OR v_medido < UTC_TIMESTAMP() - INTERVAL 5 MINUTE THEN
+            INSERT INTO relogio_sefaz (CodEmpresa, DesvioSegundos, MedidoEm)
+            VALUES (p_CodEmpresa, v_novo, UTC_TIMESTAMP())
+            ON DUPLICATE KEY UPDATE DesvioSegundos = VALUES(DesvioSegundos),
+                                    MedidoEm = VALUES(MedidoEm);
+        END IF;
     END IF;
 END //
 
