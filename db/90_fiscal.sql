@@ -372,7 +372,7 @@ corpo: BEGIN
         INSERT INTO nfce (CodEmpresa, CodPedido, CaixaID, Serie, Numero, CNF, TpEmis, Ambiente, Cpf,
                           Estatus, DataEmissao)
         VALUES (p_CodEmpresa, p_Pedido, v_caixa, v_serie, v_numero, p_CNF, 1, v_ambiente,
-                v_cpf, 'pendente', NOW());
+                v_cpf, 'pendente', UTC_TIMESTAMP()); -- UTC, as every fiscal moment
         SET v_nota = LAST_INSERT_ID();
     END IF;
     IF v_tx THEN COMMIT; END IF;

@@ -93,7 +93,7 @@ corpo: BEGIN
         INSERT INTO nfce (CodEmpresa, CodPedido, CaixaID, Serie, Numero, CNF, TpEmis, Ambiente, Cpf,
                           Estatus, DataEmissao, DhCont)
         VALUES (p_CodEmpresa, p_Pedido, v_caixa, v_serie, v_numero, p_CNF, 9, v_ambiente,
-                v_cpf, 'contingencia', NOW(), LEAST(p_DhCont, NOW()));
+                v_cpf, 'contingencia', UTC_TIMESTAMP(), LEAST(p_DhCont, UTC_TIMESTAMP()));
         SET v_nota = LAST_INSERT_ID();
     END IF;
     IF v_tx THEN COMMIT; END IF;
@@ -224,7 +224,7 @@ BEGIN
                AND n.Estatus = 'pendente' AND n.Pendencia = '') AS SemResposta,
            (SELECT COUNT(*) FROM nfce n WHERE n.CodEmpresa = f.CodEmpresa
                AND n.Estatus = 'rejeitada' AND n.TpEmis = 9) AS Rejeitadas,
-           NOW() AS Agora
+           UTC_TIMESTAMP() AS Agora
       FROM empresa_fiscal f
      WHERE f.CodEmpresa = p_CodEmpresa AND f.Ativo = 1;
 END //

@@ -83,7 +83,7 @@ CREATE OR REPLACE FUNCTION fn_NFCeNumeroSemUso(p_Estatus VARCHAR(20), p_TpEmis I
     RETURNS INT
     NOT DETERMINISTIC NO SQL
 BEGIN
-    RETURN p_TpEmis = 1 AND p_Emissao < NOW() - INTERVAL fn_NFCeLacunaMinutos() MINUTE
+    RETURN p_TpEmis = 1 AND p_Emissao < UTC_TIMESTAMP() - INTERVAL fn_NFCeLacunaMinutos() MINUTE
            AND (p_Estatus = 'rejeitada'
                 OR (p_Estatus = 'pendente' AND (NOT p_Enviada OR p_Pendencia = 'inutilizar')));
 END //
@@ -99,16 +99,18 @@ BEGIN
     DECLARE v_prazo INT DEFAULT 30;
     CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT f.PrazoCancelamento INTO v_prazo FROM empresa_fiscal f WHERE f.CodEmpresa = p_CodEmpresa;
-    SELECT n.NotaID, n.CodPedido AS Venda, n.Serie, n.Numero, n.Chave, n.Protocolo, n.DataEmissao,
-           n.DataAutorizacao, p.TotalPedido AS Total, c.NomeCaixa,
-           v_prazo - TIMESTAMPDIFF(MINUTE, n.DataAutorizacao, NOW()) AS MinutosRestantes
+    SELECT n.NotaID, n.CodPedido AS Venda, n.Serie, n.Numero, n.Chave, n.Protocolo,
+           fn_NaLoja(p_CodEmpresa, n.DataEmissao) AS DataEmissao,
+           fn_NaLoja(p_CodEmpresa, n.DataAutorizacao) AS DataAutorizacao, p.TotalPedido AS Total,
+           c.NomeCaixa,
+           v_prazo - TIMESTAMPDIFF(MINUTE, n.DataAutorizacao, UTC_TIMESTAMP()) AS MinutosRestantes
       FROM nfce n
       JOIN pedido_venda p ON p.Codigo = n.CodPedido
       JOIN caixa c ON c.CaixaID = n.CaixaID
      WHERE n.CodEmpresa = p_CodEmpresa AND n.Estatus = 'autorizada'
        AND (n.CodPedido = p_Pedido OR n.Numero = p_Numero OR n.Chave = p_Chave
             OR (COALESCE(p_Pedido, 0) = 0 AND COALESCE(p_Numero, 0) = 0 AND COALESCE(p_Chave, '') = ''
-                AND n.DataAutorizacao >= NOW() - INTERVAL v_prazo MINUTE))
+                AND n.DataAutorizacao >= UTC_TIMESTAMP() - INTERVAL v_prazo MINUTE))
      ORDER BY n.DataAutorizacao DESC, n.NotaID DESC
      LIMIT 200;
 END //
@@ -139,9 +141,10 @@ BEGIN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Somente uma NFC-e autorizada pode ser cancelada.';
     END IF;
     SELECT f.PrazoCancelamento INTO v_prazo FROM empresa_fiscal f WHERE f.CodEmpresa = p_CodEmpresa;
-    IF NOW() > v_autorizacao + INTERVAL v_prazo MINUTE THEN
+    IF UTC_TIMESTAMP() > v_autorizacao + INTERVAL v_prazo MINUTE THEN
         SET v_msg = CONCAT('Prazo de cancelamento esgotado: a NFC-e só pode ser cancelada até ', v_prazo,
-                           ' minutos após a autorização (', DATE_FORMAT(v_autorizacao, '%d/%m/%Y %H:%i'), ').');
+                           ' minutos após a autorização (',
+                           DATE_FORMAT(fn_NaLoja(p_CodEmpresa, v_autorizacao), '%d/%m/%Y %H:%i'), ').');
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     SET v_just = fn_JustificativaNFCe(p_Justificativa);
@@ -265,7 +268,7 @@ corpo: BEGIN
     INSERT INTO nfce_evento (CodEmpresa, NotaID, TpEvento, NSeq, Justificativa, CStat, Motivo, Protocolo,
                              DataRegistro, Xml, Usuario)
     VALUES (p_CodEmpresa, p_Nota, 110111, 1, v_just, p_CStat, LEFT(COALESCE(p_Motivo, ''), 255),
-            p_Protocolo, COALESCE(fn_Data(p_DataRegistro), NOW()), p_Xml,
+            p_Protocolo, COALESCE(fn_Data(p_DataRegistro), UTC_TIMESTAMP()), p_Xml,
             COALESCE((SELECT u.Nome FROM usuario u WHERE u.Codigo = v_usuario), ''));
     IF v_tx THEN COMMIT; END IF;
 END //
@@ -356,7 +359,7 @@ BEGIN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     SET v_just = fn_JustificativaNFCe(p_Justificativa);
-    SELECT e.Cnpj, f.UF, f.Ambiente, YEAR(NOW()) AS Ano, v_just AS Justificativa
+    SELECT e.Cnpj, f.UF, f.Ambiente, YEAR(fn_NaLoja(p_CodEmpresa, UTC_TIMESTAMP())) AS Ano, v_just AS Justificativa
       FROM empresa e
       JOIN empresa_fiscal f ON f.CodEmpresa = e.CodigoEmpresa
      WHERE e.CodigoEmpresa = p_CodEmpresa;
@@ -404,7 +407,7 @@ corpo: BEGIN
     INSERT INTO nfce_inutilizacao (CodEmpresa, Serie, NumeroInicial, NumeroFinal, Justificativa, CStat,
                                    Motivo, Protocolo, DataRegistro, Xml, Usuario)
     VALUES (p_CodEmpresa, p_Serie, p_Inicio, p_Fim, v_just, p_CStat, LEFT(COALESCE(p_Motivo, ''), 255),
-            p_Protocolo, COALESCE(fn_Data(p_DataRegistro), NOW()), p_Xml,
+            p_Protocolo, COALESCE(fn_Data(p_DataRegistro), UTC_TIMESTAMP()), p_Xml,
             COALESCE((SELECT u.Nome FROM usuario u WHERE u.Codigo = fn_SessaoUsuario()), ''));
     UPDATE nfce n
        SET n.Estatus = 'inutilizada'
@@ -425,8 +428,9 @@ BEGIN
     IF COALESCE(p_Mes, 0) NOT BETWEEN 1 AND 12 OR COALESCE(p_Ano, 0) NOT BETWEEN 2000 AND 2999 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Mês inválido.';
     END IF;
-    SET v_ini = MAKEDATE(p_Ano, 1) + INTERVAL (p_Mes - 1) MONTH;
-    SET v_fim = v_ini + INTERVAL 1 MONTH;
+    -- The shop's month, as UTC bounds.
+    SET v_ini = fn_UtcDaLoja(p_CodEmpresa, MAKEDATE(p_Ano, 1) + INTERVAL (p_Mes - 1) MONTH);
+    SET v_fim = fn_UtcDaLoja(p_CodEmpresa, MAKEDATE(p_Ano, 1) + INTERVAL p_Mes MONTH);
     SELECT 'nfe' AS Tipo, CONCAT(n.Chave, '-nfce.xml') AS Nome, n.Xml, n.Serie, n.Numero
       FROM nfce n
      WHERE n.CodEmpresa = p_CodEmpresa AND n.Estatus IN ('autorizada', 'cancelada')
@@ -462,8 +466,9 @@ CREATE PROCEDURE adm_RelNFCeEmitidas(IN p_CodEmpresa INT, IN p_Dtaini DATETIME, 
                                      IN p_Caixa INT, IN p_Estatus VARCHAR(20))
     READS SQL DATA
 BEGIN
-    DECLARE v_ini DATETIME DEFAULT COALESCE(fn_Data(p_Dtaini), '1000-01-01');
-    DECLARE v_fim DATETIME DEFAULT COALESCE(fn_Data(p_Dtafim), '9999-12-31 23:59:59');
+    -- The shop's days, as UTC bounds; the moments shown in the shop's zone.
+    DECLARE v_ini DATETIME DEFAULT COALESCE(fn_UtcDaLoja(p_CodEmpresa, fn_Data(p_Dtaini)), '1000-01-01');
+    DECLARE v_fim DATETIME DEFAULT COALESCE(fn_UtcDaLoja(p_CodEmpresa, fn_Data(p_Dtafim)), '9999-12-31 23:59:59');
     DECLARE v_estatus VARCHAR(20) DEFAULT COALESCE(p_Estatus, '');
     SELECT x.Ordem, x.Situacao, x.Serie, x.Numero, x.NumeroFinal, x.Quantidade, x.Data, x.NomeCaixa,
            x.Venda, x.Chave, CAST(x.Total AS DOUBLE) AS Total, x.Motivo
@@ -474,7 +479,8 @@ BEGIN
                               WHEN 'pendente' THEN 'Pendente'
                               WHEN 'rejeitada' THEN 'Rejeitada'
                               ELSE 'Cancelada' END AS Situacao,
-               n.Serie, n.Numero, n.Numero AS NumeroFinal, 1 AS Quantidade, n.DataEmissao AS Data,
+               n.Serie, n.Numero, n.Numero AS NumeroFinal, 1 AS Quantidade,
+               fn_NaLoja(p_CodEmpresa, n.DataEmissao) AS Data,
                c.NomeCaixa, n.CodPedido AS Venda, COALESCE(n.Chave, '') AS Chave,
                p.TotalPedido AS Total, n.Motivo
           FROM nfce n
@@ -486,7 +492,7 @@ BEGIN
            AND (v_estatus = '' OR n.Estatus = v_estatus)
         UNION ALL
         SELECT 6, 'Inutilizada', i.Serie, i.NumeroInicial, i.NumeroFinal,
-               i.NumeroFinal - i.NumeroInicial + 1, i.DataRegistro, c.NomeCaixa, 0, '', 0, i.Justificativa
+               i.NumeroFinal - i.NumeroInicial + 1, fn_NaLoja(p_CodEmpresa, i.DataRegistro), c.NomeCaixa, 0, '', 0, i.Justificativa
           FROM nfce_inutilizacao i
           JOIN nfce_serie s ON s.CodEmpresa = i.CodEmpresa AND s.Serie = i.Serie
           JOIN caixa c ON c.CaixaID = s.CaixaID

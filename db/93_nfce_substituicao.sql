@@ -96,7 +96,7 @@ BEGIN
                                  Protocolo, DataRegistro, Xml, Usuario)
         VALUES (p_CodEmpresa, p_Nota, 110112, 1, TRIM(p_Justificativa), p_CStat,
                 LEFT(COALESCE(p_Motivo, ''), 255), COALESCE(p_Protocolo, ''),
-                COALESCE(fn_Data(p_DataRegistro), NOW()), p_Xml, '');
+                COALESCE(fn_Data(p_DataRegistro), UTC_TIMESTAMP()), p_Xml, '');
     END IF;
     IF v_tx THEN COMMIT; END IF;
 END //

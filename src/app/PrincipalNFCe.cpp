@@ -2,6 +2,7 @@
 #include "app/U_Principal.h"
 
 #include "controllers/EnviadorNFCe.h"
+#include "controllers/RelogioFiscal.h"
 #include "controllers/TransmissaoNFCe.h"
 #include "controllers/UNFCeController.h"
 #include "data/DataModule.h"
@@ -75,6 +76,9 @@ void TFrmPrincipal::AvisarNFCe() {
     if (!NFCeVenda::ativa() || !gerente())
         return;
     QStringList avisos;
+    const QString relogio = RelogioFiscal::avisoGerente();
+    if (!relogio.isEmpty())
+        avisos << relogio;
     if (m_nfcePerto)
         avisos << QStringLiteral("Há NFC-e emitida em contingência perto do prazo de autorização "
                                  "(%1 h). Verifique a conexão com a SEFAZ.")

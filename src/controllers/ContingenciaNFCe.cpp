@@ -32,8 +32,7 @@ QDateTime inicio() {
 void entrar(const QDateTime& quando) {
     QMutexLocker l(&trava());
     if (!desde().isValid())
-        desde() = QDateTime(quando.date(), QTime(quando.time().hour(), quando.time().minute(),
-                                                 quando.time().second()));
+        desde() = quando.toUTC().addMSecs(-quando.time().msec()); // whole seconds
 }
 
 void sair() {

@@ -14,10 +14,10 @@ inline const QString kJustificativa = QStringLiteral(
     "SEM COMUNICACAO COM A SEFAZ - SERVICO DE AUTORIZACAO INDISPONIVEL OU SEM RESPOSTA");
 
 bool ativa();
-// When it began (the notes' dhCont); invalid when off.
+// When it began (the notes' dhCont), UTC by the server's clock; invalid when off.
 QDateTime inicio();
-// On from `quando`; kept as it is when already on.
-void entrar(const QDateTime& quando = QDateTime::currentDateTime());
+// On from `quando` (the server's clock, RelogioFiscal); kept as it is when already on.
+void entrar(const QDateTime& quando);
 void sair();
 
 } // namespace ContingenciaNFCe

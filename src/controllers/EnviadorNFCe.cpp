@@ -2,6 +2,7 @@
 
 #include "controllers/CertificadoEstacao.h"
 #include "controllers/ContingenciaNFCe.h"
+#include "controllers/RelogioFiscal.h"
 #include "controllers/TransmissaoNFCe.h"
 #include "data/Call.h"
 #include "data/DataModule.h"
@@ -98,6 +99,8 @@ void EnvioTrabalho::rodada() {
         m.CodEmpresa = m_cfg.empresa;
         m.CodCnpj = m_cfg.cnpj;
         m.Conexao = m_conn.get();
+        // Keeps the server's clock learnt, for the notes issued while the server is away.
+        RelogioFiscal::agoraUtc({m.CodEmpresa, m.CodCnpj, m.Conexao});
         if (m.ResumoPendentes(&resumo)) {
             trabalho = resumo.pendentes > 0 || resumo.semResposta > 0 || ContingenciaNFCe::ativa();
         }
@@ -109,6 +112,8 @@ void EnvioTrabalho::rodada() {
             const nfce::RespostaSefaz st = cliente.statusServico(
                 urls.statusServico, nfce::codigoUF(resumo.uf), resumo.ambiente);
             respondeu = st.respondeu && st.cStat == 107;
+            if (st.respondeu)
+                RelogioFiscal::conferirSefaz(st.relogioSefaz, {m.CodEmpresa, m.CodCnpj, m.Conexao});
             if (respondeu) {
                 ContingenciaNFCe::sair(); // the till issues online again
                 // A claim outlasts one send and one look-up, each bounded by the time-out.

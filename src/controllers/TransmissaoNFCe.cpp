@@ -1,5 +1,6 @@
 #include "controllers/TransmissaoNFCe.h"
 
+#include "controllers/RelogioFiscal.h"
 #include "fiscal/Assinador.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
@@ -66,6 +67,8 @@ Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderec
         }
     }
     const nfce::RespostaSefaz r = cliente.autorizar(urls.autorizacao, p.xml, p.nota);
+    if (r.respondeu)
+        RelogioFiscal::conferirSefaz(r.relogioSefaz, {m.CodEmpresa, m.CodCnpj, m.Conexao});
     if (!r.respondeu || pausa(r.cStatFinal()))
         return semResposta(r);
     const int cStat = r.cStatFinal();
@@ -91,7 +94,7 @@ bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Endereco
     e.chave = s.chave;
     e.cnpj = s.cnpj;
     e.ambiente = s.ambiente;
-    e.momento = QDateTime::currentDateTime();
+    e.momento = RelogioFiscal::agoraNaLoja({m.CodEmpresa, m.CodCnpj, m.Conexao});
     e.protocolo = s.protocolo;
     e.justificativa = kJustificativaSubstituicao;
     e.chaveSubstituta = s.chaveSubstituta;

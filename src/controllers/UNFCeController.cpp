@@ -2,6 +2,7 @@
 
 #include "controllers/CertificadoEstacao.h"
 #include "controllers/ContingenciaNFCe.h"
+#include "controllers/RelogioFiscal.h"
 #include "controllers/Tenant.h"
 #include "controllers/TransmissaoNFCe.h"
 #include "controllers/URespTecController.h"
@@ -11,6 +12,7 @@
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
 #include "fiscal/EsquemaXml.h"
+#include "fiscal/FusoHorario.h"
 #include "fiscal/MontadorNFCe.h"
 #include "platform/AppConfig.h"
 
@@ -20,6 +22,10 @@
 namespace {
 
 using Situacao = TNFCeController::Resultado::Situacao;
+
+RelogioFiscal::Empresa empresaDo(const TNFCeModel& m) {
+    return {m.CodEmpresa, m.CodCnpj, m.Conexao};
+}
 
 } // namespace
 
@@ -96,12 +102,14 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
                                    std::max(1, appConfig().fiscal.tempoLimite));
         const nfce::RespostaSefaz resposta = cliente.autorizar(urls.autorizacao, assinada, reserva.nota);
         tempos.total = relogio.nsecsElapsed() / 1000;
+        if (resposta.respondeu)
+            RelogioFiscal::conferirSefaz(resposta.relogioSefaz, empresaDo(*m_model));
         const int cStat = resposta.cStatFinal();
         const QString motivo = resposta.motivoFinal();
         if (!resposta.respondeu || cStat == 108 || cStat == 109) {
             // No answer or paused: this note keeps its number (the sender asks the state about
             // it later) and the sale is issued offline now.
-            ContingenciaNFCe::entrar();
+            ContingenciaNFCe::entrar(RelogioFiscal::agoraUtc(empresaDo(*m_model)));
             return EmitirContingencia(pedido, cpf);
         }
         if (cStat == 100 || cStat == 150) {
@@ -146,7 +154,7 @@ TNFCeController::Resultado TNFCeController::EmitirContingencia(int pedido, const
     try {
         const QDateTime inicio = ContingenciaNFCe::inicio().isValid()
                                      ? ContingenciaNFCe::inicio()
-                                     : QDateTime::currentDateTime();
+                                     : RelogioFiscal::agoraUtc(empresaDo(*m_model));
         if (!m_model->Contingencia(pedido, nfce::novoCnf(), cpf, inicio, &reserva))
             return r; // SemFiscal
         r.nota = reserva.nota;
@@ -192,7 +200,8 @@ QByteArray TNFCeController::MontarContingencia(int notaId, const QDateTime& dhCo
                                                QStringList* errosEsquema, QString* chave) {
     const nfce::Certificado& certificado = certificadoDaEstacao();
     nfce::Nota nota = m_model->ConsultaVenda(notaId);
-    nota.dhCont = dhCont;
+    nota.dhCont = nfce::naLoja(nfce::comoUtc(dhCont), nota.emitente.uf,
+                               nota.emitente.codMunicipio);
     nota.xJust = ContingenciaNFCe::kJustificativa;
     nota.respTec = TRespTecController().ParaNota(notaId, nota);
     nfce::NotaMontada m = nfce::montarNFCe(nota, versaoPrograma());

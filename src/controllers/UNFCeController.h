@@ -58,8 +58,8 @@ public:
     bool ContingenciaRejeitadas(ResultSet& notas);
     // Correct and send again (manager): a rejected contingency note rebuilt from the server's
     // data as it is now (a product's codes corrected), same series, number, key, issue and
-    // contingency moments, signed and handed back to the background sender. Empty when done,
-    // else why not.
+    // contingency moments (dhCont as the server stored it, UTC), signed and handed back to the
+    // background sender. Empty when done, else why not.
     QString ReenviarContingencia(int nota, const QDateTime& dhCont);
 
     bool ConsultaFiscal(ResultSet& fiscal);
@@ -69,7 +69,8 @@ public:
 private:
     Resultado EmitirContingencia(int pedido, const QString& cpf);
     // The contingency note `nota` built, signed, with its offline QR code; schema errors (when
-    // [Fiscal] Esquemas is set) in *errosEsquema. Throws on failure.
+    // [Fiscal] Esquemas is set) in *errosEsquema; dhCont is UTC, written in the shop's zone.
+    // Throws on failure.
     QByteArray MontarContingencia(int nota, const QDateTime& dhCont, QStringList* errosEsquema,
                                   QString* chave);
 

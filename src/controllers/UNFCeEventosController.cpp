@@ -2,6 +2,7 @@
 
 #include "controllers/CertificadoEstacao.h"
 #include "controllers/ExportacaoNFCe.h"
+#include "controllers/RelogioFiscal.h"
 #include "controllers/Tenant.h"
 #include "data/DbError.h"
 #include "data/ResultSet.h"
@@ -71,7 +72,7 @@ TNFCeEventosController::Resultado TNFCeEventosController::Cancelar(int nota,
         e.chave = d.chave;
         e.cnpj = d.cnpj;
         e.ambiente = d.ambiente;
-        e.momento = QDateTime::currentDateTime();
+        e.momento = RelogioFiscal::agoraNaLoja(RelogioFiscal::daSessao());
         e.sequencia = d.sequencia;
         e.protocolo = d.protocolo;
         e.justificativa = d.justificativa;
@@ -96,6 +97,7 @@ TNFCeEventosController::Resultado TNFCeEventosController::Cancelar(int nota,
         r.mensagem = semResposta(resposta.erro);
         return r;
     }
+    RelogioFiscal::conferirSefaz(resposta.registro, RelogioFiscal::daSessao());
     const int cStat = resposta.cStatEvento ? resposta.cStatEvento : resposta.cStat;
     const QString motivo = resposta.cStatEvento ? resposta.motivoEvento : resposta.motivo;
     if (cStat != 135 && cStat != 155) {

@@ -135,6 +135,8 @@ void ClienteSefaz::lerResposta(xmlNode* raiz, RespostaSefaz& r) {
             r.cStat = texto(c, "cStat").toInt();
         else if (qstrcmp(reinterpret_cast<const char*>(c->name), "xMotivo") == 0)
             r.motivo = texto(c, "xMotivo");
+        else if (qstrcmp(reinterpret_cast<const char*>(c->name), "dhRecbto") == 0)
+            r.relogioSefaz = lerDataHoraXml(texto(c, "dhRecbto"));
     }
     if (xmlNode* prot = achar(raiz, "protNFe")) {
         xmlNode* inf = achar(prot, "infProt");
@@ -142,6 +144,8 @@ void ClienteSefaz::lerResposta(xmlNode* raiz, RespostaSefaz& r) {
         r.motivoNota = texto(inf, "xMotivo");
         r.protocolo = texto(inf, "nProt");
         r.recebimento = lerDataHoraXml(texto(inf, "dhRecbto"));
+        if (!r.relogioSefaz.isValid())
+            r.relogioSefaz = r.recebimento;
         r.protNFe = serializar(prot);
     }
 }

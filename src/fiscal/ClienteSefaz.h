@@ -17,11 +17,12 @@ struct RespostaSefaz {
     QString erro;           // why there was no answer, in Portuguese
     int cStat = 0;          // the lot's (or the service's) status
     QString motivo;
+    QDateTime relogioSefaz; // the answer's dhRecbto (the state's clock), UTC
     // Authorisation: the note's own result (protNFe/infProt).
     int cStatNota = 0;
     QString motivoNota;
     QString protocolo;
-    QDateTime recebimento;  // the shop's wall clock
+    QDateTime recebimento;  // the note's dhRecbto, UTC
     QByteArray protNFe;     // the protNFe element as the state sent it
 
     // The note's own code when the answer carries one, else the lot's or service's.
@@ -38,7 +39,7 @@ struct RespostaEvento {
     int cStatEvento = 0;    // the event's own result (135, 155, or a refusal); voiding: = cStat
     QString motivoEvento;
     QString protocolo;      // the event's or the voiding's protocol
-    QDateTime registro;     // dhRegEvento / dhRecbto, the shop's wall clock
+    QDateTime registro;     // dhRegEvento / dhRecbto, UTC
     QByteArray retorno;     // retEvento / retInutNFe as the state sent it
 };
 

@@ -2,6 +2,7 @@
 
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/Ibpt.h"
+#include "fiscal/FusoHorario.h"
 #include "fiscal/Xml.h"
 
 #include <QDateTime>
@@ -98,13 +99,13 @@ QString cpfFormatado(const QString& c) {
     return QStringLiteral("%1.%2.%3-%4").arg(c.left(3), c.mid(3, 3), c.mid(6, 3), c.mid(9, 2));
 }
 
-QString dataHoraImpressa(const QString& iso) {
+// A moment of the note or of the state's answer, in the shop's legal zone (the state may answer
+// in its own zone or another authoriser's).
+QString dataHoraImpressa(const QString& iso, const QTimeZone& fuso) {
     const QDateTime d = QDateTime::fromString(iso, Qt::ISODate);
     if (!d.isValid())
         return iso;
-    // The wall-clock time written in the note (its offset is the shop's).
-    return QDateTime::fromString(iso.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-        .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return d.toTimeZone(fuso).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
 QString formaPagamento(const QString& tPag) {
@@ -130,6 +131,7 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     xmlNode* ide = achar(inf, "ide");
     xmlNode* emitente = achar(inf, "emit");
     xmlNode* ender = achar(emitente, "enderEmit");
+    const QTimeZone fuso = fusoDaLoja(texto(ender, "UF"), texto(ender, "cMun"));
     xmlNode* tot = achar(inf, "ICMSTot");
     xmlChar* idAttr = xmlGetProp(inf, BAD_CAST "Id");
     const QString chave = QString::fromLatin1(reinterpret_cast<const char*>(idAttr)).mid(3);
@@ -230,11 +232,11 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     l << centro(QStringLiteral("NFC-e nº %1 Série %2 %3")
                     .arg(texto(ide, "nNF").rightJustified(9, QLatin1Char('0')),
                          texto(ide, "serie").rightJustified(3, QLatin1Char('0')),
-                         dataHoraImpressa(texto(ide, "dhEmi"))));
+                         dataHoraImpressa(texto(ide, "dhEmi"), fuso)));
     xmlNode* prot = achar(raiz, "infProt");
     if (prot) {
         l << centro(QStringLiteral("Protocolo de autorização: ") + texto(prot, "nProt"));
-        l << centro(QStringLiteral("Data de autorização: ") + dataHoraImpressa(texto(prot, "dhRecbto")));
+        l << centro(QStringLiteral("Data de autorização: ") + dataHoraImpressa(texto(prot, "dhRecbto"), fuso));
     }
     if (contingencia)
         l << avisoContingencia;

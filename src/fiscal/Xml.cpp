@@ -75,8 +75,7 @@ QDateTime lerDataHoraXml(const QString& texto) {
     QDateTime d = QDateTime::fromString(texto, Qt::ISODate);
     if (!d.isValid())
         return {};
-    d = d.toLocalTime();
-    return QDateTime(d.date(), d.time());
+    return d.toUTC(); // the instant, whatever offset the state wrote
 }
 
 } // namespace nfce

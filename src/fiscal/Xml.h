@@ -43,9 +43,10 @@ xmlNode* achar(xmlNode* from, const char* nome);
 // The text of the first such element, or empty.
 QString texto(xmlNode* from, const char* nome);
 
-// A moment as the schemas take it: local time with a whole-hour offset (AAAA-MM-DDThh:mm:ss-03:00).
+// A moment as the schemas take it: the moment's own zone with a whole-hour offset
+// (AAAA-MM-DDThh:mm:ss-03:00); pass it in the shop's zone (FusoHorario.h).
 QString dataHoraXml(const QDateTime& momento);
-// The state's moment read back as the shop's wall-clock time (no zone); invalid when unreadable.
+// The state's moment read back as an instant in UTC; invalid when unreadable.
 QDateTime lerDataHoraXml(const QString& texto);
 
 } // namespace nfce

@@ -10,7 +10,7 @@ void retorno(Call& q, const TNFCeEventosModel::Retorno& r) {
     q.setString(QStringLiteral("Motivo"), r.motivo.left(255));
     q.setString(QStringLiteral("Protocolo"), r.protocolo);
     if (r.registro.isValid())
-        q.setDateTime(QStringLiteral("DataRegistro"), TDateTime::fromQDateTime(r.registro));
+        q.setDateTime(QStringLiteral("DataRegistro"), TDateTime::fromQDateTime(r.registro.toUTC()));
     q.setString(QStringLiteral("Xml"), QString::fromUtf8(r.xml));
 }
 

@@ -1,5 +1,6 @@
 #include "models/U_NFCeModel.h"
 
+#include "fiscal/FusoHorario.h"
 #include "models/ModelCall.h"
 
 namespace {
@@ -50,7 +51,6 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
     n.cnf = textoDoCampo(rs, "CNF");
     n.tpEmis = rs.field(QStringLiteral("TpEmis")).asInteger();
     n.ambiente = rs.field(QStringLiteral("Ambiente")).asInteger();
-    n.emissao = rs.field(QStringLiteral("DataEmissao")).asDateTime().toQDateTime();
     n.cpf = textoDoCampo(rs, "Cpf");
     nfce::Emitente& e = n.emitente;
     e.cnpj = textoDoCampo(rs, "Cnpj");
@@ -64,6 +64,10 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
     e.cep = textoDoCampo(rs, "Cep");
     e.ie = textoDoCampo(rs, "IE");
     e.crt = rs.field(QStringLiteral("CRT")).asInteger();
+    // Stored from the server's UTC clock; the note carries it in the shop's legal zone.
+    n.emissao = nfce::naLoja(
+        nfce::comoUtc(rs.field(QStringLiteral("DataEmissao")).asDateTime().toQDateTime()), e.uf,
+        e.codMunicipio);
     // Payment kinds as the state codes them (cards not integrated with the till, static Pix).
     const struct {
         const char* coluna;
@@ -130,7 +134,8 @@ void TNFCeModel::Retorno(int nota, int cStat, const QString& motivo, const QStri
     q.setString(QStringLiteral("Motivo"), motivo.left(255));
     q.setString(QStringLiteral("Protocolo"), protocolo);
     if (autorizacao.isValid())
-        q.setDateTime(QStringLiteral("DataAutorizacao"), TDateTime::fromQDateTime(autorizacao));
+        q.setDateTime(QStringLiteral("DataAutorizacao"),
+                      TDateTime::fromQDateTime(autorizacao.toUTC()));
     if (!xml.isEmpty())
         q.setString(QStringLiteral("Xml"), QString::fromUtf8(xml));
     q.exec();
@@ -171,7 +176,7 @@ bool TNFCeModel::Contingencia(int pedido, const QString& cnf, const QString& cpf
     q.setInt(QStringLiteral("Pedido"), pedido);
     q.setString(QStringLiteral("CNF"), cnf);
     q.setString(QStringLiteral("Cpf"), cpf);
-    q.setDateTime(QStringLiteral("DhCont"), TDateTime::fromQDateTime(dhCont));
+    q.setDateTime(QStringLiteral("DhCont"), TDateTime::fromQDateTime(dhCont.toUTC()));
     ResultSet rs;
     q.openInto(rs);
     if (rs.isEmpty())
@@ -179,7 +184,7 @@ bool TNFCeModel::Contingencia(int pedido, const QString& cnf, const QString& cpf
     r->nota = rs.field(QStringLiteral("NotaID")).asInteger();
     r->estatus = textoDoCampo(rs, "Estatus");
     r->chave = textoDoCampo(rs, "Chave");
-    r->dhCont = rs.field(QStringLiteral("DhCont")).asDateTime().toQDateTime();
+    r->dhCont = nfce::comoUtc(rs.field(QStringLiteral("DhCont")).asDateTime().toQDateTime());
     return true;
 }
 
@@ -218,7 +223,8 @@ void TNFCeModel::RetornoEnvio(int nota, const QString& por, int cStat, const QSt
     q.setString(QStringLiteral("Motivo"), motivo.left(255));
     q.setString(QStringLiteral("Protocolo"), protocolo);
     if (autorizacao.isValid())
-        q.setDateTime(QStringLiteral("DataAutorizacao"), TDateTime::fromQDateTime(autorizacao));
+        q.setDateTime(QStringLiteral("DataAutorizacao"),
+                      TDateTime::fromQDateTime(autorizacao.toUTC()));
     if (!xml.isEmpty())
         q.setString(QStringLiteral("Xml"), QString::fromUtf8(xml));
     q.exec();
@@ -275,7 +281,7 @@ void TNFCeModel::Substituida(int nota, int cStat, const QString& motivo, const Q
     q.setString(QStringLiteral("Motivo"), motivo.left(255));
     q.setString(QStringLiteral("Protocolo"), protocolo);
     if (registro.isValid())
-        q.setDateTime(QStringLiteral("DataRegistro"), TDateTime::fromQDateTime(registro));
+        q.setDateTime(QStringLiteral("DataRegistro"), TDateTime::fromQDateTime(registro.toUTC()));
     q.setString(QStringLiteral("Xml"), QString::fromUtf8(xml));
     q.setString(QStringLiteral("Justificativa"), justificativa);
     q.exec();

@@ -1,6 +1,7 @@
 #include "reports/UExportarXml.h"
 
 #include "controllers/ExportacaoNFCe.h"
+#include "controllers/RelogioFiscal.h"
 #include "controllers/UNFCeEventosController.h"
 #include "data/DataModule.h"
 #include "platform/CursorEspera.h"
@@ -34,8 +35,15 @@ TFrmExportarXml::TFrmExportarXml(QWidget* parent) : QDialog(parent) {
     EdtAno = new QSpinBox(this);
     EdtAno->setObjectName(QStringLiteral("EdtAno"));
     EdtAno->setRange(2000, 2999);
-    // The month before: what the accountant asks for at the start of a month.
-    const QDate anterior = QDate::currentDate().addMonths(-1);
+    // The month before the shop's (by the server's clock): what the accountant asks for at the
+    // start of a month.
+    QDate hoje = QDate::currentDate();
+    try {
+        hoje = RelogioFiscal::agoraNaLoja(RelogioFiscal::daSessao()).date();
+    } catch (const std::exception&) {
+        // no server clock: this machine's date is only a proposal
+    }
+    const QDate anterior = hoje.addMonths(-1);
     CmbMes->setCurrentIndex(anterior.month() - 1);
     EdtAno->setValue(anterior.year());
     BtnExportar = new QPushButton(QStringLiteral("Exportar"), this);

@@ -3,6 +3,7 @@
 #include "fiscal/EsquemaXml.h"
 #include "fiscal/MontadorNFCe.h"
 #include "fiscal/Xml.h"
+#include "sefaz/RegrasRelogio.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,7 +61,7 @@ QString servicoDoPedido(const QByteArray& contentType, const QByteArray& corpo) 
 }
 
 QByteArray agora() {
-    return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate).toLatin1();
+    return relogioSimulado::agoraBrasilia();
 }
 
 QByteArray retorno(int cStat, const QByteArray& motivo, const QByteArray& prot = {}) {
@@ -252,6 +253,8 @@ QByteArray SefazSimulada::autorizacao(const QByteArray& corpo) {
     };
     if (const Recusa r = conferirRespTec(raiz, chave); r.cStat != 0)
         return retorno(104, "Lote processado", prot(r.cStat, r.motivo, {}));
+    if (const int c = relogioSimulado::conferirDhEmi(nfce::texto(raiz, "dhEmi"), contingencia))
+        return retorno(104, "Lote processado", prot(c, relogioSimulado::motivo(c), {}));
     if (m_autorizadas.contains(chave))
         return retorno(104, "Lote processado",
                        prot(204, "Rejeicao: Duplicidade de NF-e [nProt:" +
@@ -270,7 +273,7 @@ QByteArray SefazSimulada::autorizacao(const QByteArray& corpo) {
     const QString nProt = QString::number(++m_protocolo);
     const QByteArray p = prot(100, "Autorizado o uso da NF-e", nProt);
     m_autorizadas.insert(chave, nProt);
-    m_autorizadasEm.insert(chave, QDateTime::currentDateTime());
+    m_autorizadasEm.insert(chave, relogioSimulado::agoraUtc());
     m_protNFe.insert(chave, p);
     return retorno(104, "Lote processado", p);
 }

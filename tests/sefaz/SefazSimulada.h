@@ -55,6 +55,9 @@ public:
 
     // The technical responsible's CSRT and its identifier (Paraná checks the note's hashCSRT).
     void setCsrt(int idCsrt, const QByteArray& csrt);
+    // Its clock runs `segundos` ahead of the machine's (negative: behind): its answers' dhRecbto,
+    // the cancellation window and the 703/704 check on dhEmi follow it (RegrasRelogio.cpp).
+    void setDesvioRelogio(int segundos);
 
     // Off: no schema, signature or QR check (a benchmark timing the program's own path).
     void setVerificar(bool v) { m_verificar = v; }

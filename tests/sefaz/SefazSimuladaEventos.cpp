@@ -3,6 +3,7 @@
 
 #include "fiscal/EsquemaXml.h"
 #include "fiscal/Xml.h"
+#include "sefaz/RegrasRelogio.h"
 
 #include <QDir>
 
@@ -17,7 +18,7 @@ QByteArray entreTags(const QByteArray& texto, const QByteArray& inicio, const QB
 }
 
 QByteArray agoraBrasilia() {
-    return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate).toLatin1();
+    return relogioSimulado::agoraBrasilia();
 }
 
 QByteArray esc(const QString& t) {
@@ -92,7 +93,7 @@ QByteArray SefazSimulada::processarEvento(const QByteArray& corpo) {
         return ret(573, "Rejeicao: Duplicidade de Evento", {});
     if (substituicao && !m_autorizadas.contains(nfce::texto(inf, "chNFeRef")))
         return ret(217, "Rejeicao: NF-e substituta nao consta na base de dados da SEFAZ", {});
-    if (m_autorizadasEm.value(chave).msecsTo(QDateTime::currentDateTime()) >=
+    if (m_autorizadasEm.value(chave).msecsTo(relogioSimulado::agoraUtc()) >=
         m_prazoCancelamento * 1000LL)
         return ret(501, "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao", {});
     m_canceladas << chave;
