@@ -1,6 +1,7 @@
 #include "fiscal/MontadorNFCe.h"
 
 #include "fiscal/ChaveAcesso.h"
+#include "fiscal/IbsCbs.h"
 
 #include <QCryptographicHash>
 
@@ -231,6 +232,9 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
     }
 
     Totais t;
+    TotaisIbsCbs tIbsCbs;
+    if (n.ibsCbs)
+        conferirIbsCbs(n);
     int numeroItem = 0;
     for (const Item& it : n.itens) {
         ++numeroItem;
@@ -268,7 +272,16 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
             filho(prod, "vOutro", decimal(vOutro, 2));
         filho(prod, "indTot", QStringLiteral("1"));
         const Currency tributos = percentual(total, it.impFederal);
-        impostos(filho(det, "imposto"), n, it, total, t, tributos);
+        const Totais antes = t;
+        xmlNode* imposto = filho(det, "imposto");
+        impostos(imposto, n, it, total, t, tributos);
+        if (n.ibsCbs) {
+            grupoIbsCbs(imposto, n, it,
+                        baseIbsCbs(total, t.vICMS - antes.vICMS, t.vPIS - antes.vPIS,
+                                   t.vCOFINS - antes.vCOFINS),
+                        tIbsCbs);
+            filho(det, "vItem", decimal(total, 2));
+        }
         t.vProd += vProd;
         t.vDesc += vDesc;
         t.vOutro += vOutro;
@@ -293,6 +306,8 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
     filho(tot, "vOutro", decimal(t.vOutro, 2));
     filho(tot, "vNF", decimal(t.vNF, 2));
     filho(tot, "vTotTrib", decimal(t.vTotTrib, 2));
+    if (n.ibsCbs)
+        totaisIbsCbs(tot->parent, tIbsCbs, t.vNF);
 
     filho(filho(inf, "transp"), "modFrete", QStringLiteral("9"));
 

@@ -41,6 +41,11 @@ struct Item {
     Currency impFederal;  // approximate tax burden in percent (Lei 12.741)
     Currency aliquotaIcms, aliquotaPis, aliquotaCofins; // percent, regime normal
     int pisCst = 0, cofinsCst = 0;
+    // IBS/CBS (IbsCbs.h): CST (3 digits), cClassTrib (6), the table's reductions in percent and
+    // whether the CST takes the gIBSCBS group.
+    QString cstIbsCbs = QStringLiteral("000"), cClassTrib = QStringLiteral("000001");
+    Currency pRedIbs, pRedCbs;
+    bool grupoIbsCbs = true;
 };
 
 struct Pagamento {
@@ -62,6 +67,9 @@ struct Nota {
     QVector<Item> itens;
     QVector<Pagamento> pagamentos;
     Currency troco;       // as the till recorded it (vTroco is recomputed from the amounts)
+    // IBS/CBS: whether the note carries the group, and the rates (percent) of its issue year.
+    bool ibsCbs = false;
+    Currency pCbs, pIbsUf, pIbsMun;
 };
 
 } // namespace nfce

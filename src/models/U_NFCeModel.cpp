@@ -1,5 +1,6 @@
 #include "models/U_NFCeModel.h"
 
+#include "models/IbsCbsNota.h"
 #include "models/ModelCall.h"
 
 namespace {
@@ -96,6 +97,9 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
         it.cofinsCst = inteiro(rs, "CofinsCst");
         n.itens.append(it);
     }
+    Call ibsCbs = chamada(QStringLiteral("Call SP_IbsCbsNFCe (:Nota,:CodEmpresa,:CodCnpj)"));
+    ibsCbs.setInt(QStringLiteral("Nota"), nota);
+    completarIbsCbs(ibsCbs, n);
     return n;
 }
 
