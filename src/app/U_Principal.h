@@ -35,6 +35,8 @@ public:
     // At a manager's visit: the contingency notes the state rejected, each with its reason and
     // the way out, and a note nearing the deadline.
     void AvisarNFCe();
+    // At a manager's visit from 1 December: next year has no IBS/CBS rates (PrincipalIbsCbs.cpp).
+    void AvisarIbsCbs();
 
     QMenuBar* MainMenu1 = nullptr;
     QToolButton* BtnFornecedor = nullptr;
@@ -63,6 +65,7 @@ private:
     void EtiquetasBalanca();
     void Pix();
     void ConfiguracaoFiscal();
+    void AliquotasIbsCbs();
     void MovimentoEstoque();
     void ContagemEstoque();
     void PedidoVendas();
