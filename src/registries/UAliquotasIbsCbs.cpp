@@ -55,6 +55,7 @@ TFrmAliquotasIbsCbs::TFrmAliquotasIbsCbs(QWidget* parent) : QDialog(parent) {
                           {QStringLiteral("PIBSMun"), QStringLiteral("IBS Município %"), F::Float, 4},
                           {QStringLiteral("Origem"), QStringLiteral("Definidas por"), F::Text}});
     m_modelo->bindView(GridAliquotas);
+    GridAliquotas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     EdtAno = campoAliquota(this, "EdtAno", "(20[2-9][0-9])?", 4);
     EdtCBS = campoAliquota(this, "EdtCBS", "[0-9]{0,3}(,[0-9]{0,4})?", 8);

@@ -14,15 +14,20 @@
 #include "fiscal/MontadorNFCe.h"
 #include "models/U_NFCeModel.h"
 #include "platform/AppConfig.h"
+#include "platform/PosPrinterDecoder.h"
 #include "platform/ScriptedDialogs.h"
 #include "pos/UPedido.h"
+#include "registries/UAliquotasIbsCbs.h"
 #include "support/FerramentaAdmin.h"
 #include "support/LojaFiscal.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
+#include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +48,23 @@ class TestIbsCbsCaixa : public QObject {
     QTemporaryDir dir;
     QString config, captura;
     int notaVendida = 0;
+
+    // TILVAR_GUARDAR_RELATORIOS keeps what the user would see (the DANFE's text, the window).
+    static void guardar(const QString& nome, const QByteArray& bytes, QWidget* janela = nullptr) {
+        const QString pasta = qEnvironmentVariable("TILVAR_GUARDAR_RELATORIOS");
+        if (pasta.isEmpty())
+            return;
+        QDir().mkpath(pasta);
+        const QString arquivo = QDir(pasta).filePath(nome);
+        if (janela) {
+            janela->grab().save(arquivo);
+        } else {
+            QFile f(arquivo);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+        }
+        std::printf("kept %s\n", qPrintable(arquivo));
+    }
 
     ExecucaoAdmin admin(const QStringList& args) {
         return rodarAdmin(QStringLiteral(TILVAR_ADMIN_BIN), config, args);
@@ -144,8 +166,57 @@ private slots:
         QVERIFY(xml.contains("<vNFTot>17.00</vNFTot>"));
         QFile f(captura);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray impresso = f.readAll();
-        QVERIFY2(impresso.contains("CBS R$") && impresso.contains("0,16"), impresso.constData());
+        const QList<DecodedPrint> docs = PosPrinterDecoder::decodeDocuments(f.readAll());
+        QCOMPARE(docs.size(), 1);
+        const QStringList linhas = docs.first().lines;
+        guardar(QStringLiteral("danfe-ibscbs.txt"), linhas.join('\n').toUtf8());
+        const auto linha = [&](const QString& inicio) {
+            for (const QString& l : linhas)
+                if (l.startsWith(inicio))
+                    return l.simplified();
+            return QString();
+        };
+        QCOMPARE(linha(QStringLiteral("IBS R$")), QStringLiteral("IBS R$ 0,02"));
+        QCOMPARE(linha(QStringLiteral("CBS R$")), QStringLiteral("CBS R$ 0,16"));
+    }
+
+    // The manager's window: the years with their rates and who set them, a year of the company's
+    // own stored, all-zero refused; every field named by its label.
+    void janelaAliquotas() {
+        StandardShop::instance().loginAsManager(*dm);
+        TFrmAliquotasIbsCbs w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (QLineEdit* e : {w.EdtAno, w.EdtCBS, w.EdtIBSUF, w.EdtIBSMun}) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(e);
+            QVERIFY(a && !a->text(QAccessible::Name).isEmpty());
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.EdtIBSMun)->text(QAccessible::Name),
+                 QStringLiteral("IBS Município %"));
+        const auto salvar = [&](const char* cbs, const char* uf, const char* mun) {
+            w.EdtAno->setText(QStringLiteral("2029"));
+            w.EdtCBS->setText(QString::fromUtf8(cbs));
+            w.EdtIBSUF->setText(QString::fromUtf8(uf));
+            w.EdtIBSMun->setText(QString::fromUtf8(mun));
+            dlg.clear();
+            QTest::mouseClick(w.BtnSalvar, Qt::LeftButton);
+        };
+        salvar("0", "0", "0");
+        QCOMPARE(dlg.lastText(), QStringLiteral("Informe ao menos uma alíquota maior que zero."));
+        salvar("8,8", "0,1", "0,1");
+        QCOMPARE(dlg.lastText(), QStringLiteral("Alíquotas de 2029 gravadas."));
+        QCOMPARE(valor(QStringLiteral("SELECT CONCAT(PCBS, '/', PIBSUF, '/', PIBSMun) FROM "
+                                      "ibscbs_aliquota WHERE Ano = 2029 AND CodEmpresa = %1")
+                           .arg(StandardShop::instance().empresa)),
+                 QStringLiteral("8.8000/0.1000/0.1000"));
+        const QAbstractItemModel* m = w.GridAliquotas->model();
+        bool achou = false;
+        for (int r = 0; r < m->rowCount(); ++r)
+            achou = achou || (m->index(r, 0).data().toString() == QLatin1String("2029") &&
+                              m->index(r, 4).data().toString() == QLatin1String("Empresa"));
+        QVERIFY(achou);
+        QCOMPARE(w.EdtCBS->text(), QStringLiteral("8,80"));
+        guardar(QStringLiteral("aliquotas-ibscbs.png"), QByteArray(), &w);
     }
 
     // The note takes the rates of its issue year: the installation's, the company's own over
