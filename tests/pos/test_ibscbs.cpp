@@ -264,6 +264,15 @@ private slots:
         const StandardShop& shop = StandardShop::instance();
         TestDatabase& db = TestDatabase::instance();
         const int ano = QDate::currentDate().year();
+        // The year's rates as they are, given back at the end (as the admin tool takes them).
+        const auto taxa = [&](const char* coluna) {
+            return valor(QStringLiteral("SELECT REPLACE(CAST(%1 AS CHAR), '.', ',') FROM "
+                                        "ibscbs_aliquota WHERE CodEmpresa = 0 AND Ano = %2")
+                             .arg(QLatin1String(coluna))
+                             .arg(ano));
+        };
+        const QString cbs = taxa("PCBS"), uf = taxa("PIBSUF"), mun = taxa("PIBSMun");
+        QVERIFY(!cbs.isEmpty());
         db.adminExec(QStringLiteral("DELETE FROM ibscbs_aliquota WHERE Ano = %1").arg(ano));
         const int outro = db.createRegister(shop.empresa, QStringLiteral("CAIXA IBS"));
         shop.loginAsManager(*dm);
@@ -300,10 +309,9 @@ private slots:
             QVERIFY2(e.message().contains(QStringLiteral("IBS/CBS")), qPrintable(e.message()));
         }
         // With the rates back, the register opens.
-        QCOMPARE(admin({"tributos", "definir", "--ano", QString::number(ano), "--cbs", "0,9",
-                        "--ibs-uf", "0,1", "--ibs-mun", "0"})
-                     .codigo,
-                 0);
+        const ExecucaoAdmin devolvidas = admin({"tributos", "definir", "--ano", QString::number(ano),
+                                                "--cbs", cbs, "--ibs-uf", uf, "--ibs-mun", mun});
+        QVERIFY2(devolvidas.codigo == 0, qPrintable(devolvidas.erros));
         shop.loginAsManager(*dm);
         abrir();
         QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM caixa_movimento WHERE CaixaID = %1").arg(outro)),
