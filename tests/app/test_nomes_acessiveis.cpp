@@ -25,6 +25,7 @@
 #include "pos/UPedido.h"
 #include "pos/UTelaCliente.h"
 #include "pos/UTipoPagamento.h"
+#include "registries/UAliquotasIbsCbs.h"
 #include "registries/UConsultaFornecedores.h"
 #include "registries/UConfiguracaoFiscal.h"
 #include "registries/UConsultaLogin.h"
@@ -97,6 +98,7 @@ const QList<std::pair<const char*, Fabrica>>& janelas() {
         {"TFrmTentativasAcesso", fabrica<TFrmTentativasAcesso>()},
         {"TFrmConfiguracaoFiscal", fabrica<TFrmConfiguracaoFiscal>()},
         {"TFrmPix", fabrica<TFrmPix>()},
+        {"TFrmAliquotasIbsCbs", fabrica<TFrmAliquotasIbsCbs>()},
         {"TFrmCancelarNFCe", fabrica<TFrmCancelarNFCe>()},
         {"TFrmExportarXml", fabrica<TFrmExportarXml>()},
         {"TFrmRelNFCeEmitidas", fabrica<TFrmRelNFCeEmitidas>()},
