@@ -464,6 +464,8 @@ int run(const QStringList& args)
                  "origem", "cst-ibscbs", "cclasstrib"});
         const bool fiscal = o.has({"ncm", "cfop", "csosn", "cst", "cest", "origem"});
         const bool ibsCbs = o.has({"cst-ibscbs", "cclasstrib"});
+        const QString cstIbsCbs = o.name("cst-ibscbs", 10, false, QStringLiteral("000"));
+        const QString classTrib = o.name("cclasstrib", 10, false, QStringLiteral("000001"));
         const int empresa = o.integer("empresa");
         const QString descricao = o.name("descricao", 150);
         const Currency custo = o.amount("custo");
@@ -512,8 +514,7 @@ int run(const QStringList& args)
             if (ibsCbs) {
                 Call t(conn, "CALL adm_DefinirIbsCbsProduto(:empresa,:produto,:cst,:classtrib)");
                 t.setInt("empresa", empresa).setInt("produto", produto);
-                t.setString("cst", o.name("cst-ibscbs", 10, false, QStringLiteral("000")));
-                t.setString("classtrib", o.name("cclasstrib", 10, false, QStringLiteral("000001")));
+                t.setString("cst", cstIbsCbs).setString("classtrib", classTrib);
                 t.exec();
             }
         });
