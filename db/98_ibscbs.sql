@@ -3,10 +3,11 @@
 -- the company's switch.
 --
 -- Tables ibscbs_cst and ibscbs_classtrib: "Tabela de CST e cClassTrib do IBS e da CBS" of the
--- Portal Nacional da NF-e (Informe Técnico 2025.002, Documentos > Diversos), transcribed on
--- 2026-12-14 from its published rows (codes, CST, pRedIBS, pRedCBS, the documents each code is
--- valid in, the group indicators); names shortened. Reload on a new publication: the rows below
--- are replaced by code.
+-- Portal Nacional da NF-e (Informe Técnico 2025.002, Documentos > Diversos). Transcribed on
+-- 2026-12-14 from a public copy of its rows (github.com/claudiostocco/reformatributaria,
+-- scripts/UpdCSTIBSCBS.sql and scripts/UpdClasTrib.sql, commit f63081c): codes, CST, pRedIBS,
+-- pRedCBS, the documents each code is valid in, the group indicators; names shortened. Check it
+-- against the portal's current publication; on a new one the rows below are replaced by code.
 --
 -- Rates: ibscbs_aliquota, one row per year; CodEmpresa 0 holds the installation's rates (set by
 -- tilvar-admin tributos definir), a company's own row for a year overrides them (the manager's
