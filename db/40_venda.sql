@@ -197,6 +197,7 @@ BEGIN
     IF NOT EXISTS (SELECT 1 FROM caixa c WHERE c.CaixaID = p_Caixa AND c.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado nesta empresa.';
     END IF;
+    CALL adm_ConferirAliquotasIbsCbs(p_CodEmpresa); -- a register left open into a year without rates
     SET v_vendedor = fn_SessaoUsuario();
     SELECT u.Nome INTO v_nome
       FROM usuario u

@@ -136,6 +136,7 @@ BEGIN
         RESIGNAL;
     END;
     CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
+    CALL adm_ConferirAliquotasIbsCbs(p_CodEmpresa); -- no year without IBS/CBS rates (98_ibscbs.sql)
     IF p_ValorInicial IS NULL OR p_ValorInicial < 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor inicial inválido.';
     END IF;

@@ -24,7 +24,7 @@ BEGIN
            p.CEST, p.Categoria, p.CST,
            p.AliquotaIcms, p.AliquotaIPI, p.AliquotaPIS, p.AliquotaCOFINS,
            p.Frete, p.Seguro, p.OutraDesp, p.RedBcIcms, p.BcIcms, p.ImpFederal, p.DespExtra,
-           p.CustoFinal, p.CodigoBalanca
+           p.CustoFinal, p.CodigoBalanca, p.CstIbsCbs, p.CClassTrib
       FROM produto p FORCE INDEX (ix_produto_descricao) -- the company's rows in order: no scan of
      WHERE p.CodEmpresa = p_CodEmpresa                 -- other companies' rows, no sort
      ORDER BY p.Descricao, p.Codigo;

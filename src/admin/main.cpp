@@ -67,16 +67,24 @@ const Uso kUsos[] = {
      "                (--codigo-barras CODIGO | --codigo-balanca N | ambos) [--unidade UN]\n"
      "                [--fator 1] [--desconto PERCENT] [--imagem CAMINHO]\n"
      "                [--ncm NCM] [--cfop CFOP] [--csosn CSOSN] [--cst CST] [--cest CEST]\n"
-     "                [--origem 0-8] [--ex-tipi EX]\n"
+     "                [--origem 0-8] [--ex-tipi EX] [--cst-ibscbs 000] [--cclasstrib 000001]\n"
      "      --codigo-balanca: código do produto nas etiquetas da balança;\n"
      "      --unidade KG: vendido por peso (quantidades com 3 casas);\n"
      "      --ncm ... --origem: dados fiscais da NFC-e (conferidos ao gravar);\n"
-     "      --ex-tipi: exceção da TIPI do NCM, procurada com ele na tabela IBPT\n"},
+     "      --ex-tipi: exceção da TIPI do NCM, procurada com ele na tabela IBPT;\n"
+     "      --cst-ibscbs, --cclasstrib: IBS/CBS (padrão 000 / 000001, tributação integral),\n"
+     "      conferidos com a tabela oficial e aceitos em NFC-e\n"},
     {"fiscal definir",
      "  fiscal definir --empresa N --uf UF --municipio IBGE --cidade NOME --bairro B --cep C\n"
      "                 --ie IE --crt 1-4 --ambiente 1|2 --csc-id N --csc TOKEN\n"
+     "                 [--ibscbs auto|sim|nao]\n"
      "      dados fiscais da NFC-e (ambiente 1 produção, 2 homologação); o CSC fica só no\n"
-     "      servidor; --csc \"\" mantém o CSC gravado\n"},
+     "      servidor; --csc \"\" mantém o CSC gravado; --ibscbs: a NFC-e leva o grupo do\n"
+     "      IBS/CBS (auto: CRT 3 já, CRT 1, 2 e 4 a partir de 04/01/2027; sim; nao)\n"},
+    {"tributos definir",
+     "  tributos definir --ano AAAA --cbs P --ibs-uf P --ibs-mun P [--empresa N]\n"
+     "      alíquotas (%) do IBS e da CBS do ano: sem --empresa, as da instalação; com ela, as\n"
+     "      dessa empresa (no lugar das da instalação)\n"},
     {"fiscal ativar", "  fiscal ativar --empresa N\n      o caixa passa a emitir NFC-e\n"},
     {"fiscal desativar",
      "  fiscal desativar --empresa N\n      o caixa volta ao cupom sem valor fiscal\n"},
@@ -275,6 +283,7 @@ int run(const QStringList& args)
     if (verb != QLatin1String("criar") &&
         !(what == QLatin1String("empresa") && verb == QLatin1String("conta")) &&
         !(what == QLatin1String("etiqueta") && verb == QLatin1String("definir")) &&
+        !(what == QLatin1String("tributos") && verb == QLatin1String("definir")) &&
         !(what == QLatin1String("pix") &&
           (verb == QLatin1String("definir") || verb == QLatin1String("remover"))) &&
         !(what == QLatin1String("ibpt") && verb == QLatin1String("importar")) &&
@@ -361,9 +370,12 @@ int run(const QStringList& args)
     } else if (what == QLatin1String("fiscal") && verb == QLatin1String("definir")) {
         Options o(rest, {});
         o.allow({"empresa", "uf", "municipio", "cidade", "bairro", "cep", "ie", "crt", "ambiente",
-                 "csc-id", "csc"});
+                 "csc-id", "csc", "ibscbs"});
         const int empresa = o.integer("empresa");
         const QString csc = o.text("csc", false);
+        const QString ibsCbs = o.text("ibscbs", false).toLower();
+        if (o.has({"ibscbs"}) && !QStringList{"auto", "sim", "nao"}.contains(ibsCbs))
+            throw UsageError("--ibscbs: use auto, sim ou nao");
         conn.open();
         Call q(conn, "CALL adm_GravarFiscal(:empresa,:uf,:municipio,:cidade,:bairro,:cep,:ie,:crt,"
                      ":ambiente,:cscid,:csc)");
@@ -373,6 +385,24 @@ int run(const QStringList& args)
         q.setString("ie", o.name("ie", 20)).setInt("crt", o.integer("crt"));
         q.setInt("ambiente", o.integer("ambiente")).setInt("cscid", o.integer("csc-id"));
         q.setString("csc", csc);
+        runTransaction(conn, [&] {
+            q.exec();
+            if (!ibsCbs.isEmpty()) {
+                Call m(conn, "CALL adm_DefinirIbsCbs(:empresa,:modo)");
+                m.setInt("empresa", empresa).setString("modo", ibsCbs);
+                m.exec();
+            }
+        });
+    } else if (what == QLatin1String("tributos")) {
+        Options o(rest, {});
+        o.allow({"ano", "cbs", "ibs-uf", "ibs-mun", "empresa"});
+        const int ano = o.integer("ano");
+        const int empresa = o.integer("empresa", false, 0);
+        const Currency cbs = o.amount("cbs"), ibsUf = o.amount("ibs-uf"), ibsMun = o.amount("ibs-mun");
+        conn.open();
+        Call q(conn, "CALL adm_DefinirAliquotasIbsCbs(:empresa,:ano,:cbs,:uf,:mun)");
+        q.setInt("empresa", empresa).setInt("ano", ano).setCurrency("cbs", cbs);
+        q.setCurrency("uf", ibsUf).setCurrency("mun", ibsMun);
         q.exec();
     } else if (what == QLatin1String("fiscal") && verb == QLatin1String("responsavel")) {
         Options o(rest, {});
@@ -526,8 +556,11 @@ int run(const QStringList& args)
         Options o(rest, {});
         o.allow({"empresa", "descricao", "custo", "margem", "codigo-barras", "codigo-balanca",
                  "unidade", "fator", "desconto", "imagem", "ncm", "cfop", "csosn", "cst", "cest",
-                 "origem", "ex-tipi"});
+                 "origem", "ex-tipi", "cst-ibscbs", "cclasstrib"});
         const bool fiscal = o.has({"ncm", "cfop", "csosn", "cst", "cest", "origem"});
+        const bool ibsCbs = o.has({"cst-ibscbs", "cclasstrib"});
+        const QString cstIbsCbs = o.name("cst-ibscbs", 10, false, QStringLiteral("000"));
+        const QString classTrib = o.name("cclasstrib", 10, false, QStringLiteral("000001"));
         const int empresa = o.integer("empresa");
         const QString descricao = o.name("descricao", 150);
         const Currency custo = o.amount("custo");
@@ -578,6 +611,12 @@ int run(const QStringList& args)
                 x.setInt("empresa", empresa).setInt("produto", produto);
                 x.setString("ex", o.name("ex-tipi", 3, false));
                 x.exec();
+            }
+            if (ibsCbs) {
+                Call t(conn, "CALL adm_DefinirIbsCbsProduto(:empresa,:produto,:cst,:classtrib)");
+                t.setInt("empresa", empresa).setInt("produto", produto);
+                t.setString("cst", cstIbsCbs).setString("classtrib", classTrib);
+                t.exec();
             }
         });
         out(produto);

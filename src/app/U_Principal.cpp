@@ -152,6 +152,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QDialog(parent)
     entrada(cadastros, QStringLiteral("Pix"), &TFrmPrincipal::Pix);
     entrada(cadastros, QStringLiteral("Configuração Fiscal"), &TFrmPrincipal::ConfiguracaoFiscal);
     entrada(cadastros, QStringLiteral("Tabela IBPT"), &TFrmPrincipal::TabelaIbpt);
+    entrada(cadastros, QStringLiteral("Alíquotas IBS/CBS"), &TFrmPrincipal::AliquotasIbsCbs);
     QMenu* estoque = MainMenu1->addMenu(QStringLiteral("Estoque"));
     entrada(estoque, QStringLiteral("Movimento"), &TFrmPrincipal::MovimentoEstoque);
     entrada(estoque, QStringLiteral("Contagem Estoque"), &TFrmPrincipal::ContagemEstoque);
@@ -221,6 +222,7 @@ void TFrmPrincipal::showEvent(QShowEvent* e)
                 AtualizarNFCe();
                 AvisarNFCe();
             });
+            runGuarded(this, [this] { AvisarIbsCbs(); });
         });
     }
 }

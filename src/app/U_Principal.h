@@ -37,6 +37,8 @@ public:
     // At a manager's visit: the contingency notes the state rejected, each with its reason and
     // the way out, and a note nearing the deadline.
     void AvisarNFCe();
+    // At a manager's visit from 1 December: next year has no IBS/CBS rates (PrincipalIbsCbs.cpp).
+    void AvisarIbsCbs();
 
     QMenuBar* MainMenu1 = nullptr;
     QToolButton* BtnFornecedor = nullptr;
@@ -66,6 +68,7 @@ private:
     void Pix();
     void ConfiguracaoFiscal();
     void TabelaIbpt();
+    void AliquotasIbsCbs();
     void MovimentoEstoque();
     void ContagemEstoque();
     void PedidoVendas();

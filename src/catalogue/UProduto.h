@@ -70,6 +70,12 @@ private:
     void conferirEmbalagens();
     bool codigoBalancaLivre(int produto);
     bool gravarCodigoBalanca(int produto);
+    // IBS/CBS (UProdutoFiscal.cpp): the fields bound to the list, checked with the official table
+    // before the save, stored after it.
+    void ligarIbsCbs();
+    bool conferirIbsCbs();
+    void gravarIbsCbs(int produto);
+    QString m_cstIbsCbs, m_classTrib; // as typed at the last save
     int m_codigoEditado = 0;    // key of the product of the last save (a new one's once known)
     qint64 m_codigoBalanca = 0; // as typed at the last save
     bool m_gravarCodigoBalanca = false;

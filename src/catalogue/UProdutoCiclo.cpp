@@ -125,6 +125,7 @@ void TFrmProduto::configurarCiclo() {
         else if (!em(kTextos))
             m_ciclo->conferir(edit(nome), Regra::Valor);
     }
+    ligarIbsCbs();
     m_ciclo->campo(edtDataUltCompra, QStringLiteral("DataUltCompra"));
     m_ciclo->campo(edtDataCadastro, QStringLiteral("DataCadastro"));
 
@@ -166,6 +167,8 @@ void TFrmProduto::limparCampos() {
         edit(QLatin1String(nome))->setText(QStringLiteral("0"));
     edtDataUltCompra->clearDate();
     edtDataCadastro->clearDate();
+    edit(QStringLiteral("edtCstIbsCbs"))->setText(QStringLiteral("000")); // full taxation
+    edit(QStringLiteral("edtCClassTrib"))->setText(QStringLiteral("000001"));
     DBImage1->clear();
     UProduto::CaminhoImagem.clear();
     // A new product is active unless the user says otherwise (the box is locked while inserting).
@@ -225,8 +228,12 @@ int TFrmProduto::gravar() {
             return int(R::Continua);
         }
     }
+    if (!conferirIbsCbs())
+        return int(R::Continua);
     if (!(inserir ? c.Inserir() : c.Alterar())) // Alterar has said "Erro."
         return int(R::Falhou);
+    if (!inserir)
+        gravarIbsCbs(m.Codigo);
     dialogs().message(this, QStringLiteral("Dados gravados com sucesso."), tilvar(),
                       Dialogs::Icon::Information);
     if (!inserir && m_gravarCodigoBalanca)
@@ -248,6 +255,8 @@ void TFrmProduto::aposGravar(const QString& modo) {
         if (maior >= 0)
             lista.setCurrentRow(maior);
         m_codigoEditado = maior >= 0 ? lista.field(QStringLiteral("Codigo")).asInteger() : 0;
+        if (m_codigoEditado > 0)
+            gravarIbsCbs(m_codigoEditado);
         if (m_codigoEditado > 0 && m_gravarCodigoBalanca &&
             gravarCodigoBalanca(m_codigoEditado)) {
             m_ciclo->recarregar(); // the list shows the code

@@ -4,7 +4,9 @@
 
 #include "kit/CamposCadastro.h"
 #include "catalogue/UProdutoCampos.h"
+#include "controllers/UIbsCbsController.h"
 #include "controllers/UProdutoController.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Regional.h"
 
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 using namespace produto;
 
@@ -42,7 +46,9 @@ QWidget* TFrmProduto::montarAbaFiscais() {
                               {"EdtBcIcms", "BC.ICMS"},
                               {"edtImpFederal", "Imp. Federal %"},
                               {"edtIPIVBC", "IPIVBC"},
-                              {"edtIPIVIPI", "IPIVIPI"}};
+                              {"edtIPIVIPI", "IPIVIPI"},
+                              {"edtCstIbsCbs", "CST IBS/CBS"},
+                              {"edtCClassTrib", "cClassTrib"}};
     QList<std::pair<QString, QWidget*>> campos;
     for (const Rotulo& r : rotulos)
         campos.append({QString::fromUtf8(r.titulo), novoEdit(QLatin1String(r.nome))});
@@ -141,4 +147,34 @@ void TFrmProduto::lerFiscaisECustos(TProdutoModel& m) const {
     m.ImpFederal = valor("edtImpFederal");
     m.RedBcIcms = valor("edtRedBcIcms");
     m.BcIcms = valor("EdtBcIcms");
+}
+
+void TFrmProduto::ligarIbsCbs() {
+    for (const auto& [nome, coluna, maximo] :
+         {std::tuple{"edtCstIbsCbs", "CstIbsCbs", 3}, {"edtCClassTrib", "CClassTrib", 6}}) {
+        QLineEdit* e = edit(QLatin1String(nome));
+        e->setMaxLength(maximo);
+        m_ciclo->campo(e, QLatin1String(coluna));
+    }
+}
+
+bool TFrmProduto::conferirIbsCbs() {
+    m_cstIbsCbs = edit(QStringLiteral("edtCstIbsCbs"))->text().trimmed();
+    m_classTrib = edit(QStringLiteral("edtCClassTrib"))->text().trimmed();
+    const QString motivo = TIbsCbsController().ConferirProduto(m_cstIbsCbs, m_classTrib);
+    if (motivo.isEmpty())
+        return true;
+    dialogs().message(this, motivo, tilvar(), Dialogs::Icon::Warning);
+    return false;
+}
+
+// What conferirIbsCbs read (the fields show the list's row once the save reloaded it). Checked
+// before the save: a refusal here is a lost connection or a table changed meanwhile, and the
+// message says what was stored.
+void TFrmProduto::gravarIbsCbs(int produto) {
+    const QString motivo = TIbsCbsController().GravarProduto(produto, m_cstIbsCbs, m_classTrib);
+    if (!motivo.isEmpty())
+        dialogs().message(this,
+                          QStringLiteral("O produto foi gravado, mas o IBS/CBS não: ") + motivo,
+                          tilvar(), Dialogs::Icon::Warning);
 }

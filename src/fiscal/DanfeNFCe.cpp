@@ -260,6 +260,11 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
                                dinheiro(trib)))
             l << centro(s);
     }
+    // The reform's taxes of the note (IBSCBSTot), with the approximate taxes.
+    if (xmlNode* ibsCbs = achar(inf, "IBSCBSTot")) {
+        l << linha(QStringLiteral("IBS R$"), dinheiro(texto(achar(ibsCbs, "gIBS"), "vIBS")));
+        l << linha(QStringLiteral("CBS R$"), dinheiro(texto(achar(ibsCbs, "gCBS"), "vCBS")));
+    }
     l << kRegua;
     for (int i = 0; i < 5; ++i)
         l << QString();

@@ -1,6 +1,7 @@
 #include "fiscal/MontadorNFCe.h"
 
 #include "fiscal/ChaveAcesso.h"
+#include "fiscal/IbsCbs.h"
 #include "fiscal/ResponsavelTecnico.h"
 
 #include <QCryptographicHash>
@@ -234,6 +235,9 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
     Totais t;
     ibpt::Tributos lei12741; // the approximate taxes by sphere, for infCpl
     bool fonteIbpt = false;
+    TotaisIbsCbs tIbsCbs;
+    if (n.ibsCbs)
+        conferirIbsCbs(n);
     int numeroItem = 0;
     for (const Item& it : n.itens) {
         ++numeroItem;
@@ -274,7 +278,16 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
         const Currency tributos = lei.total();
         lei12741 += lei;
         fonteIbpt = fonteIbpt || it.ibpt.daTabela;
-        impostos(filho(det, "imposto"), n, it, total, t, tributos);
+        const Totais antes = t;
+        xmlNode* imposto = filho(det, "imposto");
+        impostos(imposto, n, it, total, t, tributos);
+        if (n.ibsCbs) {
+            grupoIbsCbs(imposto, n, it,
+                        baseIbsCbs(total, t.vICMS - antes.vICMS, t.vPIS - antes.vPIS,
+                                   t.vCOFINS - antes.vCOFINS),
+                        tIbsCbs);
+            filho(det, "vItem", decimal(total, 2));
+        }
         t.vProd += vProd;
         t.vDesc += vDesc;
         t.vOutro += vOutro;
@@ -299,6 +312,8 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
     filho(tot, "vOutro", decimal(t.vOutro, 2));
     filho(tot, "vNF", decimal(t.vNF, 2));
     filho(tot, "vTotTrib", decimal(t.vTotTrib, 2));
+    if (n.ibsCbs)
+        totaisIbsCbs(tot->parent, tIbsCbs, t.vNF);
 
     filho(filho(inf, "transp"), "modFrete", QStringLiteral("9"));
 

@@ -43,6 +43,11 @@ struct Item {
     ibpt::Aliquotas ibpt; // the IBPT table's rates for its NCM; impFederal when none
     Currency aliquotaIcms, aliquotaPis, aliquotaCofins; // percent, regime normal
     int pisCst = 0, cofinsCst = 0;
+    // IBS/CBS (IbsCbs.h): CST (3 digits), cClassTrib (6), the table's reductions in percent and
+    // whether the CST takes the gIBSCBS group.
+    QString cstIbsCbs = QStringLiteral("000"), cClassTrib = QStringLiteral("000001");
+    Currency pRedIbs, pRedCbs;
+    bool grupoIbsCbs = true;
 };
 
 struct Pagamento {
@@ -74,6 +79,9 @@ struct Nota {
     QVector<Pagamento> pagamentos;
     Currency troco;       // as the till recorded it (vTroco is recomputed from the amounts)
     ResponsavelTecnico respTec;
+    // IBS/CBS: whether the note carries the group, and the rates (percent) of its issue year.
+    bool ibsCbs = false;
+    Currency pCbs, pIbsUf, pIbsMun;
 };
 
 } // namespace nfce

@@ -1,6 +1,7 @@
 #include "models/U_NFCeModel.h"
 
 #include "fiscal/FusoHorario.h"
+#include "models/IbsCbsNota.h"
 #include "models/ModelCall.h"
 
 namespace {
@@ -104,6 +105,9 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
         it.cofinsCst = inteiro(rs, "CofinsCst");
         n.itens.append(it);
     }
+    Call ibsCbs = chamada(QStringLiteral("Call SP_IbsCbsNFCe (:Nota,:CodEmpresa,:CodCnpj)"));
+    ibsCbs.setInt(QStringLiteral("Nota"), nota);
+    completarIbsCbs(ibsCbs, n);
     return n;
 }
 

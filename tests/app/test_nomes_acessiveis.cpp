@@ -25,6 +25,7 @@
 #include "pos/UPedido.h"
 #include "pos/UTelaCliente.h"
 #include "pos/UTipoPagamento.h"
+#include "registries/UAliquotasIbsCbs.h"
 #include "registries/UConsultaFornecedores.h"
 #include "registries/UConfiguracaoFiscal.h"
 #include "registries/UIbpt.h"
@@ -99,6 +100,7 @@ const QList<std::pair<const char*, Fabrica>>& janelas() {
         {"TFrmConfiguracaoFiscal", fabrica<TFrmConfiguracaoFiscal>()},
         {"TFrmIbpt", fabrica<TFrmIbpt>()},
         {"TFrmPix", fabrica<TFrmPix>()},
+        {"TFrmAliquotasIbsCbs", fabrica<TFrmAliquotasIbsCbs>()},
         {"TFrmCancelarNFCe", fabrica<TFrmCancelarNFCe>()},
         {"TFrmExportarXml", fabrica<TFrmExportarXml>()},
         {"TFrmRelNFCeEmitidas", fabrica<TFrmRelNFCeEmitidas>()},

@@ -142,6 +142,25 @@ private slots:
                inteiro);
         recusa("unidade longa", comBarras(QStringLiteral("7891")) + QStringList{"--unidade", longo},
                QStringLiteral("o máximo é 10"));
+        // IBS/CBS: the rates and a product's pair (the product is not stored either).
+        const QStringList tributos{"tributos", "definir", "--ibs-uf", "0,1", "--ibs-mun", "0"};
+        recusa("tributos ano texto", tributos + QStringList{"--ano", "dois mil", "--cbs", "0,9"}, inteiro);
+        recusa("tributos ano 1999", tributos + QStringList{"--ano", "1999", "--cbs", "0,9"},
+               QStringLiteral("Ano inválido"));
+        recusa("tributos cbs negativa", tributos + QStringList{"--ano", "2030", "--cbs", "-0,9"}, valor);
+        recusa("tributos cbs 1e30", tributos + QStringList{"--ano", "2030", "--cbs", "1e30"}, valor);
+        recusa("tributos cbs enorme",
+               tributos + QStringList{"--ano", "2030", "--cbs", "99999999999999"},
+               QStringLiteral("entre 0 e 100"));
+        recusa("cst ibscbs com aspas",
+               comBarras(QStringLiteral("7891")) + QStringList{"--cst-ibscbs", "'; --"},
+               QStringLiteral("3 dígitos"));
+        recusa("cst ibscbs longo",
+               comBarras(QStringLiteral("7891")) + QStringList{"--cst-ibscbs", aspas},
+               QStringLiteral("o máximo é 10"));
+        recusa("cclasstrib emoji",
+               comBarras(QStringLiteral("7891")) + QStringList{"--cclasstrib", QStringLiteral("00000🍌")},
+               QStringLiteral("6 dígitos"));
         QTest::newRow("descricao com aspas e emoji")
             << produto + QStringList{"--descricao", aspas + QStringLiteral(" 🍌"), "--custo", "2,5",
                                      "--codigo-barras", "7891234567895"}

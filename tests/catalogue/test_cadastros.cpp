@@ -353,6 +353,46 @@ private slots:
         QCOMPARE(valor("SELECT Custo" + onde).toDouble(), 1234.5);
     }
 
+    // IBS/CBS on the fiscal tab: a pair an NFC-e cannot carry is refused with the table's reason
+    // and nothing of the save is stored; a valid one is stored; a new product starts fully taxed.
+    void ibsCbsDoProduto() {
+        ScriptedDialogs dlg;
+        auto& db = TestDatabase::instance();
+        const int arroz = db.createProduct(StandardShop::instance().empresa,
+                                           QStringLiteral("ARROZ IBS 5KG"), 20, 25,
+                                           QStringLiteral("7890000000271"));
+        db.adminExec(QStringLiteral("UPDATE produto SET CodFornec = %1 WHERE Codigo = %2").arg(fornec1).arg(arroz));
+        TFrmProduto w;
+        mostrar(w);
+        QVERIFY(DM->CdsProduto.locate(QStringLiteral("Codigo"), arroz));
+        QCOMPARE(w.edit(QStringLiteral("edtCstIbsCbs"))->text(), QStringLiteral("000"));
+        QCOMPARE(w.edit(QStringLiteral("edtCClassTrib"))->text(), QStringLiteral("000001"));
+        const QString onde = QStringLiteral(" FROM produto WHERE Codigo = %1").arg(arroz);
+        const auto salvar = [&](const QString& cst, const QString& classTrib, const QString& nome) {
+            QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+            w.edit(QStringLiteral("edtCstIbsCbs"))->setText(cst);
+            w.edit(QStringLiteral("edtCClassTrib"))->setText(classTrib);
+            w.edit(QStringLiteral("EdtNome"))->setText(nome);
+            dlg.clear();
+            QTest::mouseClick(w.BtnSalvar, Qt::LeftButton);
+        };
+        salvar(QStringLiteral("000"), QStringLiteral("000002"), QStringLiteral("ARROZ TIPO 1 5KG"));
+        QCOMPARE(dlg.lastText(), QStringLiteral("O cClassTrib 000002 não é aceito em NFC-e."));
+        QCOMPARE(valor("SELECT Descricao" + onde).toString(), QStringLiteral("ARROZ IBS 5KG"));
+        QCOMPARE(valor("SELECT CClassTrib" + onde).toString(), QStringLiteral("000001"));
+        salvar(QStringLiteral("200"), QStringLiteral("000001"), QStringLiteral("ARROZ TIPO 1 5KG"));
+        QCOMPARE(dlg.lastText(), QStringLiteral("O cClassTrib 000001 é do CST 000, não do CST 200."));
+        salvar(QStringLiteral("200"), QStringLiteral("200003"), QStringLiteral("ARROZ IBS 5KG"));
+        QCOMPARE(dlg.lastText(), QStringLiteral("Dados gravados com sucesso."));
+        QCOMPARE(valor("SELECT CONCAT(CstIbsCbs, '/', CClassTrib)" + onde).toString(),
+                 QStringLiteral("200/200003"));
+        QVERIFY(DM->CdsProduto.locate(QStringLiteral("Codigo"), arroz));
+        QCOMPARE(w.edit(QStringLiteral("edtCClassTrib"))->text(), QStringLiteral("200003"));
+        QTest::mouseClick(w.btnNovo, Qt::LeftButton);
+        QCOMPARE(w.edit(QStringLiteral("edtCstIbsCbs"))->text(), QStringLiteral("000"));
+        QCOMPARE(w.edit(QStringLiteral("edtCClassTrib"))->text(), QStringLiteral("000001"));
+    }
+
     // "Código Balança" on the first tab: a change is stored; a code another product uses is
     // refused with its name, and nothing of the save is stored.
     void codigoBalancaDoProduto() {

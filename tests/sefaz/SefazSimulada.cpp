@@ -1,5 +1,7 @@
 #include "sefaz/SefazSimulada.h"
 
+#include "sefaz/RegrasIbsCbs.h"
+
 #include "fiscal/EsquemaXml.h"
 #include "fiscal/MontadorNFCe.h"
 #include "fiscal/Xml.h"
@@ -260,6 +262,13 @@ QByteArray SefazSimulada::autorizacao(const QByteArray& corpo) {
                        prot(204, "Rejeicao: Duplicidade de NF-e [nProt:" +
                                      m_autorizadas.value(chave).toLatin1() + "]",
                             {}));
+    if (m_verificar) {
+        const sefaz::Rejeicao r = sefaz::regrasIbsCbs(raiz);
+        if (r.cStat != 0) {
+            m_erros << QString::fromUtf8(r.motivo);
+            return retorno(104, "Lote processado", prot(r.cStat, r.motivo, {}));
+        }
+    }
     if (contingencia && m_rejeitarContingencia != 0) {
         const int c = m_rejeitarContingencia;
         m_rejeitarContingencia = 0;

@@ -79,6 +79,11 @@ TestDatabase::TestDatabase()
 
     dropStaleDatabases();
     runDbScript({QStringLiteral("load"), m_dir, QStringLiteral("--database"), m_database}, 300);
+    // IBS/CBS rates for the year the suite runs in (2026 ships with the database; later years
+    // get the rates the stand-in expects), so a register opens whatever the date.
+    adminExec(QStringLiteral(
+        "INSERT IGNORE INTO ibscbs_aliquota (CodEmpresa, Ano, PCBS, PIBSUF, PIBSMun) "
+        "SELECT 0, YEAR(CURDATE()), 8.8, 0.05, 0.05 FROM DUAL WHERE YEAR(CURDATE()) > 2026"));
 }
 
 TestDatabase::~TestDatabase()
