@@ -3,6 +3,7 @@
 #include "fiscal/EsquemaXml.h"
 #include "fiscal/MontadorNFCe.h"
 #include "fiscal/Xml.h"
+#include "sefaz/RegrasTributacao.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -255,6 +256,8 @@ QByteArray SefazSimulada::autorizacao(const QByteArray& corpo) {
                        prot(204, "Rejeicao: Duplicidade de NF-e [nProt:" +
                                      m_autorizadas.value(chave).toLatin1() + "]",
                             {}));
+    if (const RejeicaoTributacao r = m_verificar ? regrasTributacao(raiz) : RejeicaoTributacao{}; r.cStat)
+        return retorno(104, "Lote processado", prot(r.cStat, r.motivo, {}));
     if (contingencia && m_rejeitarContingencia != 0) {
         const int c = m_rejeitarContingencia;
         m_rejeitarContingencia = 0;
