@@ -9,7 +9,7 @@ DELIMITER //
 -- calling account belongs to that company, otherwise no row. The only procedure without the
 -- tenant check (which raises an error instead of answering with no row). Cnpj comes back punctuated
 -- (NN.NNN.NNN/NNNN-NN), as printed on receipts. NFCe: 1 when the company issues NFC-e (read at
--- start-up by the till).
+-- start-up by the till); CRT: its tax regime (0 without fiscal data).
 DROP PROCEDURE IF EXISTS SP_ConsultaEmpresa //
 CREATE PROCEDURE SP_ConsultaEmpresa(IN p_CodigoEmpresa INT, IN p_Cnpj VARCHAR(100), IN p_Estatus VARCHAR(10))
     READS SQL DATA
@@ -19,7 +19,8 @@ BEGIN
                        '/', SUBSTRING(e.Cnpj, 9, 4), '-', SUBSTRING(e.Cnpj, 13, 2))
                 AS CHAR(18) CHARACTER SET utf8mb4) AS Cnpj,
            e.RazaoSocial, e.Endereco, e.Numero,
-           COALESCE((SELECT f.Ativo FROM empresa_fiscal f WHERE f.CodEmpresa = e.CodigoEmpresa), 0) AS NFCe
+           COALESCE((SELECT f.Ativo FROM empresa_fiscal f WHERE f.CodEmpresa = e.CodigoEmpresa), 0) AS NFCe,
+           COALESCE((SELECT f.CRT FROM empresa_fiscal f WHERE f.CodEmpresa = e.CodigoEmpresa), 0) AS CRT
       FROM empresa e
      WHERE e.CodigoEmpresa = p_CodigoEmpresa
        AND e.CodigoEmpresa <=> fn_EmpresaDaConta()

@@ -64,6 +64,9 @@ BEGIN
         RESIGNAL;
     END;
     CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
+    -- codes an NFC-e of the company cannot carry are refused (96_fiscal_tributacao.sql)
+    CALL adm_ConferirCodigosProduto(p_CodEmpresa, p_ncm, p_cfop, p_csosn, p_CST, p_CEST, NULL,
+                                    p_RedBcIcms);
     IF p_Descricao IS NULL OR TRIM(p_Descricao) = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe a descrição do produto.';
     END IF;
@@ -143,6 +146,9 @@ CREATE PROCEDURE SP_AlterarProduto(
     MODIFIES SQL DATA
 BEGIN
     CALL VerificaGerente(p_CodEmpresa, p_CnpjEmp);
+    -- codes an NFC-e of the company cannot carry are refused (96_fiscal_tributacao.sql)
+    CALL adm_ConferirCodigosProduto(p_CodEmpresa, p_ncm, p_cfop, p_csosn, p_CST, p_CEST, NULL,
+                                    p_RedBcIcms);
     IF NOT EXISTS (SELECT 1 FROM produto p WHERE p.Codigo = p_Codigo AND p.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto não encontrado nesta empresa.';
     END IF;

@@ -86,8 +86,9 @@ ALTER TABLE produto ADD COLUMN IF NOT EXISTS Origem TINYINT NOT NULL DEFAULT 0;
 DELIMITER //
 
 -- Why a product's fiscal codes cannot be stored, or NULL when they can: NCM empty or 8 digits,
--- CFOP 0 or four digits, CSOSN / CST among the codes an NFC-e takes, CEST empty or 7 digits,
--- origin 0 to 8. Empty codes are allowed here; fn_FiscalProdutoNFCe says what a sale needs.
+-- CFOP 0 or one an NFC-e takes (fn_CfopNFCe), CSOSN / CST among the codes an NFC-e takes, CEST
+-- empty or 7 digits, origin 0 to 8. Empty codes are allowed here; fn_FiscalProdutoNFCe says what
+-- a sale needs.
 CREATE OR REPLACE FUNCTION fn_FiscalProdutoInvalido(p_Ncm VARCHAR(20), p_Cfop INT, p_Csosn VARCHAR(10),
                                                     p_Cst VARCHAR(10), p_Cest VARCHAR(20), p_Origem INT)
     RETURNS VARCHAR(200)
@@ -99,11 +100,14 @@ BEGIN
     IF COALESCE(p_Cfop, 0) <> 0 AND p_Cfop NOT BETWEEN 1000 AND 7999 THEN
         RETURN 'O CFOP deve ter 4 dígitos.';
     END IF;
+    IF COALESCE(p_Cfop, 0) <> 0 AND NOT fn_CfopNFCe(p_Cfop) THEN
+        RETURN fn_MotivoCfopNFCe();
+    END IF;
     IF COALESCE(p_Csosn, '') <> '' AND p_Csosn NOT IN ('102', '103', '300', '400', '500') THEN
         RETURN 'CSOSN não aceito em NFC-e (use 102, 103, 300, 400 ou 500).';
     END IF;
-    IF COALESCE(p_Cst, '') <> '' AND p_Cst NOT IN ('00', '40', '41', '60') THEN
-        RETURN 'CST de ICMS não aceito em NFC-e (use 00, 40, 41 ou 60).';
+    IF COALESCE(p_Cst, '') <> '' AND p_Cst NOT IN ('00', '20', '40', '41', '60') THEN
+        RETURN 'CST de ICMS não aceito em NFC-e (use 00, 20, 40, 41 ou 60).';
     END IF;
     IF COALESCE(p_Cest, '') <> '' AND p_Cest NOT REGEXP '^[0-9]{7}$' THEN
         RETURN 'O CEST deve ter 7 dígitos.';
@@ -114,10 +118,13 @@ BEGIN
     RETURN NULL;
 END //
 
--- Why a product cannot go on an NFC-e of a company of regime p_Crt, or NULL when it can.
-CREATE OR REPLACE FUNCTION fn_FiscalProdutoNFCe(p_Crt INT, p_Ncm VARCHAR(20), p_Cfop INT,
-                                                p_Csosn VARCHAR(10), p_Cst VARCHAR(10),
-                                                p_Cest VARCHAR(20), p_Origem INT)
+-- Why a product cannot go on an NFC-e of a company of regime p_Crt, or NULL when it can: the
+-- codes' form, NCM and CFOP present, the regime's own code (fn_TributacaoRegime), the CEST of
+-- goods under ICMS-ST.
+DROP FUNCTION IF EXISTS fn_FiscalProdutoNFCe //
+CREATE FUNCTION fn_FiscalProdutoNFCe(p_Crt INT, p_Ncm VARCHAR(20), p_Cfop INT,
+                                     p_Csosn VARCHAR(10), p_Cst VARCHAR(10),
+                                     p_Cest VARCHAR(20), p_Origem INT, p_RedBc DECIMAL(19,4))
     RETURNS VARCHAR(200)
     DETERMINISTIC NO SQL
 BEGIN
@@ -129,16 +136,17 @@ BEGIN
     IF COALESCE(p_Ncm, '') = '' THEN
         RETURN 'Produto sem NCM.';
     END IF;
-    IF COALESCE(p_Cfop, 0) NOT BETWEEN 5101 AND 5999 THEN
-        RETURN 'Produto sem CFOP de venda a consumidor (5xxx).';
+    IF COALESCE(p_Cfop, 0) = 0 THEN
+        RETURN 'Produto sem CFOP.';
     END IF;
-    IF p_Crt = 3 AND COALESCE(p_Cst, '') = '' THEN
-        RETURN 'Produto sem CST de ICMS (regime normal).';
+    SET v_motivo = fn_TributacaoRegime(p_Crt, p_Cfop, p_Csosn, p_Cst, p_RedBc);
+    IF v_motivo IS NOT NULL THEN
+        RETURN v_motivo;
     END IF;
-    IF p_Crt <> 3 AND COALESCE(p_Csosn, '') = '' THEN
-        RETURN 'Produto sem CSOSN (Simples Nacional).';
+    IF p_Cfop = 5933 THEN
+        RETURN 'CFOP 5933 (serviço tributado pelo ISSQN) pede o grupo do ISSQN, que a NFC-e deste programa não leva.';
     END IF;
-    IF COALESCE(p_Cest, '') = '' AND ((p_Crt = 3 AND p_Cst = '60') OR (p_Crt <> 3 AND p_Csosn = '500')) THEN
+    IF COALESCE(p_Cest, '') = '' AND ((p_Crt IN (2, 3) AND p_Cst = '60') OR (p_Crt IN (1, 4) AND p_Csosn = '500')) THEN
         RETURN 'Produto com substituição tributária sem CEST.';
     END IF;
     RETURN NULL;
@@ -154,7 +162,7 @@ BEGIN
     DECLARE v_motivo VARCHAR(255) DEFAULT NULL;
     SELECT f.CRT INTO v_crt FROM empresa_fiscal f WHERE f.CodEmpresa = p_CodEmpresa AND f.Ativo = 1;
     IF v_crt IS NOT NULL THEN
-        SELECT fn_FiscalProdutoNFCe(v_crt, p.ncm, p.cfop, p.csosn, p.CST, p.CEST, p.Origem)
+        SELECT fn_FiscalProdutoNFCe(v_crt, p.ncm, p.cfop, p.csosn, p.CST, p.CEST, p.Origem, p.RedBcIcms)
           INTO v_motivo
           FROM produto p
          WHERE p.Codigo = p_Produto AND p.CodEmpresa = p_CodEmpresa;
@@ -165,7 +173,8 @@ BEGIN
     END IF;
 END //
 
--- Internal (admin tool): a product's fiscal codes, checked as the product window checks them.
+-- Internal (admin tool): a product's fiscal codes, checked as the product window checks them
+-- (the regime's own code too when the company issues NFC-e).
 DROP PROCEDURE IF EXISTS adm_DefinirFiscalProduto //
 CREATE PROCEDURE adm_DefinirFiscalProduto(IN p_CodEmpresa INT, IN p_Produto INT, IN p_Ncm VARCHAR(20),
                                           IN p_Cfop INT, IN p_Csosn VARCHAR(10), IN p_Cst VARCHAR(10),
@@ -174,9 +183,14 @@ CREATE PROCEDURE adm_DefinirFiscalProduto(IN p_CodEmpresa INT, IN p_Produto INT,
 BEGIN
     DECLARE v_motivo VARCHAR(200) DEFAULT fn_FiscalProdutoInvalido(p_Ncm, p_Cfop, p_Csosn, p_Cst,
                                                                     p_Cest, p_Origem);
+    DECLARE v_redbc DECIMAL(19,4) DEFAULT NULL;
     IF v_motivo IS NOT NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_motivo;
     END IF;
+    SELECT p.RedBcIcms INTO v_redbc FROM produto p
+     WHERE p.Codigo = p_Produto AND p.CodEmpresa = p_CodEmpresa;
+    CALL adm_ConferirCodigosProduto(p_CodEmpresa, p_Ncm, p_Cfop, p_Csosn, p_Cst, p_Cest, p_Origem,
+                                    v_redbc);
     UPDATE produto p
        SET p.ncm = COALESCE(p_Ncm, ''), p.cfop = COALESCE(p_Cfop, 0), p.csosn = COALESCE(p_Csosn, ''),
            p.CST = COALESCE(p_Cst, ''), p.CEST = COALESCE(p_Cest, ''), p.Origem = COALESCE(p_Origem, 0)
@@ -383,7 +397,10 @@ corpo: BEGIN
 END //
 
 -- What the note of a sale is built from: one row per item with the sale, the company and the
--- note on each (never the CSC). The note must have been taken (SP_ReservarNFCe).
+-- note on each (never the CSC). The note must have been taken (SP_ReservarNFCe). Per item: the
+-- packaging sold (Fator: base units in one; 1 for a code that names none) and the smallest
+-- packaging of the product whose code has a GTIN's form (GtinTrib, UnidadeTrib, FatorTrib), the
+-- unit the note's taxable fields are in.
 DROP PROCEDURE IF EXISTS SP_ConsultaVendaNFCe //
 CREATE PROCEDURE SP_ConsultaVendaNFCe(IN p_Nota INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
@@ -397,7 +414,10 @@ BEGIN
            i.CodItem, i.Produto, i.CodBarras, i.Descricao, i.Unidade, i.Quantidade, i.ValorUnitario,
            i.Total, pr.unidade AS UnidadeBase, pr.ncm AS Ncm, pr.cfop AS Cfop, pr.csosn AS Csosn, pr.CST AS Cst, pr.CEST AS Cest,
            pr.Origem, pr.ImpFederal, pr.AliquotaIcms, pr.AliquotaPIS, pr.AliquotaCOFINS,
-           pr.PISCST AS PisCst, pr.COFINSCST AS CofinsCst,
+           pr.PISCST AS PisCst, pr.COFINSCST AS CofinsCst, pr.RedBcIcms,
+           IF(i.IdEmbalagem IS NULL, 1, ROUND(i.Quantidade / i.QuantTela)) AS Fator,
+           COALESCE(bt.CodigoBarras, '') AS GtinTrib, COALESCE(bt.Embalagem, '') AS UnidadeTrib,
+           COALESCE(bt.Fator, 1) AS FatorTrib,
            -- IBPT rates (99_ibpt.sql) by NCM and exception, federal by origin; NULL: not in the table
            IF(pr.Origem IN (1, 2, 6, 7), ia.Importado, ia.Nacional) AS IbptFederal,
            ia.Estadual AS IbptEstadual, ia.Municipal AS IbptMunicipal
@@ -411,6 +431,11 @@ BEGIN
       LEFT JOIN ibpt_tabela it ON it.CodEmpresa = n.CodEmpresa AND it.UF = f.UF
       LEFT JOIN ibpt_aliquota ia ON ia.CodEmpresa = it.CodEmpresa AND ia.Tipo = 0
                                 AND ia.Codigo = pr.ncm AND ia.Ex = pr.ExTipi
+      LEFT JOIN embalagem bt
+        ON bt.id_embalagem = (SELECT b.id_embalagem FROM embalagem b
+                               WHERE b.CodEmpresa = i.CodEmpresa AND b.Produto = i.Produto
+                                 AND b.CodigoBarras REGEXP '^([0-9]{8}|[0-9]{12}|[013-9][0-9]{12}|[0-9]{14})$'
+                               ORDER BY b.Fator, b.id_embalagem LIMIT 1)
      WHERE n.NotaID = p_Nota AND n.CodEmpresa = p_CodEmpresa
      ORDER BY i.CodItem;
 END //

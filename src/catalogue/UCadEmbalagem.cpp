@@ -1,5 +1,6 @@
 #include "catalogue/UCadEmbalagem.h"
 
+#include "kit/CamposCadastro.h"
 #include "kit/CicloCadastro.h"
 #include "controllers/UProdutoController.h"
 #include "data/DataModule.h"
@@ -69,8 +70,8 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout(painel);
     auto rotulo = [&](const QString& texto, QWidget* campo) {
         auto* l = new QLabel(texto, painel);
-        l->setBuddy(campo);
         form->addRow(l, campo);
+        nomearCampo(l, campo);
     };
     rotulo(QStringLiteral("Código de Barras"), EdtCodBarras);
     rotulo(QStringLiteral("Unidade"), CmbUnidade);

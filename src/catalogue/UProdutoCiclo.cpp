@@ -220,9 +220,13 @@ int TFrmProduto::gravar() {
     m_gravarCodigoBalanca = codigoMudou && !(inserir && m_codigoBalanca == 0);
     if (m_gravarCodigoBalanca && !codigoBalancaLivre(inserir ? 0 : m.Codigo))
         return int(R::Continua);
-    // A company that issues NFC-e keeps only fiscal codes a note can carry.
+    // A company that issues NFC-e keeps only fiscal codes a note can carry, its regime's among
+    // them (the server refuses the same).
     if (NFCeVenda::ativa()) {
-        const QString motivo = nfce::motivoFiscalProduto(m.ncm, m.cfop, m.csosn, m.CST, m.CEST);
+        QString motivo = nfce::motivoFiscalProduto(m.ncm, m.cfop, m.csosn, m.CST, m.CEST);
+        if (motivo.isEmpty())
+            motivo = nfce::motivoRegimeProduto(NFCeVenda::regime(), m.cfop, m.csosn, m.CST,
+                                               m.RedBcIcms);
         if (!motivo.isEmpty()) {
             dialogs().message(this, motivo, tilvar(), Dialogs::Icon::Warning);
             return int(R::Continua);

@@ -42,16 +42,23 @@ QString linha(const QString& rotulo, const QString& valor, int largura = kColuna
     return rotulo.left(std::max(0, espaco - 1)).leftJustified(espaco) + valor;
 }
 
-// Text cut into lines of the width at blanks.
+// Text cut into lines of the width at blanks; a word longer than the width (an address) goes on
+// in pieces, each ending at its last "/" when it has one, nothing of it lost.
 QStringList quebrar(const QString& texto, int largura = kColunas) {
     QStringList linhas;
     QString atual;
-    for (const QString& palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (QString palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (!atual.isEmpty() && atual.size() + 1 + palavra.size() > largura) {
             linhas << atual;
             atual.clear();
         }
-        atual += (atual.isEmpty() ? QString() : QStringLiteral(" ")) + palavra.left(largura);
+        while (atual.isEmpty() && palavra.size() > largura) {
+            const qsizetype barra = palavra.left(largura).lastIndexOf(QLatin1Char('/'));
+            const qsizetype corte = barra > 0 ? barra + 1 : largura;
+            linhas << palavra.left(corte);
+            palavra.remove(0, corte);
+        }
+        atual += (atual.isEmpty() ? QString() : QStringLiteral(" ")) + palavra;
     }
     if (!atual.isEmpty())
         linhas << atual;
@@ -172,9 +179,19 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
             continue;
         ++itens;
         xmlNode* prod = achar(det, "prod");
-        l << (QString::number(itens).rightJustified(3, QLatin1Char('0')) + QLatin1Char(' ') +
-              texto(prod, "cProd") + QLatin1Char(' ') + texto(prod, "xProd"))
-                 .left(kColunas);
+        // The whole description, wrapped; the lines after the first indented under it.
+        const QStringList descricao =
+            quebrar(QString::number(itens).rightJustified(3, QLatin1Char('0')) + QLatin1Char(' ') +
+                    texto(prod, "cProd") + QLatin1Char(' ') + texto(prod, "xProd"));
+        for (qsizetype i = 0; i < descricao.size(); ++i) {
+            if (i == 0) {
+                l << descricao[i];
+                continue;
+            }
+            for (const QString& s : quebrar(descricao.mid(i).join(QLatin1Char(' ')), kColunas - 4))
+                l << QStringLiteral("    ") + s;
+            break;
+        }
         l << linha(QStringLiteral("    ") + quantidade(texto(prod, "qCom")) + QLatin1Char(' ') +
                        texto(prod, "uCom") + QStringLiteral(" x ") +
                        dinheiro(texto(prod, "vUnCom")),
@@ -213,7 +230,8 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     // IV: the key lookup (the key in condensed print: 11 groups of four do not fit 48 columns).
     xmlNode* supl = achar(raiz, "infNFeSupl");
     l << centro(QStringLiteral("Consulte pela Chave de Acesso em"));
-    l << centro(texto(supl, "urlChave"));
+    for (const QString& s : quebrar(texto(supl, "urlChave"))) // whole, wrapped when long
+        l << centro(s);
     l << condensado(chaveEmGrupos(chave));
     l << kRegua;
 
@@ -269,6 +287,21 @@ QStringList danfeLinhas(const QByteArray& xml, bool segundaVia) {
     for (int i = 0; i < 5; ++i)
         l << QString();
     return l;
+}
+
+QStringList danfeVias(const QByteArray& xml, bool viaEstabelecimento) {
+    QStringList l = danfeLinhas(xml);
+    if (!viaEstabelecimento)
+        return l;
+    XmlDoc doc = lerXml(xml);
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    if (texto(raiz, "tpEmis") != QLatin1String("9") || achar(raiz, "infProt"))
+        return l;
+    QStringList via = danfeLinhas(xml);
+    // The shop's copy, kept until the note is authorised: marked under the header's title.
+    const qsizetype titulo = via.indexOf(negritoCentro(QStringLiteral("DANFE NFC-e")));
+    via.insert(titulo < 0 ? 3 : titulo + 2, negritoCentro(QStringLiteral("Via Estabelecimento")));
+    return l << QStringLiteral("</corte_total>") << via;
 }
 
 } // namespace nfce

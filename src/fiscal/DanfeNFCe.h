@@ -12,4 +12,9 @@ namespace nfce {
 // Throws XmlError when the XML is not a note.
 QStringList danfeLinhas(const QByteArray& xml, bool segundaVia = false);
 
+// The DANFE as printed after the sale: a note issued in offline contingency and not yet
+// authorised is followed, when `viaEstabelecimento`, by a second copy marked "Via
+// Estabelecimento" (the paper cut between them).
+QStringList danfeVias(const QByteArray& xml, bool viaEstabelecimento);
+
 } // namespace nfce

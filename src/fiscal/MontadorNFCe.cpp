@@ -3,6 +3,7 @@
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/IbsCbs.h"
 #include "fiscal/ResponsavelTecnico.h"
+#include "fiscal/TributosItem.h"
 
 #include <QCryptographicHash>
 
@@ -72,80 +73,16 @@ Currency percentual(Currency base, Currency pct) {
     return produto(base, Currency::fromRaw(pct.raw() / 100)); // pct / 100 keeps four decimals
 }
 
-QString doisDigitos(int v) {
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-}
-
-
-struct Totais {
-    Currency vBC, vICMS, vProd, vDesc, vOutro, vPIS, vCOFINS, vTotTrib, vNF;
+struct Totais : TributosTotais {
+    Currency vProd, vDesc, vOutro, vTotTrib, vNF;
 };
 
-void impostos(xmlNode* imposto, const Nota& n, const Item& it, Currency total, Totais& t,
-              Currency tributos) {
-    filho(imposto, "vTotTrib", decimal(tributos, 2));
-    xmlNode* icms = filho(imposto, "ICMS");
-    const QString orig = QString::number(it.origem);
-    const bool simples = n.emitente.crt != 3;
-    if (simples) {
-        const QString csosn = it.csosn.trimmed();
-        xmlNode* g = filho(icms, csosn == QLatin1String("500") ? "ICMSSN500" : "ICMSSN102");
-        filho(g, "orig", orig);
-        filho(g, "CSOSN", csosn);
-    } else {
-        const QString cst = it.cst.trimmed();
-        if (cst == QLatin1String("00")) {
-            xmlNode* g = filho(icms, "ICMS00");
-            const Currency v = percentual(total, it.aliquotaIcms);
-            filho(g, "orig", orig);
-            filho(g, "CST", cst);
-            filho(g, "modBC", QStringLiteral("3"));
-            filho(g, "vBC", decimal(total, 2));
-            filho(g, "pICMS", decimal(it.aliquotaIcms, 4));
-            filho(g, "vICMS", decimal(v, 2));
-            t.vBC += total;
-            t.vICMS += v;
-        } else if (cst == QLatin1String("60")) {
-            xmlNode* g = filho(icms, "ICMS60");
-            filho(g, "orig", orig);
-            filho(g, "CST", cst);
-        } else {
-            xmlNode* g = filho(icms, "ICMS40");
-            filho(g, "orig", orig);
-            filho(g, "CST", cst);
-        }
-    }
-    // PIS and COFINS: Simples Nacional declares CST 99 without amounts; the normal regime as the
-    // product says (01/02 by rate, 04 to 09 not taxed, others without amounts).
-    auto contribuicao = [&](const char* grupo, const char* sufixo, int cst, Currency aliquota,
-                            Currency& soma) {
-        xmlNode* g0 = filho(imposto, grupo);
-        const QString nome = QString::fromLatin1(grupo);
-        if (!simples && (cst == 1 || cst == 2)) {
-            xmlNode* g = filho(g0, (nome + QStringLiteral("Aliq")).toLatin1().constData());
-            const Currency v = percentual(total, aliquota);
-            filho(g, "CST", doisDigitos(cst));
-            filho(g, "vBC", decimal(total, 2));
-            filho(g, (QStringLiteral("p") + QLatin1String(sufixo)).toLatin1().constData(),
-                  decimal(aliquota, 4));
-            filho(g, (QStringLiteral("v") + QLatin1String(sufixo)).toLatin1().constData(),
-                  decimal(v, 2));
-            soma += v;
-        } else if (!simples && cst >= 4 && cst <= 9) {
-            xmlNode* g = filho(g0, (nome + QStringLiteral("NT")).toLatin1().constData());
-            filho(g, "CST", doisDigitos(cst));
-        } else {
-            xmlNode* g = filho(g0, (nome + QStringLiteral("Outr")).toLatin1().constData());
-            filho(g, "CST", simples || cst < 49 ? QStringLiteral("99") : doisDigitos(cst));
-            filho(g, "vBC", QStringLiteral("0.00"));
-            filho(g, (QStringLiteral("p") + QLatin1String(sufixo)).toLatin1().constData(),
-                  QStringLiteral("0.0000"));
-            filho(g, (QStringLiteral("v") + QLatin1String(sufixo)).toLatin1().constData(),
-                  QStringLiteral("0.00"));
-        }
-    };
-    contribuicao("PIS", "PIS", it.pisCst, it.aliquotaPis, t.vPIS);
-    contribuicao("COFINS", "COFINS", it.cofinsCst, it.aliquotaCofins, t.vCOFINS);
+// Base units to units of a packaging of `fator` (four decimals, half away from zero).
+Currency emEmbalagens(Currency base, int fator) {
+    if (fator <= 1)
+        return base;
+    const int64_t r = base.raw();
+    return Currency::fromRaw(r >= 0 ? (r + fator / 2) / fator : -((-r + fator / 2) / fator));
 }
 
 } // namespace
@@ -250,9 +187,32 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
         // (packaging discount, a price label's rounding) or, when the charge is above, vOutro.
         const Currency vDesc = vProd > total ? vProd - total : Currency();
         const Currency vOutro = total > vProd ? total - vProd : Currency();
+        // Commercial fields: the packaging sold, by its code. Taxable fields: the smallest
+        // packaging with a GTIN (the unit inside a box); without a GTIN sold, the base unit and
+        // "SEM GTIN" on both (a GTIN on one side only is refused, 885/886).
         const QString cean = gtin(it.gtin);
         const QString unidade = campo(it.unidade, 6).isEmpty() ? QStringLiteral("UN")
                                                                  : campo(it.unidade, 6);
+        const int fator = std::max(1, it.fator);
+        const Currency qCom = emEmbalagens(it.quantidade, fator);
+        const Currency vUnCom = Currency::fromRaw(it.valorUnitario.raw() * fator);
+        QString ceanTrib = cean;
+        QString uTrib = unidade;
+        Currency qTrib = qCom, vUnTrib = vUnCom;
+        const QString gtinMenor = gtin(it.gtinTrib);
+        const int fatorTrib = std::max(1, it.fatorTrib);
+        const QString base = campo(it.unidadeBase, 6);
+        if (cean == QLatin1String("SEM GTIN")) {
+            uTrib = base.isEmpty() ? unidade : base;
+            qTrib = it.quantidade;
+            vUnTrib = it.valorUnitario;
+        } else if (gtinMenor != QLatin1String("SEM GTIN") && fatorTrib <= fator) {
+            ceanTrib = gtinMenor;
+            const QString u = campo(it.unidadeTrib, 6);
+            uTrib = u.isEmpty() ? (base.isEmpty() ? unidade : base) : u;
+            qTrib = emEmbalagens(it.quantidade, fatorTrib);
+            vUnTrib = Currency::fromRaw(it.valorUnitario.raw() * fatorTrib);
+        }
         filho(prod, "cProd", campo(it.codigo, 60));
         filho(prod, "cEAN", cean);
         filho(prod, "xProd", numeroItem == 1 && n.ambiente == 2 ? QString::fromLatin1(kHomologacao)
@@ -262,13 +222,13 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
             filho(prod, "CEST", it.cest);
         filho(prod, "CFOP", it.cfop);
         filho(prod, "uCom", unidade);
-        filho(prod, "qCom", decimal(it.quantidade, 4));
-        filho(prod, "vUnCom", decimal(it.valorUnitario, 4));
+        filho(prod, "qCom", decimal(qCom, 4));
+        filho(prod, "vUnCom", decimal(vUnCom, 4));
         filho(prod, "vProd", decimal(vProd, 2));
-        filho(prod, "cEANTrib", cean);
-        filho(prod, "uTrib", unidade);
-        filho(prod, "qTrib", decimal(it.quantidade, 4));
-        filho(prod, "vUnTrib", decimal(it.valorUnitario, 4));
+        filho(prod, "cEANTrib", ceanTrib);
+        filho(prod, "uTrib", uTrib);
+        filho(prod, "qTrib", decimal(qTrib, 4));
+        filho(prod, "vUnTrib", decimal(vUnTrib, 4));
         if (vDesc.raw() > 0)
             filho(prod, "vDesc", decimal(vDesc, 2));
         if (vOutro.raw() > 0)
@@ -280,7 +240,8 @@ NotaMontada montarNFCe(const Nota& n, const QString& verProc) {
         fonteIbpt = fonteIbpt || it.ibpt.daTabela;
         const Totais antes = t;
         xmlNode* imposto = filho(det, "imposto");
-        impostos(imposto, n, it, total, t, tributos);
+        filho(imposto, "vTotTrib", decimal(tributos, 2));
+        tributosItem(imposto, e.crt, it, total, t);
         if (n.ibsCbs) {
             grupoIbsCbs(imposto, n, it,
                         baseIbsCbs(total, t.vICMS - antes.vICMS, t.vPIS - antes.vPIS,

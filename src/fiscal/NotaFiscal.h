@@ -27,17 +27,17 @@ struct Emitente {
 
 struct Item {
     QString codigo;       // cProd
-    QString gtin;         // a valid GTIN, or empty ("SEM GTIN")
+    QString gtin;         // the code sold: a valid GTIN, or anything else ("SEM GTIN")
     QString descricao;
-    QString unidade;
+    QString unidade;      // of the packaging sold (uCom)
     QString ncm;
     QString cfop;
     QString csosn;        // Simples Nacional
     QString cst;          // regime normal (ICMS)
     QString cest;
     int origem = 0;
-    Currency quantidade;
-    Currency valorUnitario;
+    Currency quantidade;    // in base units
+    Currency valorUnitario; // of one base unit
     Currency total;       // what the sale charged for the item (any discount taken off)
     Currency impFederal;  // approximate tax burden in percent (Lei 12.741)
     ibpt::Aliquotas ibpt; // the IBPT table's rates for its NCM; impFederal when none
@@ -48,6 +48,15 @@ struct Item {
     QString cstIbsCbs = QStringLiteral("000"), cClassTrib = QStringLiteral("000001");
     Currency pRedIbs, pRedCbs;
     bool grupoIbsCbs = true;
+    Currency reducaoBase; // percent of the ICMS base taken off (CST 20)
+    // The packaging sold holds `fator` base units (uCom, qCom in packagings, vUnCom its price).
+    // The taxable unit (cEANTrib, uTrib, qTrib, vUnTrib) is the product's smallest packaging with
+    // a GTIN (`fatorTrib` base units); without a GTIN sold it is the base unit, "SEM GTIN".
+    int fator = 1;
+    QString unidadeBase;  // empty: `unidade`
+    QString gtinTrib;
+    QString unidadeTrib;
+    int fatorTrib = 1;
 };
 
 struct Pagamento {

@@ -5,6 +5,7 @@
 #include "platform/Regional.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,11 +90,14 @@ void nomearCampo(QLabel* rotulo, QWidget* campo) {
     QWidget* alvo = campo->focusProxy() ? campo->focusProxy() : campo;
     rotulo->setBuddy(alvo);
     // Qt names a field after a label only when both have the same parent.
-    if (alvo->parentWidget() != rotulo->parentWidget()) {
-        QString nome = rotulo->text();
-        nome.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    QString nome = rotulo->text();
+    nome.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    if (alvo->parentWidget() != rotulo->parentWidget())
         alvo->setAccessibleName(nome);
-    }
+    // An editable combo box is typed into through a line edit of its own, which a screen reader
+    // reaches as a field by itself: it is named as the combo box is.
+    if (auto* combo = qobject_cast<QComboBox*>(alvo); combo && combo->lineEdit())
+        combo->lineEdit()->setAccessibleName(nome);
 }
 
 void gradeLarga(QTableView* grade, int largura) {

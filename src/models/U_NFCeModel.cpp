@@ -83,7 +83,13 @@ nfce::Nota TNFCeModel::ConsultaVenda(int nota) {
         it.codigo = textoDoCampo(rs, "Produto");
         it.gtin = textoDoCampo(rs, "CodBarras");
         it.descricao = textoDoCampo(rs, "Descricao");
-        it.unidade = textoDoCampo(rs, "UnidadeBase");
+        it.unidade = textoDoCampo(rs, "Unidade");
+        it.unidadeBase = textoDoCampo(rs, "UnidadeBase");
+        it.fator = inteiro(rs, "Fator");
+        it.gtinTrib = textoDoCampo(rs, "GtinTrib");
+        it.unidadeTrib = textoDoCampo(rs, "UnidadeTrib");
+        it.fatorTrib = inteiro(rs, "FatorTrib");
+        it.reducaoBase = valor(rs, "RedBcIcms");
         it.ncm = textoDoCampo(rs, "Ncm");
         it.cfop = textoDoCampo(rs, "Cfop");
         it.csosn = textoDoCampo(rs, "Csosn");

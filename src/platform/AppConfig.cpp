@@ -85,6 +85,7 @@ AppConfig AppConfig::load(const QString& path)
     num("Fiscal/TempoLimite", c.fiscal.tempoLimite);
     num("Fiscal/PrazoContingencia", c.fiscal.prazoContingencia);
     num("Fiscal/IntervaloEnvio", c.fiscal.intervaloEnvio);
+    flag("Fiscal/SegundaViaContingencia", c.fiscal.segundaViaContingencia);
     return c;
 }
 

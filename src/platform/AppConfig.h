@@ -60,6 +60,7 @@ struct AppConfig {
         int tempoLimite = 15; // seconds the till waits for the state's answer
         int prazoContingencia = 24; // hours a contingency note may wait to be authorised
         int intervaloEnvio = 30;    // seconds between the background sender's rounds
+        bool segundaViaContingencia = false; // a contingency DANFE prints "Via Estabelecimento" too
         // The schema folder in use: empty when validation is off or no package is found.
         QString pastaEsquemas() const;
     } fiscal;

@@ -3,6 +3,7 @@
 #include "controllers/UNFCeController.h"
 #include "data/DataModule.h"
 #include "fiscal/DanfeNFCe.h"
+#include "platform/AppConfig.h"
 #include "platform/CursorEspera.h"
 #include "platform/Dialogs.h"
 #include "pos/UCupom.h"
@@ -15,6 +16,15 @@ bool ativa() {
     const ResultSet& e = DM->CdsEmpresa;
     return !e.isEmpty() && e.hasColumn(QStringLiteral("NFCe")) &&
            e.field(QStringLiteral("NFCe")).asInteger() == 1;
+}
+
+int regime() {
+    if (!DM)
+        return 0;
+    const ResultSet& e = DM->CdsEmpresa;
+    return !e.isEmpty() && e.hasColumn(QStringLiteral("CRT"))
+               ? e.field(QStringLiteral("CRT")).asInteger()
+               : 0;
 }
 
 QByteArray emitir(QWidget* janela, int pedido, const QString& cpf) {
@@ -33,7 +43,9 @@ QByteArray emitir(QWidget* janela, int pedido, const QString& cpf) {
 }
 
 void imprimirDanfe(const QByteArray& xml, bool abrirGaveta, bool segundaVia) {
-    ImprimirDocumento(nfce::danfeLinhas(xml, segundaVia), abrirGaveta);
+    ImprimirDocumento(segundaVia ? nfce::danfeLinhas(xml, true)
+                                 : nfce::danfeVias(xml, appConfig().fiscal.segundaViaContingencia),
+                      abrirGaveta);
 }
 
 QByteArray notaDaVenda(int pedido) {

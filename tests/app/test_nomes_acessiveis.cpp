@@ -115,9 +115,16 @@ const QList<std::pair<const char*, Fabrica>>& janelas() {
     return lista;
 }
 
+// The line edit an editable combo box is typed into: a screen reader reaches it as a field of its
+// own, so it carries the combo box's name.
+QComboBox* comboDoCampo(const QWidget* w) {
+    auto* combo = qobject_cast<QComboBox*>(w->parentWidget());
+    return qobject_cast<const QLineEdit*>(w) && combo && combo->lineEdit() == w ? combo : nullptr;
+}
+
 // A control the user types into or chooses a value in (also a read-only one the focus reaches).
-// The line edit inside a combo box or a spin box is part of that control; a read-only display
-// the focus never reaches (the till's clock) is not a field.
+// The line edit inside a spin box is part of that control; a read-only display the focus never
+// reaches (the till's clock) is not a field.
 bool editavel(const QWidget* w) {
     if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w))
         return !s->isReadOnly() || s->focusPolicy() != Qt::NoFocus;
@@ -127,7 +134,7 @@ bool editavel(const QWidget* w) {
     if (!qobject_cast<const QLineEdit*>(w))
         return false;
     const QWidget* pai = w->parentWidget();
-    return !qobject_cast<const QComboBox*>(pai) && !qobject_cast<const QAbstractSpinBox*>(pai);
+    return comboDoCampo(w) || !qobject_cast<const QAbstractSpinBox*>(pai);
 }
 
 // What a screen reader names the field by. A line edit or spin box carries its name; a combo box
@@ -213,13 +220,14 @@ private slots:
                 continue;
             ++campos;
             QString esperado;
+            const QWidget* rotulado = comboDoCampo(campo) ? comboDoCampo(campo) : campo;
             for (const QLabel* r : rotulos)
-                if (r->buddy() == campo)
+                if (r->buddy() == rotulado)
                     esperado = semAtalho(r->text());
             const QString nome = nomeLido(campo);
             if (nome.isEmpty() || (!esperado.isEmpty() && nome != esperado))
                 falhas << QStringLiteral("%1: \"%2\" (label \"%3\")")
-                              .arg(campo->objectName(), nome, esperado);
+                              .arg(rotulado->objectName(), nome, esperado);
         }
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QStringLiteral("; "))));
         if (campos == 0)

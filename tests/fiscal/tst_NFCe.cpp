@@ -182,7 +182,15 @@ void TestNFCe::fiscalProduto_data() {
     QTest::newRow("CSOSN 101") << "" << 0 << "101" << "" << ""
                                << "CSOSN não aceito em NFC-e (use 102, 103, 300, 400 ou 500).";
     QTest::newRow("CST 10") << "" << 0 << "" << "10" << ""
-                            << "CST de ICMS não aceito em NFC-e (use 00, 40, 41 ou 60).";
+                            << "CST de ICMS não aceito em NFC-e (use 00, 20, 40, 41 ou 60).";
+    QTest::newRow("CST 20") << "" << 0 << "" << "20" << "" << "";
+    QTest::newRow("CFOP 5949, not an NFC-e's")
+        << "" << 5949 << "" << "" << ""
+        << "CFOP não aceito em NFC-e (use 5101, 5102, 5103, 5104, 5115, 5405, 5656, 5667, 5910 ou 5933).";
+    QTest::newRow("CFOP 6102, interstate")
+        << "" << 6102 << "" << "" << ""
+        << "CFOP não aceito em NFC-e (use 5101, 5102, 5103, 5104, 5115, 5405, 5656, 5667, 5910 ou 5933).";
+    QTest::newRow("CFOP 5910 (NT 2024.001)") << "" << 5910 << "" << "" << "" << "";
     QTest::newRow("CEST of 6 digits") << "" << 0 << "" << "" << "123456" << "O CEST deve ter 7 dígitos.";
 }
 

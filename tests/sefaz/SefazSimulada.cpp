@@ -6,6 +6,7 @@
 #include "fiscal/MontadorNFCe.h"
 #include "fiscal/Xml.h"
 #include "sefaz/RegrasRelogio.h"
+#include "sefaz/RegrasTributacao.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -269,6 +270,8 @@ QByteArray SefazSimulada::autorizacao(const QByteArray& corpo) {
             return retorno(104, "Lote processado", prot(r.cStat, r.motivo, {}));
         }
     }
+    if (const RejeicaoTributacao r = m_verificar ? regrasTributacao(raiz) : RejeicaoTributacao{}; r.cStat)
+        return retorno(104, "Lote processado", prot(r.cStat, r.motivo, {}));
     if (contingencia && m_rejeitarContingencia != 0) {
         const int c = m_rejeitarContingencia;
         m_rejeitarContingencia = 0;

@@ -16,7 +16,8 @@
 // each request checked against the official schema (enviNFe), its signature verified with
 // `xmlsec1 --verify` and its QR code's hash recomputed with the CSC (online or offline form); it
 // answers like the state: 100 with a protocol, a chosen rejection, 204 for a key it already
-// authorised, 225 when a check failed (recorded in erros()). Protocol lookup: 100 with the
+// authorised, 225 when a check failed (recorded in erros()), and the state's rules on the items'
+// tax codes, CFOP and GTINs (RegrasTributacao.h: 590, 591, 725, 782, 337, 885, 886). Protocol lookup: 100 with the
 // protNFe of a key it authorised, 217 otherwise. Service status: 107, or 108/109 when paused.
 // Faults: down (not listening), silent (takes the request, never answers), paused, the answer
 // lost after authorising, the next contingency note rejected. The technical responsible as
