@@ -46,15 +46,14 @@ void mostrar(QDialog& w) {
 }
 
 // True when the login lookup accepts the name and password the way the login window checks
-// them (name and hash compared on the workstation).
+// them (the server compares the password; the name is compared exactly).
 bool entra(const QString& nome, const QString& senha) {
     TUsuarioController c;
     c.UsuarioModel().Nome = nome;
     c.UsuarioModel().Senha = senha;
     const ResultSet& u = DM->CdsUsuario;
     return c.ConsultaLogin() && !u.isEmpty() &&
-           u.field(QStringLiteral("Nome")).asString() == nome &&
-           u.field(QStringLiteral("Senha")).asString() == TUsuarioController::HashSenha(senha);
+           u.field(QStringLiteral("Nome")).asString() == nome;
 }
 
 // A step for the register picker: finds the register by name and confirms.
@@ -268,8 +267,7 @@ private slots:
         QCOMPARE(s.rowCount(), 1);
         QCOMPARE(s.field(QStringLiteral("Nome")).asString(), QStringLiteral("SUPERVISORA"));
         QVERIFY(s.field(QStringLiteral("Gerente")).asBoolean());
-        QCOMPARE(s.field(QStringLiteral("Senha")).asString(),
-                 TUsuarioController::HashSenha("sup1"));
+        QVERIFY(!s.hasColumn(QStringLiteral("Senha"))); // nothing of the password comes back
     }
 
     // An employee typed with CPF, CEP (street, city and state from the lookup), phone, admission
