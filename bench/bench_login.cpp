@@ -8,7 +8,7 @@
 //   - then guessing on for SECONDS past the first wait: checked attempts per wait (target <= 1);
 //     35 s (the first wait of 30 s and a little) by default, none when only GUESSES is given
 //     (the suite's short run);
-//   - a right login from another workstation after all that (the guessing one is locked), for
+//   - a right login from another workstation after all that (the guessing one is refused), for
 //     another user and for the very name guessed at (not locked for a workstation that did not
 //     fail it).
 // Run: ./test once (builds), then
@@ -247,8 +247,8 @@ int main(int argc, char** argv) {
                     segundos, tentativas, double(tentativas) / segundos, checadasDepois);
     }
 
-    // The guessing workstation is locked for every name; another workstation logs in as before,
-    // the guessed name too.
+    // The guessing workstation is refused the guessed name, even with its right password; another
+    // workstation logs in as before, the guessed name too.
     ConnectionSettings outraEst = db.companyApp(shop.empresa);
     outraEst.estacao = db.createWorkstation(shop.empresa);
     Connection outra(outraEst);
@@ -258,8 +258,8 @@ int main(int argc, char** argv) {
         .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
         .setString(QStringLiteral("CodCnpj"), shop.cnpj)
         .exec();
-    if (login(c, sp, shop.operadorNome, shop.operadorSenha) != Resposta::Espera)
-        qFatal("the guessing workstation was not locked");
+    if (login(c, sp, alvo, QStringLiteral("certa-0")) != Resposta::Espera)
+        qFatal("the guessing workstation was not refused the guessed name");
     std::vector<double> alvoDepois;
     for (int i = 0; i < 20; ++i)
         alvoDepois.push_back(micros([&] {

@@ -169,12 +169,10 @@ private slots:
             apertar(u.w.BtnSalvar);
             QVERIFY2(dlg.hasMessage(QStringLiteral("Dados gravados com sucesso.")),
                      qPrintable(dlg.describe()));
-            // No list carries a password hash.
+            // No list carries anything of a password.
             const ResultSet& lista = DM->CdsUsuario;
             QVERIFY(lista.rowCount() >= 4);
-            for (int r = 0; r < lista.rowCount(); ++r)
-                QCOMPARE(lista.fieldAt(r, lista.columnIndex(QStringLiteral("Senha"))).asString(),
-                         QString());
+            QVERIFY(!lista.hasColumn(QStringLiteral("Senha")));
 
             // A register picked while changing ANA, then Maria changed with no pick and no
             // password: Maria keeps her register and her password.
