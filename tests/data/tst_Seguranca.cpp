@@ -7,6 +7,7 @@
 #include "data/Call.h"
 #include "data/DbError.h"
 #include "kit/Session.h"
+#include "support/Rede.h"
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
@@ -16,7 +17,6 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -173,27 +173,6 @@ const QRegularExpression kSegredo(QStringLiteral("senha|hash|^sal$|salt|passw|se
 
 // ---- a relay on this machine's own network address -----------------------------------------
 
-// The machine's first IPv4 address that is not loopback (empty when it has none).
-QString enderecoDaRede()
-{
-    ifaddrs* lista = nullptr;
-    if (getifaddrs(&lista) != 0)
-        return {};
-    QString achado;
-    for (ifaddrs* i = lista; i && achado.isEmpty(); i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET)
-            continue;
-        const auto* a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
-        if ((ntohl(a->sin_addr.s_addr) >> 24) == 127)
-            continue;
-        char texto[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &a->sin_addr, texto, sizeof texto);
-        achado = QString::fromLatin1(texto);
-    }
-    freeifaddrs(lista);
-    return achado;
-}
-
 // Listens on `endereco` and relays each connection to the server on loopback: to the client the
 // server is another machine, reached without TLS.
 class Retransmissor {
@@ -298,8 +277,7 @@ class TestSeguranca : public QObject {
 private slots:
     void initTestCase()
     {
-        db = &TestDatabase::instance();
-        StandardShop::instance();
+        db = &TestDatabase::instance(); // the shop is made by the first case that needs it
     }
 
     // The parser itself: it finds what a result set returns and leaves alone what is not one.
