@@ -305,7 +305,7 @@ private slots:
             j.show();
             ResultSet& r = DM->CdsTentativasAcesso;
             QVERIFY(r.locate(QStringLiteral("Usuario"), nome));
-            if (qEnvironmentVariableIsSet("TILVAR_CAPTURAS")) // a look at the window as it is
+            if (qEnvironmentVariableIsSet("TILVAR_CAPTURAS") && QTest::qWaitForWindowExposed(&j))
                 j.grab().save(QDir(qEnvironmentVariable("TILVAR_CAPTURAS"))
                                   .filePath(QStringLiteral("tentativas-de-acesso.png")));
             j.BtnDesbloquear->click();
