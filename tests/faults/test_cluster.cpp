@@ -115,7 +115,9 @@ private slots:
         };
         rodar({QStringLiteral("cluster"), QStringLiteral("status"), cluster->pasta()});
         QCOMPARE(arquivos(), 0);
-        rodar({QStringLiteral("sql"), cluster->pasta(), QStringLiteral("-e"), QStringLiteral("SELECT 1")});
+        rodar({QStringLiteral("sql"), cluster->pasta(),
+               QStringLiteral("--database=") + TestDatabase::instance().database(),
+               QStringLiteral("-e"), QStringLiteral("SELECT 1")});
         QCOMPARE(arquivos(), 0);
     }
 
