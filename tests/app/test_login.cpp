@@ -1,4 +1,4 @@
-// Login window: the company lookup, the credential checks, the kept credentials and the update
+// Login window: the company lookup, the credential checks, the kept session and the update
 // check against a local HTTP server.
 #include "kit/Session.h"
 #include "app/ULogin.h"
