@@ -1,13 +1,16 @@
 // The limit on password guessing, measured on the program's account against the private server:
-//   - the right login through Sp_ConsultaLogin and through the lookup it replaced (the same
-//     statements without the count, kept here as bench_LoginAnterior), taken in turn;
+//   - the right login through Sp_ConsultaLogin (the count, and the password's iterated hash of
+//     10,000 rounds) and through the lookup it replaced (one SHA-256 with the installation's
+//     salt, no count; kept here as bench_LoginAnterior), taken in turn;
 //   - a wrong password for a known and for an unknown name (under the lock-out), taken in turn;
-//   - GUESSES (2,000) wrong passwords at one name from one connection, through the earlier lookup
+//   - GUESSES (2,000) wrong passwords at one name from one workstation, through the earlier lookup
 //     and through the login as it is: how many were checked, and at what rate;
 //   - then guessing on for SECONDS past the first wait: checked attempts per wait (target <= 1);
 //     35 s (the first wait of 30 s and a little) by default, none when only GUESSES is given
 //     (the suite's short run);
-//   - a right login on another connection after all that (the guessing one is locked).
+//   - a right login from another workstation after all that (the guessing one is refused), for
+//     another user and for the very name guessed at (not locked for a workstation that did not
+//     fail it).
 // Run: ./test once (builds), then
 //   scripts/db start var/bench-mysql
 //   TILVAR_TEST_DBDIR=$PWD/var/bench-mysql build/bin/bench_login [GUESSES [SECONDS]]
@@ -53,20 +56,29 @@ BEGIN
     DECLARE v_usuario INT;
     DECLARE v_gerente TINYINT;
     CALL VerificaEmpresa(p_CodEmpresa, p_CodCnpj);
-    SET v_hash = fn_HashSenha(p_Senha);
+    SET v_hash = bench_HashAnterior(p_Senha);
     SELECT MAX(u.Codigo), MAX(u.Gerente) INTO v_usuario, v_gerente
       FROM usuario u
      WHERE u.CodEmpresa = p_CodEmpresa
        AND u.Nome = p_Nome COLLATE utf8mb4_nopad_bin
        AND u.Senha = v_hash;
     IF v_usuario IS NOT NULL THEN
-        CALL adm_RegistrarSessao(p_CodEmpresa, v_usuario, v_gerente);
+        CALL adm_RegistrarSessao(p_CodEmpresa, v_usuario, v_gerente, 1);
     END IF;
-    SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa, u.Caixa,
+    SELECT u.Codigo, u.Nome, u.Gerente, u.TCaixa, u.Caixa,
            COALESCE(c.NomeCaixa, '') AS NomeCaixa
       FROM usuario u
       LEFT JOIN caixa c ON c.CaixaID = u.Caixa
      WHERE u.Codigo = v_usuario;
+END)");
+
+// The stored form the earlier lookup compared with: the old form of the bench's users.
+const QString kHashAnterior = QStringLiteral(R"(
+CREATE FUNCTION bench_HashAnterior(p_Senha VARCHAR(255)) RETURNS CHAR(64) CHARACTER SET ascii
+    READS SQL DATA
+BEGIN
+    RETURN (SELECT u.Senha FROM usuario u WHERE u.Nome = 'BENCHANTERIOR'
+             AND u.Senha = fn_HashSenha(p_Senha));
 END)");
 
 enum class Resposta { Aceito, Invalido, Espera, Erro };
@@ -112,7 +124,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& db = TestDatabase::instance();
     auto& shop = StandardShop::instance();
+    db.createRoutine(QStringLiteral("bench_HashAnterior"), kHashAnterior, true);
     db.createRoutine(QStringLiteral("bench_LoginAnterior"), kAnterior);
+    // A user in the old stored form for the earlier lookup (one SHA-256, installation salt).
+    db.createUser(shop.empresa, QStringLiteral("BENCHANTERIOR"), shop.gerenteSenha, true, 0);
+    db.adminExec(QStringLiteral("UPDATE usuario SET Senha = fn_HashSenha('%1'), SenhaSal = NULL, "
+                                "SenhaRodadas = 0 WHERE Nome = 'BENCHANTERIOR'")
+                     .arg(shop.gerenteSenha));
     const int palpitesN = argc > 1 ? std::max(10, atoi(argv[1])) : 2000;
     const int segundos = argc > 2 ? std::max(0, atoi(argv[2])) : argc > 1 ? 0 : 35;
     std::printf(
@@ -120,8 +138,16 @@ int main(int argc, char** argv) {
         qPrintable(
             db.adminValue(QStringLiteral("SELECT @@innodb_flush_log_at_trx_commit")).toString()));
 
-    Connection c(db.companyApp(shop.empresa));
+    // The guessing workstation, enrolled; the login presents its identity as the program does.
+    ConnectionSettings est = db.companyApp(shop.empresa);
+    est.estacao = db.createWorkstation(shop.empresa);
+    Connection c(est);
     c.open();
+    Call(c, QStringLiteral("call SP_IdentificarEstacao(:E,:CodEmpresa,:CodCnpj)"))
+        .setString(QStringLiteral("E"), est.estacao)
+        .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+        .setString(QStringLiteral("CodCnpj"), shop.cnpj)
+        .exec();
     const QString sp = QStringLiteral("Sp_ConsultaLogin");
     const QString anterior = QStringLiteral("bench_LoginAnterior");
 
@@ -129,12 +155,13 @@ int main(int argc, char** argv) {
     constexpr int kRuns = 300;
     std::vector<double> antes, depois;
     for (int i = 0; i < 20; ++i) { // warm both
-        login(c, anterior, shop.gerenteNome, shop.gerenteSenha);
+        login(c, anterior, QStringLiteral("BENCHANTERIOR"), shop.gerenteSenha);
         login(c, sp, shop.gerenteNome, shop.gerenteSenha);
     }
     for (int i = 0; i < kRuns; ++i) {
         antes.push_back(micros([&] {
-            if (login(c, anterior, shop.gerenteNome, shop.gerenteSenha) != Resposta::Aceito)
+            if (login(c, anterior, QStringLiteral("BENCHANTERIOR"), shop.gerenteSenha) !=
+                Resposta::Aceito)
                 qFatal("earlier lookup refused the right password");
         }));
         depois.push_back(micros([&] {
@@ -220,16 +247,34 @@ int main(int argc, char** argv) {
                     segundos, tentativas, double(tentativas) / segundos, checadasDepois);
     }
 
-    // The guessing connection is locked for every name; another workstation logs in as before.
-    Connection outra(db.companyApp(shop.empresa));
+    // The guessing workstation is refused the guessed name, even with its right password; another
+    // workstation logs in as before, the guessed name too.
+    ConnectionSettings outraEst = db.companyApp(shop.empresa);
+    outraEst.estacao = db.createWorkstation(shop.empresa);
+    Connection outra(outraEst);
     outra.open();
+    Call(outra, QStringLiteral("call SP_IdentificarEstacao(:E,:CodEmpresa,:CodCnpj)"))
+        .setString(QStringLiteral("E"), outraEst.estacao)
+        .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+        .setString(QStringLiteral("CodCnpj"), shop.cnpj)
+        .exec();
+    if (login(c, sp, alvo, QStringLiteral("certa-0")) != Resposta::Espera)
+        qFatal("the guessing workstation was not refused the guessed name");
+    std::vector<double> alvoDepois;
+    for (int i = 0; i < 20; ++i)
+        alvoDepois.push_back(micros([&] {
+            if (login(outra, sp, alvo, QStringLiteral("certa-0")) != Resposta::Aceito)
+                qFatal("the guessed name's right login was refused on a workstation that did not "
+                       "fail it");
+        }));
+    print("the guessed name, right, another workstation", stats(alvoDepois), alvoDepois.size());
     std::vector<double> depoisDosPalpites;
     for (int i = 0; i < kRuns; ++i)
         depoisDosPalpites.push_back(micros([&] {
             if (login(outra, sp, shop.operadorNome, shop.operadorSenha) != Resposta::Aceito)
                 qFatal("the cashier's right login was refused on another connection");
         }));
-    print("right login afterwards, another connection", stats(depoisDosPalpites),
+    print("right login afterwards, another workstation", stats(depoisDosPalpites),
           depoisDosPalpites.size());
 
     // What the guesses cost at this pace: 5 free, then one per wait (30 s doubling, 15 min).

@@ -66,10 +66,12 @@ END //
 -- token that only this connection knows (the user variable @tilvar_sessao, private to the
 -- connection): a new connection that gets the same number after a restart of the node does not
 -- know it, so a row left by an earlier start counts for nothing, at the cost of no status read
--- per call. A manager's login grants one consent; a later login of anyone else on the same
--- connection keeps it (the till logs its operator in again right after the supervisor).
+-- per call. A manager's login with the password (p_Consente) grants one consent; a later login
+-- of anyone else on the same connection keeps it (the till logs its operator in again right
+-- after the supervisor). A login by session token grants none.
 DROP PROCEDURE IF EXISTS adm_RegistrarSessao //
-CREATE PROCEDURE adm_RegistrarSessao(IN p_CodEmpresa INT, IN p_Usuario INT, IN p_Gerente TINYINT)
+CREATE PROCEDURE adm_RegistrarSessao(IN p_CodEmpresa INT, IN p_Usuario INT, IN p_Gerente TINYINT,
+                                     IN p_Consente TINYINT)
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_token CHAR(32) CHARACTER SET ascii DEFAULT NULL;
@@ -82,9 +84,9 @@ BEGIN
     END IF;
     INSERT INTO sessao (No, Conexao, Arranque, Token, CodEmpresa, Usuario, Gerente, Consentimento, Momento)
     VALUES (fn_No(), CONNECTION_ID(), fn_Arranque(), v_token, p_CodEmpresa, p_Usuario, p_Gerente,
-            IF(p_Gerente, NOW(), NULL), NOW())
+            IF(p_Gerente AND p_Consente, NOW(), NULL), NOW())
     ON DUPLICATE KEY UPDATE
-        Consentimento = IF(p_Gerente, NOW(),
+        Consentimento = IF(p_Gerente AND p_Consente, NOW(),
                            IF(Token = v_token AND CodEmpresa = p_CodEmpresa, Consentimento, NULL)),
         Arranque = VALUES(Arranque), Token = v_token, CodEmpresa = p_CodEmpresa,
         Usuario = p_Usuario, Gerente = p_Gerente, Momento = NOW();
@@ -225,7 +227,8 @@ BEGIN
     RETURN ROUND(p_PrecoVenda * (1 - COALESCE(p_Desconto, 0) / 100), 4);
 END //
 
--- Login hash: LOWER(SHA2(salt || password, 256)) over the UTF-8 bytes; refuses without a salt.
+-- The old stored form of a password (before each had its own salt, 26_seguranca.sql), still
+-- accepted at login: LOWER(SHA2(salt || password, 256)) over the UTF-8 bytes; refuses without a salt.
 CREATE OR REPLACE FUNCTION fn_HashSenha(p_Senha VARCHAR(255))
     RETURNS CHAR(64) CHARACTER SET ascii
     READS SQL DATA

@@ -59,8 +59,8 @@ BEGIN
     INSERT IGNORE INTO conta_empresa (Conta, CodEmpresa) VALUES (p_conta, p_codigo);
 END //
 
--- The company's data for its workstation settings: the account, the CNPJ as configured and
--- the installation salt. No row for an unknown company.
+-- The company's data for its workstation settings: the account and the CNPJ as configured. No
+-- row for an unknown company.
 DROP PROCEDURE IF EXISTS adm_ContaEmpresa //
 CREATE PROCEDURE adm_ContaEmpresa(IN p_codigo INT)
     READS SQL DATA
@@ -69,8 +69,7 @@ BEGIN
              ORDER BY ce.CriadaEm DESC, ce.Conta LIMIT 1) AS Conta,
            CAST(CONCAT(SUBSTRING(e.Cnpj, 1, 2), '.', SUBSTRING(e.Cnpj, 3, 3), '.',
                        SUBSTRING(e.Cnpj, 6, 3), '/', SUBSTRING(e.Cnpj, 9, 4), '-',
-                       SUBSTRING(e.Cnpj, 13, 2)) AS CHAR(18)) AS Cnpj,
-           (SELECT c.Valor FROM configuracao c WHERE c.Chave = 'Sal') AS Sal
+                       SUBSTRING(e.Cnpj, 13, 2)) AS CHAR(18)) AS Cnpj
       FROM empresa e
      WHERE e.CodigoEmpresa = p_codigo;
 END //
@@ -123,7 +122,9 @@ CREATE PROCEDURE adm_CriarUsuario(IN p_empresa INT, IN p_nome VARCHAR(100), IN p
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_id INT;
-    DECLARE v_hash CHAR(64) CHARACTER SET ascii DEFAULT fn_HashSenha(p_senha);
+    DECLARE v_forma CHAR(64) CHARACTER SET ascii;
+    DECLARE v_sal CHAR(32) CHARACTER SET ascii;
+    DECLARE v_rodadas INT;
     IF NOT EXISTS (SELECT 1 FROM empresa e WHERE e.CodigoEmpresa = p_empresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Empresa não encontrada.';
     END IF;
@@ -138,8 +139,9 @@ BEGIN
                 WHERE u.CodEmpresa = p_empresa AND u.Nome = p_nome COLLATE utf8mb4_nopad_bin) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Já existe um usuário com este nome.';
     END IF;
-    INSERT INTO usuario (CodEmpresa, Nome, Senha, Gerente, TCaixa, Caixa)
-    VALUES (p_empresa, p_nome, v_hash, IF(COALESCE(p_gerente, 0) <> 0, 1, 0),
+    CALL adm_FormaSenha(p_senha, v_forma, v_sal, v_rodadas);
+    INSERT INTO usuario (CodEmpresa, Nome, Senha, SenhaSal, SenhaRodadas, Gerente, TCaixa, Caixa)
+    VALUES (p_empresa, p_nome, v_forma, v_sal, v_rodadas, IF(COALESCE(p_gerente, 0) <> 0, 1, 0),
             IF(COALESCE(p_tcaixa, 0) <> 0, 1, 0), NULLIF(p_caixa, 0));
     SET v_id = LAST_INSERT_ID();
     SELECT v_id AS Codigo;

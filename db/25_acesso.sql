@@ -9,8 +9,9 @@ SET NAMES utf8mb4;
 SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';
 
 -- Failed logins in a row per company and name as typed (known or not, so that the answers do not
--- tell which names exist). A right password resets the row; failures older than a day are
--- forgotten. Every login locks its row, so attempts at one name are checked one at a time.
+-- tell which names exist), from every workstation: the sum of login_nome_estacao. A right
+-- password takes off that workstation's share; failures older than a day are forgotten. Every
+-- login locks its row, so attempts at one name are checked one at a time.
 CREATE TABLE IF NOT EXISTS login_contagem (
     CodEmpresa INT NOT NULL,
     Nome VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin NOT NULL,
@@ -20,20 +21,15 @@ CREATE TABLE IF NOT EXISTS login_contagem (
     PRIMARY KEY (CodEmpresa, Nome)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- The same count per connection (whatever names it tries); a row written before the node's
--- last start belongs to another connection of the same number and counts for nothing.
-CREATE TABLE IF NOT EXISTS login_conexao (
-    No VARCHAR(100) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
-    Conexao BIGINT UNSIGNED NOT NULL,
-    Falhas INT NOT NULL DEFAULT 0,
-    UltimaFalha DATETIME NOT NULL,
-    BloqueadoAte DATETIME NULL,
-    PRIMARY KEY (No, Conexao)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+-- The count per connection gave way to the count per workstation (login_estacao,
+-- 26_seguranca.sql): a reconnect made a new connection with no failures.
+DROP TABLE IF EXISTS login_conexao;
 
 -- Each failed login (SENHA), each one that began a wait (BLOQUEIO, Espera = its seconds) and
 -- each attempt refused during a wait without looking at the password (RECUSA, Espera = seconds
--- left): the name typed, the workstation's address and its connection. No password is kept.
+-- left), and each lifting of a name's waits by a manager or the admin tool (LIBERADO): the name
+-- typed, the workstation (EstacaoID, 0 for none), its address and its connection. No password
+-- is kept.
 CREATE TABLE IF NOT EXISTS login_tentativa (
     TentativaID BIGINT NOT NULL AUTO_INCREMENT,
     CodEmpresa INT NOT NULL,
@@ -81,12 +77,13 @@ END //
 -- One line of the record, for the calling connection.
 DROP PROCEDURE IF EXISTS adm_RegistrarTentativa //
 CREATE PROCEDURE adm_RegistrarTentativa(IN p_CodEmpresa INT, IN p_Nome VARCHAR(100), IN p_Evento VARCHAR(10),
-                                        IN p_Espera INT)
+                                        IN p_Espera INT, IN p_Estacao INT)
     MODIFIES SQL DATA
 BEGIN
-    INSERT INTO login_tentativa (CodEmpresa, Nome, Evento, Espera, Estacao, No, Conexao, Momento)
+    INSERT INTO login_tentativa (CodEmpresa, Nome, Evento, Espera, Estacao, EstacaoID, No, Conexao, Momento)
     VALUES (p_CodEmpresa, p_Nome, p_Evento, GREATEST(COALESCE(p_Espera, 0), 0),
-            LEFT(SUBSTRING_INDEX(USER(), '@', -1), 255), fn_No(), CONNECTION_ID(), SYSDATE(6));
+            LEFT(SUBSTRING_INDEX(USER(), '@', -1), 255), COALESCE(p_Estacao, 0), fn_No(),
+            CONNECTION_ID(), SYSDATE(6));
 END //
 
 -- The manager's list "Tentativas de Acesso": the failed and refused logins of the last p_Dias
@@ -105,9 +102,11 @@ BEGIN
                     WHEN 'BLOQUEIO' THEN CONCAT('Senha inválida: bloqueado por ',
                                                 IF(t.Espera < 60, CONCAT(t.Espera, ' s'),
                                                    CONCAT(t.Espera DIV 60, ' min')))
+                    WHEN 'LIBERADO' THEN 'Bloqueio retirado'
                     ELSE 'Recusada durante o bloqueio'
                 END AS CHAR(60)) AS Ocorrencia,
-           t.Estacao,
+           CAST(CONCAT(IF(t.EstacaoID = 0, 'sem identificação', CONCAT('estação ', t.EstacaoID)),
+                       ' (', t.Estacao, ')') AS CHAR(300)) AS Estacao,
            t.Conexao
       FROM login_tentativa t
       LEFT JOIN usuario u ON u.CodEmpresa = t.CodEmpresa AND u.Nome = t.Nome

@@ -94,8 +94,9 @@ BEGIN
     CALL Sp_ConsultaLogin('ana', 'açúcar', 901, c1);
     CALL t_ok(FOUND_ROWS() = 1, 'login: senha acentuada recusada');
     CALL t_ok((SELECT u.Senha FROM usuario u WHERE u.Codigo = v_ana)
-              = LOWER(SHA2(CONCAT((SELECT Valor FROM configuracao WHERE Chave = 'Sal'), 'açúcar'), 256)),
-              'login: hash diferente de SHA-256(sal||senha)');
+              = (SELECT fn_SenhaIterada('açúcar', u.SenhaSal, u.SenhaRodadas) FROM usuario u
+                  WHERE u.Codigo = v_ana AND u.SenhaRodadas = fn_RodadasSenha()),
+              'login: senha fora da forma iterada com sal próprio');
     SET v_err = 0; CALL Sp_ConsultaLogin('GERENTE', '1234', 902, c1);
     CALL t_ok(v_err = 1, 'login: tenant errado aceito');
 

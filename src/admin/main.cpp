@@ -43,10 +43,19 @@ const Uso kUsos[] = {
      "  empresa criar --codigo N --cnpj CNPJ --razao TEXTO [--endereco TEXTO] [--numero TEXTO]\n"
      "                [--workstation ARQUIVO] [--hosts %,localhost]\n"
      "      cria a empresa e a sua conta no banco (senha gerada, só executa os procedimentos);\n"
-     "      com --workstation grava o arquivo de configuração das estações dessa empresa\n"},
+     "      com --workstation grava o arquivo de configuração da primeira estação (com a sua\n"
+     "      identidade)\n"},
     {"empresa conta",
      "  empresa conta --codigo N --workstation ARQUIVO [--hosts %,localhost]\n"
-     "      cria ou renova (nova senha) a conta da empresa e grava de novo o arquivo das estações\n"},
+     "      cria ou renova (nova senha) a conta da empresa e grava de novo o arquivo da estação\n"
+     "      (com uma identidade nova)\n"},
+    {"estacao criar",
+     "  estacao criar --empresa N --workstation ARQUIVO\n"
+     "      dá ao ARQUIVO (cópia do arquivo de outra estação da empresa) uma identidade própria:\n"
+     "      as senhas erradas de uma estação atrasam só essa estação\n"},
+    {"usuario desbloquear",
+     "  usuario desbloquear --empresa N --nome NOME\n"
+     "      retira a espera depois de senhas erradas para NOME (e das estações que as erraram)\n"},
     {"caixa criar", "  caixa criar --empresa N --nome TEXTO [--local TEXTO]\n"},
     {"etiqueta definir",
      "  etiqueta definir --empresa N --prefixo P --digitos 4|5|6 --valor PRECO|PESO\n"
@@ -76,11 +85,12 @@ const Uso kUsos[] = {
      "      conferidos com a tabela oficial e aceitos em NFC-e\n"},
     {"fiscal definir",
      "  fiscal definir --empresa N --uf UF --municipio IBGE --cidade NOME --bairro B --cep C\n"
-     "                 --ie IE --crt 1-4 --ambiente 1|2 --csc-id N --csc TOKEN\n"
+     "                 --ie IE --crt 1-4 --ambiente 1|2 --csc-id N --csc -\n"
      "                 [--ibscbs auto|sim|nao]\n"
      "      dados fiscais da NFC-e (ambiente 1 produção, 2 homologação); o CSC fica só no\n"
-     "      servidor; --csc \"\" mantém o CSC gravado; --ibscbs: a NFC-e leva o grupo do\n"
-     "      IBS/CBS (auto: CRT 3 já, CRT 1, 2 e 4 a partir de 04/01/2027; sim; nao)\n"},
+     "      servidor; --csc - o lê da entrada padrão; --csc \"\" mantém o CSC gravado;\n"
+     "      --ibscbs: a NFC-e leva o grupo do IBS/CBS (auto: CRT 3 já, CRT 1, 2 e 4 a partir\n"
+     "      de 04/01/2027; sim; nao)\n"},
     {"tributos definir",
      "  tributos definir --ano AAAA --cbs P --ibs-uf P --ibs-mun P [--empresa N]\n"
      "      alíquotas (%) do IBS e da CBS do ano: sem --empresa, as da instalação; com ela, as\n"
@@ -282,6 +292,7 @@ int run(const QStringList& args)
     const QString verb = args[3];
     if (verb != QLatin1String("criar") &&
         !(what == QLatin1String("empresa") && verb == QLatin1String("conta")) &&
+        !(what == QLatin1String("usuario") && verb == QLatin1String("desbloquear")) &&
         !(what == QLatin1String("etiqueta") && verb == QLatin1String("definir")) &&
         !(what == QLatin1String("tributos") && verb == QLatin1String("definir")) &&
         !(what == QLatin1String("pix") &&
@@ -303,7 +314,8 @@ int run(const QStringList& args)
         const int codigo = o.integer("codigo");
         const QString arquivo = o.text("workstation");
         conn.open();
-        const ContaEmpresa::Conta c = ContaEmpresa::preparar(conn, codigo, hosts(o));
+        ContaEmpresa::Conta c = ContaEmpresa::preparar(conn, codigo, hosts(o));
+        c.estacao = ContaEmpresa::criarEstacao(conn, codigo);
         ContaEmpresa::gravarEstacao(arquivo, conn.settings(), codigo, c);
         std::cout << c.usuario.toStdString() << std::endl;
     } else if (what == QLatin1String("empresa")) {
@@ -324,10 +336,31 @@ int run(const QStringList& args)
         q.setString("endereco", endereco).setString("numero", numero);
         q.exec();
         // The company's own account: its workstations use it, and it serves this company only.
-        const ContaEmpresa::Conta c = ContaEmpresa::preparar(conn, codigo, h);
-        if (!arquivo.isEmpty())
+        ContaEmpresa::Conta c = ContaEmpresa::preparar(conn, codigo, h);
+        if (!arquivo.isEmpty()) {
+            c.estacao = ContaEmpresa::criarEstacao(conn, codigo);
             ContaEmpresa::gravarEstacao(arquivo, conn.settings(), codigo, c);
+        }
         out(codigo);
+    } else if (what == QLatin1String("estacao")) {
+        Options o(rest, {});
+        o.allow({"empresa", "workstation"});
+        const int empresa = o.integer("empresa");
+        const QString arquivo = o.text("workstation");
+        if (!QFileInfo(arquivo).isFile())
+            throw UsageError("--workstation: copie antes para " + arquivo.toStdString() +
+                             " o arquivo de uma estação da empresa");
+        conn.open();
+        ContaEmpresa::gravarIdentidade(arquivo, empresa, ContaEmpresa::criarEstacao(conn, empresa));
+    } else if (what == QLatin1String("usuario") && verb == QLatin1String("desbloquear")) {
+        Options o(rest, {});
+        o.allow({"empresa", "nome"});
+        const int empresa = o.integer("empresa");
+        const QString nome = o.text("nome");
+        conn.open();
+        Call q(conn, "CALL adm_DesbloquearUsuario(:empresa,:nome)");
+        q.setInt("empresa", empresa).setString("nome", nome);
+        q.exec();
     } else if (what == QLatin1String("etiqueta") && verb == QLatin1String("definir")) {
         Options o(rest, {});
         o.allow({"empresa", "prefixo", "digitos", "valor"});
@@ -372,10 +405,19 @@ int run(const QStringList& args)
         o.allow({"empresa", "uf", "municipio", "cidade", "bairro", "cep", "ie", "crt", "ambiente",
                  "csc-id", "csc", "ibscbs"});
         const int empresa = o.integer("empresa");
-        const QString csc = o.text("csc", false);
         const QString ibsCbs = o.text("ibscbs", false).toLower();
         if (o.has({"ibscbs"}) && !QStringList{"auto", "sim", "nao"}.contains(ibsCbs))
             throw UsageError("--ibscbs: use auto, sim ou nao");
+        QString csc = o.text("csc", false);
+        if (csc == QLatin1String("-")) { // from standard input, as passwords are read
+            csc = readPassword("CSC: ").trimmed();
+            if (csc.isEmpty())
+                throw UsageError("informe o CSC pela entrada padrão");
+        } else if (!csc.isEmpty()) {
+            std::cerr << "tilvar-admin: aviso: o CSC na linha de comando fica visível a outros "
+                         "usuários desta máquina (lista de processos) e no histórico do shell; "
+                         "use --csc - para lê-lo da entrada padrão\n";
+        }
         conn.open();
         Call q(conn, "CALL adm_GravarFiscal(:empresa,:uf,:municipio,:cidade,:bairro,:cep,:ie,:crt,"
                      ":ambiente,:cscid,:csc)");

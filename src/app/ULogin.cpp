@@ -274,25 +274,35 @@ void TFrmLogin::Acessar()
         return;
     }
 
+    // The server compared the password: the user's row comes back only for the right one.
     const ResultSet& u = DM->CdsUsuario;
-    const bool nomeOk = !u.isEmpty() && u.field(QStringLiteral("Nome")).asString() == EdtUsuario->text();
-    const bool senhaOk = nomeOk && TUsuarioController::HashSenha(EdtSenha->text()) ==
-                                       u.field(QStringLiteral("Senha")).asString();
-    if (!senhaOk) {
+    const bool aceito = !u.isEmpty() && u.field(QStringLiteral("Nome")).asString() == EdtUsuario->text();
+    if (!aceito) {
         dialogs().message(this, QStringLiteral("Login ou senha inválido."), QStringLiteral("Sistema"),
                           Dialogs::Icon::Warning);
         EdtUsuario->setFocus();
         return;
     }
 
-    usuariologado = EdtUsuario->text();
-    senhalogada = EdtSenha->text();
-    manterLoginNaReconexao(*DM);
+    // The one moment the password is at hand after the server accepted it.
+    if (aposLoginOnline)
+        aposLoginOnline(EdtUsuario->text(), EdtSenha->text());
+    try {
+        iniciarSessao(*DM, EdtUsuario->text()); // background connections log in with its token
+    } catch (const std::exception& e) {
+        dialogs().message(this, QString::fromUtf8(e.what()), QStringLiteral("Sistema"),
+                          Dialogs::Icon::Warning);
+        EdtUsuario->setFocus();
+        return;
+    }
+    // The password is not kept: nothing after this point needs it.
+    EdtSenha->clear();
+    c.UsuarioModel().Senha.clear();
     avisarCertificado();
     CatalogoPdv::instancia().atualizar(); // the product list, read in the background meanwhile
     // Notes issued offline (and answers lost) are sent in the background.
     if (NFCeVenda::ativa())
-        EnviadorNFCe::daEstacao().iniciar(EnviadorNFCe::daSessao(usuariologado, senhalogada));
+        EnviadorNFCe::daEstacao().iniciar(EnviadorNFCe::daSessao());
     hide();
     FrmPrincipal = new TFrmPrincipal(this);
     struct Release {
@@ -300,6 +310,8 @@ void TFrmLogin::Acessar()
         {
             delete FrmPrincipal;
             FrmPrincipal = nullptr;
+            if (DM)
+                encerrarSessao(*DM); // logout: the session token ends on the server
         }
     } release;
     FrmPrincipal->exec();

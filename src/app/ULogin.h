@@ -25,6 +25,9 @@ public:
     // once the application is told to exit, no event loop runs again in that process).
     static inline std::function<bool(const QUrl&)> abrirEndereco;
     static inline std::function<void()> encerrarPrograma;
+    // Runs right after a successful online login, before the password is dropped: the place
+    // where an offline till would keep a local verifier of it (none is kept yet).
+    static inline std::function<void(const QString& nome, const QString& senha)> aposLoginOnline;
     static void encerrar();
 
     QLineEdit* EdtUsuario = nullptr;

@@ -74,7 +74,7 @@ public:
         int empresa = 0;
         QString cnpj;
         QString usuario;
-        QString senha;
+        QString token; // the session's (never the password)
         qint64 versaoAtual = -1;
         int geracao = 0;
     };
@@ -87,7 +87,7 @@ public:
             if (!m_conn || m_destino != destino) {
                 m_conn = std::make_unique<Connection>(p.conexao);
                 m_conn->open();
-                if (!entrarNaConexao(*m_conn, p.usuario, p.senha, p.empresa, p.cnpj))
+                if (!retomarNaConexao(*m_conn, p.token, p.empresa, p.cnpj))
                     throw DbError(QStringLiteral("O login não foi aceito."));
                 m_destino = destino;
             }
@@ -182,7 +182,7 @@ void CatalogoPdv::atualizar() {
     p.empresa = DM->codEmpresa();
     p.cnpj = DM->cnpj();
     p.usuario = usuariologado;
-    p.senha = senhalogada;
+    p.token = tokenSessao();
     p.versaoAtual = m_lista ? m_lista->versao : -1;
     p.geracao = m_geracao;
     m_ocupado = true;

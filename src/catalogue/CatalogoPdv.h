@@ -38,7 +38,7 @@ public:
 
     // Checks the counter in the background and reads the list again when it moved (or when no
     // list was read yet). Returns at once; a check already running is not doubled.
-    // The connection logs in with the kept credentials of the user logged in on DM.
+    // The connection logs in with the session token of the user logged in on DM.
     void atualizar();
     // The list as last read; null before the first read.
     std::shared_ptr<const ListaPdv> lista() const { return m_lista; }

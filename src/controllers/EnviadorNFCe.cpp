@@ -4,6 +4,7 @@
 #include "controllers/ContingenciaNFCe.h"
 #include "controllers/RelogioFiscal.h"
 #include "controllers/TransmissaoNFCe.h"
+#include "data/Autenticacao.h"
 #include "data/Call.h"
 #include "data/DataModule.h"
 #include "fiscal/ChaveAcesso.h"
@@ -58,13 +59,9 @@ private:
             return;
         auto c = std::make_unique<Connection>(m_cfg.conexao);
         c->open();
-        // The session's user logs in on this connection too (the server then lets it act).
-        Call login(*c, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
-        login.setString(QStringLiteral("Nome"), m_cfg.usuario)
-            .setString(QStringLiteral("Senha"), m_cfg.senha)
-            .setInt(QStringLiteral("CodEmpresa"), m_cfg.empresa)
-            .setString(QStringLiteral("CodCnpj"), m_cfg.cnpj);
-        if (login.open().rows.isEmpty())
+        // The session's user logs in on this connection too, with the session's token (the
+        // current one: a change of the user's own password issues a new one).
+        if (!retomarNaConexao(*c, tokenSessao(), m_cfg.empresa, m_cfg.cnpj))
             throw DbError(QStringLiteral("O login não foi aceito."));
         m_conn = std::move(c);
     }
@@ -204,13 +201,11 @@ EnviadorNFCe& EnviadorNFCe::daEstacao() {
     return *unico;
 }
 
-EnviadorNFCe::Configuracao EnviadorNFCe::daSessao(const QString& usuario, const QString& senha) {
+EnviadorNFCe::Configuracao EnviadorNFCe::daSessao() {
     Configuracao c;
     c.conexao = DM->Conn.settings();
     c.empresa = DM->codEmpresa();
     c.cnpj = DM->cnpj();
-    c.usuario = usuario;
-    c.senha = senha;
     c.config = appConfig();
     c.intervalo = std::max(1, c.config.fiscal.intervaloEnvio);
     c.intervaloMaximo = std::max(c.intervalo, 600);

@@ -22,7 +22,6 @@ public:
         ConnectionSettings conexao;
         int empresa = 0;
         QString cnpj;
-        QString usuario, senha; // the session's login, made again on this connection
         AppConfig config;       // [Fiscal]: certificate, addresses, time-out
         int intervalo = 30; // seconds between rounds while all is well ([Fiscal] IntervaloEnvio)
         int intervaloMaximo = 600; // the longest back-off
@@ -33,9 +32,9 @@ public:
 
     // The workstation's one; it stops when the application quits.
     static EnviadorNFCe& daEstacao();
-    // The session's settings: DM's connection and company, appConfig(), and the login kept
-    // from the session (usuariologado / senhalogada).
-    static Configuracao daSessao(const QString& usuario, const QString& senha);
+    // The session's settings: DM's connection and company, appConfig(). The sender's connection
+    // logs in with the session token (tokenSessao()).
+    static Configuracao daSessao();
 
     // Starts the rounds with these settings (the first one at once), or restarts them.
     void iniciar(const Configuracao& c);

@@ -7,6 +7,11 @@ bool TTentativaAcessoController::Consultar() {
     return m_model->Consultar();
 }
 
+bool TTentativaAcessoController::Desbloquear() {
+    stampTenant(*m_model);
+    return m_model->Desbloquear();
+}
+
 bool TTentativaAcessoController::ConsultarBloqueios() {
     stampTenant(*m_model);
     return m_model->ConsultarBloqueios();

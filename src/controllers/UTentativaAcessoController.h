@@ -12,6 +12,7 @@ public:
     // Each stamps the session company's tenant keys first; manager only on the server.
     bool Consultar();
     bool ConsultarBloqueios();
+    bool Desbloquear();
 
 private:
     std::unique_ptr<TTentativaAcessoModel> m_model;

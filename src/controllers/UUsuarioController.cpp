@@ -1,15 +1,18 @@
 #include "controllers/UUsuarioController.h"
 
 #include "controllers/Tenant.h"
-#include "platform/AppConfig.h"
 #include "platform/Dialogs.h"
-
-#include <QCryptographicHash>
 
 bool TUsuarioController::ConsultaLogin()
 {
     stampTenant(*m_model);
     return m_model->ConsultaLogin();
+}
+
+bool TUsuarioController::RetomarSessao(const QString& token)
+{
+    stampTenant(*m_model);
+    return m_model->RetomarSessao(token);
 }
 
 bool TUsuarioController::Consultar()
@@ -34,17 +37,6 @@ bool TUsuarioController::Excluir()
 {
     stampTenant(*m_model);
     return m_model->Excluir();
-}
-
-QString TUsuarioController::HashSenha(const QString& salt, const QString& Senha)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash((salt + Senha).toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
-QString TUsuarioController::HashSenha(const QString& Senha)
-{
-    return HashSenha(appConfig().seguranca.sal, Senha);
 }
 
 bool TUsuarioController::Permissao()

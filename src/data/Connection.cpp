@@ -41,6 +41,7 @@ ConnectionSettings ConnectionSettings::fromConfig(const AppConfig& config)
     s.password = config.banco.senha;
     s.ssl = config.banco.ssl;
     s.sslCa = config.banco.sslCa;
+    s.estacao = config.seguranca.estacao;
     return s;
 }
 

@@ -24,6 +24,7 @@ struct ConnectionSettings {
     QString password;      // never part of any message
     bool ssl = false;
     QString sslCa;
+    QString estacao;       // the workstation's identity, presented before a login; never shown
     int connectTimeout = 5; // seconds
     int readTimeout = 30;
     int writeTimeout = 30;

@@ -38,6 +38,23 @@ QString conta(const QString& usuario, const QString& host) {
     return QStringLiteral("'%1'@'%2'").arg(usuario, host);
 }
 
+// Writes the file whole: mode 0600, replaced atomically.
+void gravar(const QString& arquivo, const QString& t) {
+    // Readable by its owner only from its first byte on (the temporary file is created under
+    // this mask and renamed over the old one).
+    struct Mascara {
+        mode_t antiga = ::umask(077);
+        ~Mascara() { ::umask(antiga); }
+    } mascara;
+    QSaveFile f(arquivo);
+    bool ok = f.open(QIODevice::WriteOnly);
+    ok = ok && f.write(t.toUtf8()) >= 0;
+    ok = ok && f.commit();
+    ok = ok && QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!ok)
+        throw std::runtime_error(("não foi possível gravar " + arquivo).toStdString());
+}
+
 } // namespace
 
 Conta preparar(Connection& admin, int codigo, const QStringList& hosts) {
@@ -53,7 +70,6 @@ Conta preparar(Connection& admin, int codigo, const QStringList& hosts) {
     if (c.usuario.isEmpty())
         c.usuario = nomePadrao(admin.settings().database, codigo);
     c.cnpj = r.field(QStringLiteral("Cnpj")).asString();
-    c.sal = r.field(QStringLiteral("Sal")).asString();
     c.senha = senhaNova();
     if (!kNome.match(c.usuario).hasMatch())
         throw DbError(QStringLiteral("Nome de conta inválido: %1").arg(c.usuario));
@@ -104,21 +120,63 @@ void gravarEstacao(const QString& arquivo, const ConnectionSettings& s, int codi
     linha(QStringLiteral("Codigo"), QString::number(codigo));
     linha(QStringLiteral("Cnpj"), c.cnpj);
     t += QStringLiteral("[Seguranca]\n");
-    linha(QStringLiteral("Sal"), c.sal);
+    linha(QStringLiteral("Estacao"), c.estacao);
+    gravar(arquivo, t);
+}
 
-    // Readable by its owner only from its first byte on (the temporary file is created under
-    // this mask and renamed over the old one).
-    struct Mascara {
-        mode_t antiga = ::umask(077);
-        ~Mascara() { ::umask(antiga); }
-    } mascara;
-    QSaveFile f(arquivo);
-    bool ok = f.open(QIODevice::WriteOnly);
-    ok = ok && f.write(t.toUtf8()) >= 0;
-    ok = ok && f.commit();
-    ok = ok && QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!ok)
-        throw std::runtime_error(("não foi possível gravar " + arquivo).toStdString());
+QString criarEstacao(Connection& admin, int codigo) {
+    Call q(admin, QStringLiteral("CALL adm_CriarEstacao(:codigo)"));
+    q.setInt(QStringLiteral("codigo"), codigo);
+    ResultSet r;
+    r.load(q.open());
+    const QString id = r.isEmpty() ? QString() : r.field(QStringLiteral("Identidade")).asString();
+    if (id.isEmpty())
+        throw DbError(QStringLiteral("O servidor não criou a estação."));
+    return id;
+}
+
+void gravarIdentidade(const QString& arquivo, int codigo, const QString& identidade) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            ("não foi possível ler " + arquivo +
+             ": copie antes para ele o arquivo de uma estação da empresa")
+                .toStdString());
+    const QStringList linhas = QString::fromUtf8(f.readAll()).split(u'\n');
+    f.close();
+    QStringList saida;
+    QString secao;
+    bool gravada = false, daEmpresa = false;
+    for (const QString& l : linhas) {
+        const QString t = l.trimmed();
+        if (t.startsWith(u'[')) {
+            if (secao == QLatin1String("Seguranca") && !gravada) {
+                saida.append(QStringLiteral("Estacao=") + identidade);
+                gravada = true;
+            }
+            secao = t.mid(1, t.indexOf(u']') - 1);
+        } else if (secao == QLatin1String("Seguranca") && t.startsWith(QLatin1String("Estacao="))) {
+            if (!gravada)
+                saida.append(QStringLiteral("Estacao=") + identidade);
+            gravada = true;
+            continue;
+        } else if (secao == QLatin1String("Empresa") && t.startsWith(QLatin1String("Codigo="))) {
+            daEmpresa = t.mid(7).trimmed() == QString::number(codigo);
+        }
+        saida.append(l);
+    }
+    if (!daEmpresa)
+        throw std::runtime_error(
+            (arquivo + " não é um arquivo de estação da empresa " + QString::number(codigo))
+                .toStdString());
+    while (!saida.isEmpty() && saida.last().isEmpty())
+        saida.removeLast();
+    if (!gravada) {
+        if (secao != QLatin1String("Seguranca"))
+            saida.append(QStringLiteral("[Seguranca]"));
+        saida.append(QStringLiteral("Estacao=") + identidade);
+    }
+    gravar(arquivo, saida.join(u'\n') + u'\n');
 }
 
 } // namespace ContaEmpresa

@@ -17,7 +17,7 @@ struct Conta {
     QString usuario;
     QString senha; // never logged or shown
     QString cnpj;  // as workstations configure it (NN.NNN.NNN/NNNN-NN)
-    QString sal;   // the installation's login salt
+    QString estacao; // the workstation's identity (criarEstacao); never logged or shown
 };
 
 // Creates the company's account (named after the database and the company code) or, when it
@@ -26,9 +26,19 @@ struct Conta {
 Conta preparar(Connection& admin, int codigo,
                const QStringList& hosts = {QStringLiteral("%"), QStringLiteral("localhost")});
 
+// Enrols one more workstation of the company: its identity, which only its file keeps (the
+// server keeps a hash of it). Failed logins are counted per workstation by it.
+QString criarEstacao(Connection& admin, int codigo);
+
 // Writes the company's complete workstation settings (mode 0600, replaced atomically): the
-// server of `servidor` with the company's account, the company keys and the salt.
+// server of `servidor` with the company's account, the company keys and the workstation's
+// identity.
 void gravarEstacao(const QString& arquivo, const ConnectionSettings& servidor, int codigo,
                    const Conta& conta);
+
+// Gives an existing workstation file (a copy of another workstation's) an identity of its own:
+// [Seguranca] Estacao replaced, everything else kept. Throws when the file is missing or is not
+// the company's.
+void gravarIdentidade(const QString& arquivo, int codigo, const QString& identidade);
 
 } // namespace ContaEmpresa

@@ -2,37 +2,50 @@
 
 #include <QString>
 
-// Credentials kept from the successful login for the rest of the run (never written to disk):
-// the till uses them to put the operator's own row back into DM->CdsUsuario.
+// The login kept for the rest of the run (never written to disk): the name typed, and the session
+// token the server issued after the login. The password itself is not kept: background
+// connections, a reconnect and the till's return to its operator after a supervisor log in with
+// the token (autenticacao::retomar), which the server ends at logout and when that user's
+// password changes.
 inline QString usuariologado;
-inline QString senhalogada;
 
-#include "data/Call.h"
+#include "data/Autenticacao.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 
-// Logs the user in on this connection (the server then lets it act as that user); false when the
-// login is not accepted.
-inline bool entrarNaConexao(Connection& c, const QString& usuario, const QString& senha,
-                            int empresa, const QString& cnpj)
-{
-    Call login(c, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
-    login.setString(QStringLiteral("Nome"), usuario)
-        .setString(QStringLiteral("Senha"), senha)
-        .setInt(QStringLiteral("CodEmpresa"), empresa)
-        .setString(QStringLiteral("CodCnpj"), cnpj);
-    return !login.open().rows.isEmpty();
-}
-
-// A reconnect gives a new server session, on which nobody has logged in: the kept user logs in
-// again there before anything is redone (the kept credentials are read when it happens, so a
-// changed password follows). A login the server no longer accepts fails the reconnect.
+// A reconnect gives a new server session, on which nobody has logged in: the session's user logs
+// in again there with the token before anything is redone. A token the server no longer accepts
+// fails the reconnect.
 inline void manterLoginNaReconexao(TDM& dm)
 {
     dm.Conn.setReconnectHook([&dm](Connection& c) {
         if (usuariologado.isEmpty())
             return;
-        if (!entrarNaConexao(c, usuariologado, senhalogada, dm.codEmpresa(), dm.cnpj()))
+        if (!retomarNaConexao(c, tokenSessao(), dm.codEmpresa(), dm.cnpj()))
             throw DbError(QStringLiteral("O login não foi aceito ao reconectar."));
     });
+}
+
+// After a successful login with the password on dm's connection: keeps the name and a new
+// session token, and logs the user in again with it on every reconnect.
+inline void iniciarSessao(TDM& dm, const QString& nome)
+{
+    definirTokenSessao(autenticacao::emitirToken(dm.Conn, dm.codEmpresa(), dm.cnpj()));
+    usuariologado = nome;
+    manterLoginNaReconexao(dm);
+}
+
+// Logout: the token ends on the server (and the login on dm's connection).
+inline void encerrarSessao(TDM& dm)
+{
+    const QString token = tokenSessao();
+    definirTokenSessao({});
+    dm.Conn.setReconnectHook({});
+    if (!token.isEmpty() && dm.Conn.isOpen()) {
+        try {
+            autenticacao::encerrar(dm.Conn, token, dm.codEmpresa(), dm.cnpj());
+        } catch (const std::exception&) {
+            // unreachable server: the token lapses on its own (fn_PrazoToken)
+        }
+    }
 }

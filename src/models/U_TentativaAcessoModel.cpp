@@ -13,6 +13,16 @@ bool TTentativaAcessoModel::Consultar() {
     });
 }
 
+bool TTentativaAcessoModel::Desbloquear() {
+    return guardandoMotivo(Erro, [&] {
+        Call q = chamadaTenant(
+            QStringLiteral("call SP_DesbloquearAcesso(:Nome,:CodEmpresa,:CodCnpj)"), CodEmpresa,
+            CodCnpj);
+        q.setString(QStringLiteral("Nome"), Nome);
+        q.exec();
+    });
+}
+
 bool TTentativaAcessoModel::ConsultarBloqueios() {
     Bloqueios = 0;
     return guardandoMotivo(Erro, [&] {

@@ -9,6 +9,7 @@ public:
     int CodEmpresa = 0;
     QString CodCnpj;
     int Bloqueios = 0; // lock-outs since the manager's previous visit (ConsultarBloqueios)
+    QString Nome;      // the name whose wait Desbloquear lifts
     QString Erro;      // why the last call failed, in words the manager can read
 
     // The list of the last Dias days into DM->CdsTentativasAcesso, newest first.
@@ -16,4 +17,6 @@ public:
     // How many lock-outs there were since the logged-in manager's previous visit, into
     // Bloqueios; the server notes this visit.
     bool ConsultarBloqueios();
+    // Lifts the wait of Nome: its failures and those of the workstations that failed it.
+    bool Desbloquear();
 };

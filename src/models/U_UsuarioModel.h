@@ -7,7 +7,7 @@ class TUsuarioModel {
 public:
     int Codigo = 0;
     QString Nome;
-    QString Senha;   // as typed (plain text); the server stores the salted hash
+    QString Senha;   // as typed (plain text): sent, compared and stored by the server only
     int Caixa = 0;
     int CodEmpresa = 0;
     QString CodCnpj;
@@ -19,6 +19,9 @@ public:
     // refused the login itself (the wait after too many failed logins, a company not
     // authorised), Erro holds its message; otherwise (server unreachable) Erro is empty.
     bool ConsultaLogin();
+    // The session's user again on DM's connection, by the session token (after a supervisor's
+    // login there, or to reload the user's own row): as ConsultaLogin.
+    bool RetomarSessao(const QString& token);
     // Every user of the company into DM->CdsUsuario (no password hash comes back).
     bool Consultar();
     // Writes: false on any error, its text kept in Erro; nothing is shown.

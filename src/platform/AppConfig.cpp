@@ -57,6 +57,7 @@ AppConfig AppConfig::load(const QString& path)
     num("Empresa/Codigo", c.empresa.codigo);
     str("Empresa/Cnpj", c.empresa.cnpj);
     str("Seguranca/Sal", c.seguranca.sal);
+    str("Seguranca/Estacao", c.seguranca.estacao);
     str("Servicos/Atualizacao", c.servicos.atualizacao);
     str("Servicos/Instalador", c.servicos.instalador);
     str("Servicos/ViaCep", c.servicos.viaCep);

@@ -20,7 +20,8 @@ struct AppConfig {
         QString cnpj;
     } empresa;
     struct Seguranca {
-        QString sal;             // login salt, 28 printable ASCII characters; never shown
+        QString sal;             // the installation's old login salt (the server's own now)
+        QString estacao;         // this workstation's identity (tilvar-admin); never shown
     } seguranca;
     struct Servicos {
         QString atualizacao;     // base address of the update server; empty turns the check off

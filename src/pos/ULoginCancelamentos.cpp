@@ -132,10 +132,9 @@ void TFrmLoginCancelamentos::Confirmar() {
         return;
     }
 
+    // The server compared the password: its row comes back only for the right one.
     const ResultSet& u = DM->CdsUsuario;
     bool aceito = !u.isEmpty() && u.field(QStringLiteral("Nome")).asString() == EdtUsuario->text();
-    aceito = aceito && u.field(QStringLiteral("Senha")).asString() ==
-                           TUsuarioController::HashSenha(EdtSenha->text());
     aceito = aceito && u.hasColumn(QStringLiteral("Gerente")) &&
              u.field(QStringLiteral("Gerente")).asBoolean();
     if (!aceito) {

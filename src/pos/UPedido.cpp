@@ -280,9 +280,7 @@ bool registroDoOperador() {
 
 bool consultarOperador() {
     TUsuarioController c;
-    c.UsuarioModel().Nome = usuariologado;
-    c.UsuarioModel().Senha = senhalogada;
-    return c.ConsultaLogin() && registroDoOperador();
+    return c.RetomarSessao(tokenSessao()) && registroDoOperador();
 }
 } // namespace
 

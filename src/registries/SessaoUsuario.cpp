@@ -19,8 +19,15 @@ SessaoUsuario::SessaoUsuario() {
 
 void SessaoUsuario::credenciaisAlteradas(const QString& nome, const QString& senha) {
     usuariologado = nome;
-    if (!senha.isEmpty())
-        senhalogada = senha;
+    // A new password ended the user's session tokens on the server (this connection's login
+    // stays): a new token for the background connections and reconnects.
+    if (!senha.isEmpty() && DM) {
+        try {
+            iniciarSessao(*DM, nome);
+        } catch (const std::exception&) {
+            // no token: a reconnect asks for the login again
+        }
+    }
 }
 
 void SessaoUsuario::restaurar() {
@@ -29,10 +36,8 @@ void SessaoUsuario::restaurar() {
     m_restaurado = true;
     if (!usuariologado.isEmpty()) {
         TUsuarioController c;
-        c.UsuarioModel().Nome = usuariologado;
-        c.UsuarioModel().Senha = senhalogada;
         const ResultSet& u = DM->CdsUsuario;
-        if (c.ConsultaLogin() && !u.isEmpty() &&
+        if (c.RetomarSessao(tokenSessao()) && !u.isEmpty() &&
             u.field(QStringLiteral("Nome")).asString() == usuariologado)
             return;
     }

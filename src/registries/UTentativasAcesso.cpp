@@ -44,9 +44,12 @@ TFrmTentativasAcesso::TFrmTentativasAcesso(QWidget* parent) : QDialog(parent) {
 
     LblTotal = new QLabel(this);
     LblTotal->setObjectName(QStringLiteral("LblTotal"));
+    BtnDesbloquear = new QPushButton(QStringLiteral("Desbloquear"), this);
+    BtnDesbloquear->setObjectName(QStringLiteral("BtnDesbloquear"));
+    BtnDesbloquear->setToolTip(QStringLiteral("Retira a espera do usuário da linha selecionada"));
     BtnFechar = new QPushButton(QStringLiteral("Fechar"), this);
     BtnFechar->setObjectName(QStringLiteral("BtnFechar"));
-    for (QPushButton* b : {BtnConsultar, BtnFechar})
+    for (QPushButton* b : {BtnConsultar, BtnDesbloquear, BtnFechar})
         b->setAutoDefault(false);
 
     auto* filtro = new QHBoxLayout;
@@ -57,6 +60,7 @@ TFrmTentativasAcesso::TFrmTentativasAcesso(QWidget* parent) : QDialog(parent) {
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(LblTotal);
     rodape->addStretch();
+    rodape->addWidget(BtnDesbloquear);
     rodape->addWidget(BtnFechar);
     auto* root = new QVBoxLayout(this);
     root->addLayout(filtro);
@@ -66,12 +70,45 @@ TFrmTentativasAcesso::TFrmTentativasAcesso(QWidget* parent) : QDialog(parent) {
 
     setTabOrder(EdtDias, BtnConsultar);
     setTabOrder(BtnConsultar, GridTentativas);
-    setTabOrder(GridTentativas, BtnFechar);
+    setTabOrder(GridTentativas, BtnDesbloquear);
+    setTabOrder(BtnDesbloquear, BtnFechar);
     EnterAsTab::install(this);
 
     connect(BtnConsultar, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { Consultar(); }); });
+    connect(BtnDesbloquear, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Desbloquear(); }); });
     connect(BtnFechar, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TFrmTentativasAcesso::Desbloquear() {
+    const ResultSet& r = DM->CdsTentativasAcesso;
+    if (!r.isOpen() || r.isEmpty() || r.currentRow() < 0) {
+        dialogs().message(this, QStringLiteral("Selecione na lista o usuário a desbloquear."),
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Information);
+        return;
+    }
+    const QString nome = r.field(QStringLiteral("Usuario")).asString();
+    if (dialogs().ask(this,
+                      QStringLiteral("Retirar o bloqueio de acesso de \"%1\"? As senhas erradas "
+                                     "já digitadas para este nome deixam de contar.")
+                          .arg(nome),
+                      QStringLiteral("TILVAR"), Dialogs::Icon::Question,
+                      {Dialogs::Button::Yes, Dialogs::Button::No},
+                      Dialogs::Button::No) != Dialogs::Button::Yes)
+        return;
+    TTentativaAcessoController c;
+    c.TentativaAcessoModel().Nome = nome;
+    if (!c.Desbloquear()) {
+        dialogs().message(this,
+                          QStringLiteral("Não foi possível desbloquear: ") +
+                              c.TentativaAcessoModel().Erro,
+                          QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        return;
+    }
+    dialogs().message(this, QStringLiteral("Bloqueio retirado."), QStringLiteral("TILVAR"),
+                      Dialogs::Icon::Information);
+    Consultar();
 }
 
 void TFrmTentativasAcesso::showEvent(QShowEvent* e) {

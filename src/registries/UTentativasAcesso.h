@@ -18,10 +18,13 @@ public:
     QPushButton* BtnConsultar = nullptr;
     QTableView* GridTentativas = nullptr;
     QLabel* LblTotal = nullptr;
+    QPushButton* BtnDesbloquear = nullptr;
     QPushButton* BtnFechar = nullptr;
 
     // Loads the list of the days chosen; a refusal or failure is said with its reason.
     void Consultar();
+    // Lifts the wait of the selected row's name, after the manager confirms.
+    void Desbloquear();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,5 +1,6 @@
 // The provisioning tool run as a technician runs it: arguments, password on stdin, exit codes.
 #include "controllers/UUsuarioController.h"
+#include "data/Autenticacao.h"
 #include "data/Call.h"
 #include "data/DbError.h"
 #include "platform/AppConfig.h"
@@ -105,6 +106,12 @@ private slots:
             << QStringList{"--empresa", "--chave", "--nome", "--cidade"};
         QTest::newRow("usuario criar") << QStringList{"usuario", "criar", "-h"}
                                        << QStringList{"--gerente", "--caixa", "--caixa-id"};
+        QTest::newRow("estacao criar") << QStringList{"estacao", "criar", "--help"}
+                                       << QStringList{"--empresa", "--workstation"};
+        QTest::newRow("usuario desbloquear") << QStringList{"usuario", "desbloquear", "--help"}
+                                             << QStringList{"--empresa", "--nome"};
+        QTest::newRow("fiscal definir") << QStringList{"fiscal", "definir", "--help"}
+                                        << QStringList{"--csc -"};
     }
     void helpOfEveryCommand() {
         QFETCH(QStringList, args);
@@ -121,7 +128,8 @@ private slots:
                        "--razao", "LOJA DO TESTE LTDA", "--endereco", "RUA B", "--numero", "9",
                        "--workstation", estacao});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        // The workstation file: the company's own account, its keys and the salt, owner only.
+        // The workstation file: the company's own account, its keys and the workstation's
+        // identity (the installation's salt no longer), owner only.
         const QFileDevice::Permissions outros =
             QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -130,7 +138,14 @@ private slots:
         const AppConfig loja = AppConfig::load(estacao);
         QCOMPARE(loja.empresa.codigo, 7);
         QCOMPARE(loja.empresa.cnpj, QStringLiteral("11.444.777/0001-61"));
-        QCOMPARE(loja.seguranca.sal, TestDatabase::instance().salt());
+        QVERIFY(loja.seguranca.sal.isEmpty());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(loja.seguranca.estacao).hasMatch());
+        QCOMPARE(TestDatabase::instance()
+                     .adminValue(QStringLiteral("SELECT CodEmpresa FROM estacao WHERE Chave = "
+                                                "LOWER(SHA2('%1', 256))")
+                                     .arg(loja.seguranca.estacao))
+                     .toInt(),
+                 7);
         QVERIFY(loja.banco.usuario != TestDatabase::instance().app().user);
         QVERIFY(loja.banco.senha.size() >= 32);
         r = admin({"empresa", "criar", "--codigo", "7", "--cnpj", "11.444.777/0001-61", "--razao",
@@ -143,7 +158,7 @@ private slots:
         const int caixa = r.out.toInt();
         QVERIFY(caixa > 0);
 
-        // The password comes on stdin and is stored as the login hash.
+        // The password comes on stdin and is stored in its salted form; the server compares.
         r = admin({"usuario", "criar", "--empresa", "7", "--nome", "ANA", "--caixa", "--caixa-id",
                    QString::number(caixa)},
                   "senha com espaço e ç\n");
@@ -157,9 +172,7 @@ private slots:
         ResultSet rs;
         login.openInto(rs);
         QCOMPARE(rs.rowCount(), 1);
-        QCOMPARE(rs.field("Senha").asString(),
-                 TUsuarioController::HashSenha(TestDatabase::instance().salt(),
-                                               QStringLiteral("senha com espaço e ç")));
+        QVERIFY(!rs.hasColumn("Senha"));
         QCOMPARE(rs.field("NomeCaixa").asString(), QStringLiteral("CAIXA 07"));
 
         r = admin({"usuario", "criar", "--empresa", "7", "--nome", "SEMSENHA", "--gerente"}, "");
@@ -324,6 +337,95 @@ private slots:
         QCOMPARE(valor(QStringLiteral("SELECT CONCAT(ncm, cfop, csosn, CEST, Origem) FROM produto WHERE "
                                       "Codigo = %1").arg(r.out)),
                  QStringLiteral("1905209051021021700100") + QStringLiteral("2"));
+    }
+
+    // "--csc -" reads the CSC from standard input (it never appears on the command line); the CSC
+    // on the command line still works, with a warning that others can see it.
+    void cscPelaEntradaPadrao() {
+        TestDatabase& db = TestDatabase::instance();
+        db.createCompany(32, QStringLiteral("11.222.333/0002-62"), QStringLiteral("LOJA CSC LTDA"));
+        const QStringList definir{"fiscal", "definir", "--empresa", "32", "--uf", "SP",
+                                  "--municipio", "3550308", "--cidade", "SAO PAULO", "--bairro",
+                                  "CENTRO", "--cep", "01001-000", "--ie", "111.222.333.444",
+                                  "--crt", "1", "--ambiente", "2", "--csc-id", "1"};
+        const auto csc = [&] {
+            return db.adminValue(QStringLiteral("SELECT Csc FROM empresa_fiscal WHERE CodEmpresa = 32"))
+                .toString();
+        };
+        Run r = admin(definir + QStringList{"--csc", "-"}, "CSC0PELA0ENTRADA0123456789\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(csc(), QStringLiteral("CSC0PELA0ENTRADA0123456789"));
+        QVERIFY2(!r.err.contains(QStringLiteral("aviso")), qPrintable(r.err));
+        QVERIFY(!r.out.contains(QStringLiteral("CSC0PELA")) && !r.err.contains(QStringLiteral("CSC0PELA")));
+        r = admin(definir + QStringList{"--csc", "-"}, "\n");
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("informe o CSC pela entrada padrão")), qPrintable(r.err));
+        QCOMPARE(csc(), QStringLiteral("CSC0PELA0ENTRADA0123456789"));
+        r = admin(definir + QStringList{"--csc", "CSC0NA0LINHA0DE0COMANDO0123"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("visível a outros usuários desta máquina")) &&
+                     r.err.contains(QStringLiteral("--csc -")),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("CSC0NA0LINHA")));
+        QCOMPARE(csc(), QStringLiteral("CSC0NA0LINHA0DE0COMANDO0123"));
+    }
+
+    // Each workstation gets an identity of its own ("estacao criar" on a copy of the first file,
+    // nothing else of it changed); failed logins count per workstation, and "usuario
+    // desbloquear" lifts a name's wait.
+    void estacoesEDesbloqueio() {
+        TestDatabase& db = TestDatabase::instance();
+        const QString primeira = dir.filePath(QStringLiteral("loja33.ini"));
+        Run r = admin({"empresa", "criar", "--codigo", "33", "--cnpj", "33.998.877/0001-72",
+                       "--razao", "LOJA ESTACOES LTDA", "--workstation", primeira});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = admin({"usuario", "criar", "--empresa", "33", "--nome", "CHEFE", "--gerente"}, "chefe-1\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString segunda = dir.filePath(QStringLiteral("caixa33.ini"));
+        QVERIFY(QFile::copy(primeira, segunda));
+        r = admin({"estacao", "criar", "--empresa", "33", "--workstation", segunda});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.isEmpty()); // the identity goes into the file only
+        const AppConfig um = AppConfig::load(primeira), dois = AppConfig::load(segunda);
+        QVERIFY(!dois.seguranca.estacao.isEmpty() && dois.seguranca.estacao != um.seguranca.estacao);
+        QCOMPARE(dois.banco.senha, um.banco.senha);
+        QCOMPARE(dois.banco.usuario, um.banco.usuario);
+        QCOMPARE(dois.empresa.cnpj, um.empresa.cnpj);
+        QCOMPARE(QFile::permissions(segunda) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions{});
+        // Not the company's file, or no file: refused.
+        QCOMPARE(admin({"estacao", "criar", "--empresa", "7", "--workstation", segunda}).code, 1);
+        QCOMPARE(AppConfig::load(segunda).seguranca.estacao, dois.seguranca.estacao);
+        QCOMPARE(admin({"estacao", "criar", "--empresa", "33", "--workstation",
+                        dir.filePath(QStringLiteral("nenhum.ini"))})
+                     .code,
+                 2);
+
+        const auto tentar = [&](const AppConfig& estacao, const QString& senha) {
+            Connection c(ConnectionSettings::fromConfig(estacao));
+            c.open();
+            try {
+                return autenticacao::entrar(c, QStringLiteral("CHEFE"), senha, 33,
+                                            QStringLiteral("33.998.877/0001-72"))
+                               .rows.isEmpty()
+                           ? QStringLiteral("inv")
+                           : QStringLiteral("ok");
+            } catch (const DbError& e) {
+                return e.message().startsWith(QStringLiteral("Muitas")) ? QStringLiteral("esp")
+                                                                         : e.message();
+            }
+        };
+        for (int i = 0; i < 6; ++i)
+            tentar(dois, QStringLiteral("errada")); // each on a new connection
+        QCOMPARE(tentar(dois, QStringLiteral("chefe-1")), QStringLiteral("esp"));
+        QCOMPARE(tentar(um, QStringLiteral("chefe-1")), QStringLiteral("ok"));
+        r = admin({"usuario", "desbloquear", "--empresa", "33", "--nome", "CHEFE"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(tentar(dois, QStringLiteral("chefe-1")), QStringLiteral("ok"));
+        QCOMPARE(db.adminValue(QStringLiteral("SELECT COUNT(*) FROM login_tentativa WHERE CodEmpresa = 33 "
+                                              "AND Evento = 'LIBERADO' AND Nome = 'CHEFE'"))
+                     .toInt(),
+                 1);
     }
 };
 

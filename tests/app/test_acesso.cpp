@@ -5,6 +5,7 @@
 #include "app/ULogin.h"
 #include "app/U_Principal.h"
 #include "data/Call.h"
+#include "data/DbError.h"
 #include "data/ResultSetModel.h"
 #include "platform/AppConfig.h"
 #include "platform/ScriptedDialogs.h"
@@ -15,6 +16,7 @@
 #include "support/TestDatabase.h"
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,10 +32,12 @@ const QString kEspera =
     QStringLiteral("Muitas tentativas inválidas. Aguarde alguns instantes e tente novamente.");
 const QString kInvalido = QStringLiteral("Login ou senha inválido.");
 
-// Wrong passwords for `nome` on a connection of its own, until its wait begins.
+// Wrong passwords for `nome` from a workstation of its own, until its wait begins.
 void bloquear(const QString& nome) {
     const StandardShop& shop = StandardShop::instance();
-    Connection c(TestDatabase::instance().companyApp(shop.empresa));
+    ConnectionSettings s = TestDatabase::instance().companyApp(shop.empresa);
+    s.estacao = TestDatabase::instance().createWorkstation(shop.empresa);
+    Connection c(s);
     c.open();
     for (int i = 0; i < 6; ++i) {
         try {
@@ -46,7 +50,7 @@ void bloquear(const QString& nome) {
 void passarEspera() {
     TestDatabase& db = TestDatabase::instance();
     db.adminExec(QStringLiteral("UPDATE login_contagem SET BloqueadoAte = NULL"));
-    db.adminExec(QStringLiteral("UPDATE login_conexao SET BloqueadoAte = NULL"));
+    db.adminExec(QStringLiteral("UPDATE login_estacao SET BloqueadoAte = NULL"));
 }
 
 } // namespace
@@ -71,7 +75,7 @@ private slots:
     }
     void init() {
         usuariologado.clear();
-        senhalogada.clear();
+        definirTokenSessao({});
     }
 
     // Five wrong passwords are five "Login ou senha inválido."; the sixth begins the wait, in
@@ -119,7 +123,9 @@ private slots:
         QCOMPARE(usuariologado, nome);
     }
 
-    // The supervisor's window: a locked manager's right password gives no authorisation.
+    // The supervisor's window: a manager whose name another workstation's guesses locked still
+    // authorises at this till; after wrong passwords typed at this till, the right one gives no
+    // authorisation until the wait ends.
     void supervisorDizParaAguardar() {
         const StandardShop& shop = StandardShop::instance();
         shop.loginAsCashier(*dm);
@@ -127,11 +133,27 @@ private slots:
         const QString nome = novoUsuario(senha, true);
         bloquear(nome);
         ScriptedDialogs dlg;
+        {
+            TFrmLoginCancelamentos w;
+            w.show();
+            w.EdtUsuario->setText(nome);
+            w.EdtSenha->setText(senha);
+            w.EdtMotivo->setText(QStringLiteral("TROCA"));
+            w.BtnAcesso->click();
+            QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.describe()));
+            QVERIFY(!Venda::Cancelado);
+            QVERIFY(!w.isVisible());
+        }
+        shop.loginAsCashier(*dm);
         TFrmLoginCancelamentos w;
         w.show();
         w.EdtUsuario->setText(nome);
-        w.EdtSenha->setText(senha);
         w.EdtMotivo->setText(QStringLiteral("TROCA"));
+        for (int i = 0; i < 6; ++i) {
+            w.EdtSenha->setText(QStringLiteral("errada"));
+            w.BtnAcesso->click();
+        }
+        w.EdtSenha->setText(senha);
         w.EdtMotivo->setFocus();
         w.BtnAcesso->click();
         QCOMPARE(dlg.lastText(), kEspera);
@@ -252,6 +274,58 @@ private slots:
         QVERIFY2(total.endsWith(QStringLiteral("tentativa(s) inválida(s) no período.")),
                  qPrintable(total));
         passarEspera();
+    }
+
+    // "Desbloquear" in "Tentativas de Acesso": after the manager confirms, the selected row's
+    // name logs in again from the workstation that had failed it; "Não" lifts nothing.
+    void gerenteDesbloqueia() {
+        const StandardShop& shop = StandardShop::instance();
+        const QString senha = QStringLiteral("desbloqueio-1");
+        const QString nome = novoUsuario(senha, false);
+        ConnectionSettings s = TestDatabase::instance().companyApp(shop.empresa);
+        s.estacao = TestDatabase::instance().createWorkstation(shop.empresa);
+        Connection outra(s);
+        outra.open();
+        const auto tentar = [&](const QString& p) {
+            try {
+                return shop.loginOn(outra, nome, p), QStringLiteral("ok");
+            } catch (const DbError& e) {
+                return e.message() == kEspera ? QStringLiteral("esp") : e.message();
+            }
+        };
+        for (int i = 0; i < 6; ++i)
+            tentar(QStringLiteral("errada"));
+        QCOMPARE(tentar(senha), QStringLiteral("esp"));
+
+        shop.loginAsManager(*dm);
+        for (const Dialogs::Button resposta : {Dialogs::Button::No, Dialogs::Button::Yes}) {
+            ScriptedDialogs dlg;
+            dlg.queueAsk(resposta);
+            TFrmTentativasAcesso j;
+            j.show();
+            ResultSet& r = DM->CdsTentativasAcesso;
+            QVERIFY(r.locate(QStringLiteral("Usuario"), nome));
+            if (qEnvironmentVariableIsSet("TILVAR_CAPTURAS") && QTest::qWaitForWindowExposed(&j))
+                j.grab().save(QDir(qEnvironmentVariable("TILVAR_CAPTURAS"))
+                                  .filePath(QStringLiteral("tentativas-de-acesso.png")));
+            j.BtnDesbloquear->click();
+            const auto perguntas = dlg.calls(ScriptedDialogs::Kind::Ask);
+            QCOMPARE(perguntas.size(), 1);
+            QCOMPARE(perguntas[0].text,
+                     QStringLiteral("Retirar o bloqueio de acesso de \"%1\"? As senhas erradas "
+                                    "já digitadas para este nome deixam de contar.")
+                         .arg(nome));
+            QCOMPARE(perguntas[0].defaultButton, Dialogs::Button::No);
+            if (resposta == Dialogs::Button::No) {
+                QVERIFY(dlg.messages().isEmpty());
+                QCOMPARE(tentar(senha), QStringLiteral("esp"));
+            } else {
+                QCOMPARE(dlg.lastText(), QStringLiteral("Bloqueio retirado."));
+                QCOMPARE(r.field(QStringLiteral("Ocorrencia")).asString(),
+                         QStringLiteral("Bloqueio retirado")); // the list reloaded, newest first
+                QCOMPARE(tentar(senha), QStringLiteral("ok"));
+            }
+        }
     }
 };
 

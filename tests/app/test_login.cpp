@@ -1,4 +1,4 @@
-// Login window: the company lookup, the credential checks, the kept credentials and the update
+// Login window: the company lookup, the credential checks, the kept session and the update
 // check against a local HTTP server.
 #include "kit/Session.h"
 #include "app/ULogin.h"
@@ -65,27 +65,14 @@ private slots:
     {
         dlg = new ScriptedDialogs;
         usuariologado.clear();
-        senhalogada.clear();
+        definirTokenSessao({});
     }
     void cleanup()
     {
         delete dlg;
         dlg = nullptr;
+        TFrmLogin::aposLoginOnline = {};
         appConfig().servicos.atualizacao.clear();
-    }
-
-    void hashSenhaIsSaltedSha256OfUtf8()
-    {
-        // SHA-256("abc"), the standard test vector, with an empty salt.
-        QCOMPARE(TUsuarioController::HashSenha(QString(), QStringLiteral("abc")),
-                 QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
-        // Salt first, then the password, as UTF-8 (ç is two bytes).
-        const QString salt = QStringLiteral("0123456789abcdefghij!@$&*()-");
-        QCOMPARE(TUsuarioController::HashSenha(salt, QStringLiteral("maçã")),
-                 QString::fromLatin1(QCryptographicHash::hash(
-                     salt.toUtf8() + QByteArray("ma\xc3\xa7\xc3\xa3"), QCryptographicHash::Sha256).toHex()));
-        QCOMPARE(TUsuarioController::HashSenha(salt, QString()),
-                 QString::fromLatin1(QCryptographicHash::hash(salt.toUtf8(), QCryptographicHash::Sha256).toHex()));
     }
 
     void login_data()
@@ -122,6 +109,11 @@ private slots:
         login.show();
         login.EdtUsuario->setText(usuario);
         login.EdtSenha->setText(senha);
+        // The seam of an offline till's verifier: the password once, after the server took it.
+        QStringList vistas;
+        bool campoNaSessao = false;
+        TFrmLogin::aposLoginOnline = [&](const QString& n, const QString& s) { vistas << n << s; };
+        QString tokenNaSessao;
 
         bool mainShown = false;
         QTimer closer;
@@ -129,6 +121,8 @@ private slots:
         connect(&closer, &QTimer::timeout, [&] {
             if (FrmPrincipal && FrmPrincipal->isVisible()) {
                 mainShown = true;
+                tokenNaSessao = tokenSessao();
+                campoNaSessao = !login.EdtSenha->text().isEmpty();
                 FrmPrincipal->close();
             }
         });
@@ -140,7 +134,17 @@ private slots:
             QVERIFY2(mainShown, qPrintable(dlg->describe()));
             QVERIFY(dlg->messages().isEmpty());
             QCOMPARE(usuariologado, usuario);
-            QCOMPARE(senhalogada, senha); // the plain text, not the hash
+            QCOMPARE(vistas, (QStringList{usuario, senha}));
+            QVERIFY(!campoNaSessao); // the password is dropped once the login is done
+            QVERIFY(!tokenNaSessao.isEmpty() && !tokenNaSessao.contains(senha));
+            // Logout ended the session's token on the server.
+            QVERIFY(tokenSessao().isEmpty());
+            QCOMPARE(TestDatabase::instance()
+                         .adminValue(QStringLiteral("SELECT COUNT(*) FROM sessao_token WHERE "
+                                                    "Chave = LOWER(SHA2('%1', 256))")
+                                         .arg(tokenNaSessao))
+                         .toInt(),
+                     0);
             QCOMPARE(DM->CdsUsuario.field(QStringLiteral("Nome")).asString(), usuario);
             QVERIFY(!DM->CdsUsuario.field(QStringLiteral("NomeCaixa")).isNull() ||
                     usuario != StandardShop::instance().operadorNome);
@@ -153,6 +157,7 @@ private slots:
             QCOMPARE(dlg->lastMessage()->caption,
                      mensagem.startsWith(u'L') ? QStringLiteral("Sistema") : QStringLiteral("TILVAR"));
             QVERIFY(usuariologado.isEmpty());
+            QVERIFY(vistas.isEmpty());
             QVERIFY(login.isVisible());
             QCOMPARE(login.EdtUsuario->text(), usuario); // contents kept for another try
         }

@@ -166,8 +166,7 @@ void TestPrincipal::registerGuards()
 
     // The starting-amount question failing: the sale screen opens all the same.
     shop.loginAsCashier(*dm);
-    usuariologado = shop.operadorNome; // the till reloads the operator's own row with these
-    senhalogada = shop.operadorSenha;
+    shop.lembrarSessao(shop.operadorNome, shop.operadorSenha); // the till reloads the operator's row
     TestDatabase::instance().adminExec(QStringLiteral("RENAME TABLE caixa_movimento TO caixa_movimento_fora"));
     {
         ModalWatcher watch;

@@ -370,8 +370,7 @@ private slots:
         QFETCH(QString, mensagem);
         QFETCH(int, quantidade);
         loja().loginAsManager(*dm);
-        usuariologado = loja().operadorNome;
-        senhalogada = loja().operadorSenha;
+        loja().lembrarSessao(loja().operadorNome, loja().operadorSenha);
         Venda::Quantidade = 0;
         ScriptedDialogs dlg;
         Modais modais;

@@ -146,7 +146,7 @@ private slots:
             QCOMPARE(dm->codEmpresa(), 1);
             QCOMPARE(dm->cnpj().remove(QRegularExpression(QStringLiteral("[^0-9]"))), shop->cnpjDigits);
             QCOMPARE(dm->CdsEmpresa.field(QStringLiteral("RazaoSocial")).asString(), shop->razaoSocial);
-            QCOMPARE(appConfig().seguranca.sal, db->salt());
+            QCOMPARE(appConfig().seguranca.estacao, shop->estacao);
         }
         QVERIFY(!DM);
 
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(!DM);
     }
 
-    void shopUsersLogInWithTheInstallationSalt_data()
+    void shopUsersLogIn_data()
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("senha");
@@ -164,7 +164,7 @@ private slots:
         QTest::newRow("manager") << shop->gerenteNome << shop->gerenteSenha << true;
         QTest::newRow("cashier") << shop->operadorNome << shop->operadorSenha << false;
     }
-    void shopUsersLogInWithTheInstallationSalt()
+    void shopUsersLogIn()
     {
         QFETCH(QString, nome);
         QFETCH(QString, senha);
@@ -174,8 +174,7 @@ private slots:
         QCOMPARE(dm->CdsUsuario.rowCount(), 1);
         QCOMPARE(dm->CdsUsuario.field(QStringLiteral("Nome")).asString(), nome);
         QCOMPARE(dm->CdsUsuario.field(QStringLiteral("Gerente")).asBoolean(), gerente);
-        const QByteArray hash = QCryptographicHash::hash((db->salt() + senha).toUtf8(), QCryptographicHash::Sha256).toHex();
-        QCOMPARE(dm->CdsUsuario.field(QStringLiteral("Senha")).asString(), QString::fromLatin1(hash));
+        QVERIFY(!dm->CdsUsuario.hasColumn(QStringLiteral("Senha"))); // the server compared
         if (!gerente) {
             QCOMPARE(dm->CdsUsuario.field(QStringLiteral("Caixa")).asInteger(), shop->caixaId);
             QCOMPARE(dm->CdsUsuario.field(QStringLiteral("NomeCaixa")).asString(), shop->caixaNome);

@@ -1,7 +1,10 @@
-// The server's limit on password guessing (Sp_ConsultaLogin): failures counted per company and
-// name (known or not) and per connection, the growing wait refused without a look at the password,
-// the reset by a right password, the supervisor's login under the same rule, and the record the
-// manager reads. Waits are made to pass by moving the stored moments back (no test sleeps).
+// The server's limit on password guessing (Sp_ConsultaLogin): failures counted per workstation
+// (the identity the admin tool issued; none: one shared unknown workstation) and per name from
+// each workstation, the growing wait refused without a look at the password, a name's wait that
+// stops only the workstations that failed it, the reset by a right password, the lifting of a
+// lock by a manager, the supervisor's login under the same rule, and the record the manager
+// reads. Waits are made to pass by moving the stored moments back (no test sleeps).
+#include "data/Autenticacao.h"
 #include "data/Call.h"
 #include "data/DbError.h"
 #include "support/StandardShop.h"
@@ -23,47 +26,56 @@ class TestLimiteLogin : public QObject {
     Q_OBJECT
     TestDatabase* db = nullptr;
     int usuarios = 0;
+    std::map<QChar, QString> identidades; // the enrolled workstations A, B, C
 
+    // A connection of a workstation: A, B, C enrolled; U, V without an identity.
+    std::unique_ptr<Connection> conexao(QChar estacao) {
+        ConnectionSettings s = db->companyApp(StandardShop::instance().empresa);
+        if (estacao != u'U' && estacao != u'V') {
+            QString& id = identidades[estacao];
+            if (id.isEmpty())
+                id = db->createWorkstation(StandardShop::instance().empresa);
+            s.estacao = id;
+        }
+        auto c = std::make_unique<Connection>(s);
+        c->open();
+        return c;
+    }
+    // A connection of a workstation of its own.
     std::unique_ptr<Connection> estacao() {
-        auto c = std::make_unique<Connection>(db->companyApp(StandardShop::instance().empresa));
+        ConnectionSettings s = db->companyApp(StandardShop::instance().empresa);
+        s.estacao = db->createWorkstation(StandardShop::instance().empresa);
+        auto c = std::make_unique<Connection>(s);
         c->open();
         return c;
     }
 
-    // One login: "ok" (the user's row, with the stored hash), "inv" (no row), "esp" (refused
-    // with the wait's message, no result at all) or the server's other refusal.
+    // One login as the program makes it (the workstation's identity first): "ok" (the user's
+    // row, nothing of the password in it), "inv" (no row), "esp" (refused with the wait's
+    // message, no result at all) or the server's other refusal.
     QString tentar(Connection& c, const QString& nome, const QString& senha) {
         const StandardShop& shop = StandardShop::instance();
-        Call q(c, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"));
-        q.setString(QStringLiteral("Nome"), nome)
-            .setString(QStringLiteral("Senha"), senha)
-            .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
-            .setString(QStringLiteral("CodCnpj"), shop.cnpj);
         ResultSet r;
         try {
-            q.openInto(r);
+            r.load(autenticacao::entrar(c, nome, senha, shop.empresa, shop.cnpj));
         } catch (const DbError& e) {
             return e.message() == kEspera ? QStringLiteral("esp") : e.message();
         }
         if (r.isEmpty())
             return QStringLiteral("inv");
-        const QString guardado =
-            db->adminValue(QStringLiteral("SELECT Senha FROM usuario WHERE Codigo = %1")
-                               .arg(r.field(QStringLiteral("Codigo")).asInteger()))
-                .toString();
         return r.field(QStringLiteral("Nome")).asString() == nome &&
-                       r.field(QStringLiteral("Senha")).asString() == guardado
+                       !r.hasColumn(QStringLiteral("Senha"))
                    ? QStringLiteral("ok")
                    : QStringLiteral("linha errada");
     }
 
-    // The waits now running (by name and by connection) end.
+    // The waits now running (by name and by workstation) end.
     void passarEspera() {
         db->adminExec(
             QStringLiteral("UPDATE login_contagem SET BloqueadoAte = SYSDATE() - INTERVAL 1 SECOND "
                            "WHERE BloqueadoAte IS NOT NULL"));
         db->adminExec(
-            QStringLiteral("UPDATE login_conexao SET BloqueadoAte = SYSDATE() - INTERVAL 1 SECOND "
+            QStringLiteral("UPDATE login_estacao SET BloqueadoAte = SYSDATE() - INTERVAL 1 SECOND "
                            "WHERE BloqueadoAte IS NOT NULL"));
     }
 
@@ -102,12 +114,20 @@ private slots:
         db = &TestDatabase::instance();
         StandardShop::instance();
     }
+    void init() {
+        // Each case with workstations of its own; the unknown one starts without failures.
+        identidades.clear();
+        db->adminExec(QStringLiteral("DELETE FROM login_estacao WHERE EstacaoID = 0"));
+    }
 
     void limite_data() {
         QTest::addColumn<bool>("conhecido");
-        QTest::addColumn<QString>("passos");    // A-/B-/C-: wrong password on connection A/B/C;
-                                                // A+: the right one; X-: a new unknown name on A;
-                                                // ~: the waits end; d: a day passes
+        QTest::addColumn<QString>("passos");    // Xo: on workstation X (A, B, C enrolled; U, V
+                                                // without an identity), o: - wrong password,
+                                                // + the right one, ? a wrong one for a new
+                                                // unknown name; x (lower case): the same on a new
+                                                // connection of X; ~: the waits end; d: a day
+                                                // passes; L: a manager lifts the name's lock
         QTest::addColumn<QString>("respostas"); // one per attempt
         QTest::addColumn<QString>("registro");  // the name's recorded events ("": not checked)
         QTest::addColumn<int>("espera");        // the name's wait at the end (s)
@@ -129,21 +149,38 @@ private slots:
         QTest::newRow("a espera dobra até 15 min")
             << true << "A- A- A- A- A- A- ~ A- ~ A- ~ A- ~ A- ~ A- ~ A-"
             << "inv inv inv inv inv esp esp esp esp esp esp esp" << QString() << 900;
-        QTest::newRow("nome conhecido") << true << "A- A- A- A- A- A- A-"
-                                        << "inv inv inv inv inv esp esp"
-                                        << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA" << 30;
         QTest::newRow("nome desconhecido: as mesmas respostas")
             << false << "A- A- A- A- A- A- A-"
             << "inv inv inv inv inv esp esp"
             << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA" << 30;
-        QTest::newRow("duas conexões, uma contagem")
+        QTest::newRow("duas estações, uma contagem do nome")
             << true << "A- B- A- B- A- B- A+ B+"
             << "inv inv inv inv inv esp esp esp"
             << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA RECUSA" << 30;
+        QTest::newRow("estação que não errou entra na espera do nome")
+            << true << "A- A- A- A- A- A- C+ A+ c+"
+            << "inv inv inv inv inv esp ok esp ok"
+            << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA" << 30;
+        QTest::newRow("estação que não errou, errando, espera também")
+            << true << "A- A- A- A- A- A- C- C+ B+"
+            << "inv inv inv inv inv esp esp esp ok" << QString() << 60;
+        QTest::newRow("a certa tira só a parte da estação")
+            << true << "A- A- A- B- B- B+ A- A- A- A+"
+            << "inv inv inv inv inv ok inv inv esp esp" << QString() << 30;
+        QTest::newRow("reconectar não zera a contagem da estação")
+            << true << "A? A? A? a? a? a? a+ B+"
+            << "inv inv inv inv inv esp esp ok" << QString() << 0;
+        QTest::newRow("sem identidade: uma estação desconhecida só")
+            << true << "U? V? U? v? u? V? U+ V+ A+"
+            << "inv inv inv inv inv esp esp esp ok" << QString() << 0;
+        QTest::newRow("o gerente tira o bloqueio")
+            << true << "A- A- A- A- A- A- A+ L A+"
+            << "inv inv inv inv inv esp esp ok"
+            << "SENHA SENHA SENHA SENHA SENHA BLOQUEIO RECUSA LIBERADO" << 0;
         QTest::newRow("falhas de um dia antes esquecidas")
             << true << "A- A- A- A- A- d A- A- A+"
             << "inv inv inv inv inv inv inv ok" << QString() << 0;
-        QTest::newRow("uma conexão tentando muitos nomes") << true << "X- X- X- X- X- X- A+ C+"
+        QTest::newRow("uma estação tentando muitos nomes") << true << "A? A? A? A? A? A? A+ C+"
                                                            << "inv inv inv inv inv esp esp ok"
                                                            << "RECUSA" << 0;
     }
@@ -164,22 +201,31 @@ private slots:
                 continue;
             }
             if (passo == u"d") {
-                db->adminExec(
-                    QStringLiteral("UPDATE login_contagem SET UltimaFalha = UltimaFalha - "
-                                   "INTERVAL 2 DAY WHERE Nome = %1")
-                        .arg(nomeSql(nome)));
-                db->adminExec(QStringLiteral("UPDATE login_conexao SET UltimaFalha = UltimaFalha - "
-                                             "INTERVAL 2 DAY"));
+                for (const char* t : {"login_contagem", "login_estacao", "login_nome_estacao"})
+                    db->adminExec(QStringLiteral("UPDATE %1 SET UltimaFalha = UltimaFalha - "
+                                                 "INTERVAL 2 DAY")
+                                      .arg(QLatin1String(t)));
                 continue;
             }
-            const QChar letra = passo.at(0) == u'X' ? u'A' : passo.at(0);
+            if (passo == u"L") {
+                const StandardShop& shop = StandardShop::instance();
+                auto gerente = estacao();
+                QCOMPARE(tentar(*gerente, shop.gerenteNome, shop.gerenteSenha), QStringLiteral("ok"));
+                Call(*gerente, QStringLiteral("call SP_DesbloquearAcesso(:Nome,:CodEmpresa,:CodCnpj)"))
+                    .setString(QStringLiteral("Nome"), nome)
+                    .setInt(QStringLiteral("CodEmpresa"), shop.empresa)
+                    .setString(QStringLiteral("CodCnpj"), shop.cnpj)
+                    .exec();
+                continue;
+            }
+            const QChar letra = passo.at(0).toUpper();
             auto& c = conexoes[letra];
-            if (!c)
-                c = estacao();
+            if (!c || passo.at(0).isLower())
+                c = conexao(letra); // a reconnect: a new connection of the same workstation
             const QString quem =
-                passo.at(0) == u'X' ? QStringLiteral("NINGUEM%1").arg(++usuarios) : nome;
+                passo.at(1) == u'?' ? QStringLiteral("NINGUEM%1").arg(++usuarios) : nome;
             obtidas.append(
-                tentar(*c, quem, passo.endsWith(u'+') ? senha : QStringLiteral("errada")));
+                tentar(*c, quem, passo.at(1) == u'+' ? senha : QStringLiteral("errada")));
         }
         QCOMPARE(obtidas.join(u' '), respostas);
         if (!registro.isNull())
@@ -187,16 +233,15 @@ private slots:
         QCOMPARE(this->espera(nome), espera);
     }
 
-    // The supervisor's authorisation at the till is the same login: a locked manager's right
-    // password gives no consent, and the till stays its cashier's.
+    // The supervisor's authorisation at the till is the same login: after wrong passwords typed
+    // at that till, the manager's right one gives no consent, and the till stays its cashier's.
     void supervisorDepoisDoBloqueio() {
         const StandardShop& shop = StandardShop::instance();
         const QString nome = novoGerente(QStringLiteral("supervisor-1"));
-        auto outra = estacao();
-        for (int i = 0; i < 6; ++i)
-            tentar(*outra, nome, QStringLiteral("errada"));
         auto caixa = estacao();
         QCOMPARE(tentar(*caixa, shop.operadorNome, shop.operadorSenha), QStringLiteral("ok"));
+        for (int i = 0; i < 6; ++i)
+            tentar(*caixa, nome, QStringLiteral("errada"));
         QCOMPARE(tentar(*caixa, nome, QStringLiteral("supervisor-1")), QStringLiteral("esp"));
         try {
             Call(*caixa,

@@ -174,7 +174,8 @@ private slots:
         auto c = estacao();
         todosRecusados(*c, shop.empresa, shop.cnpj,
                        {QStringLiteral("SP_ConsultaEmpresa"), QStringLiteral("Sp_ConsultaLogin"),
-                        QStringLiteral("VerificaEmpresa")},
+                        QStringLiteral("VerificaEmpresa"), QStringLiteral("SP_IdentificarEstacao"),
+                        QStringLiteral("SP_EncerrarSessao")},
                        QStringLiteral("Sessão não iniciada: entre com usuário e senha."));
     }
 
@@ -242,9 +243,8 @@ private slots:
         ResultSet usuarios;
         lista.openInto(usuarios);
         QVERIFY(usuarios.rowCount() >= 2);
-        // No password hash leaves the server in a list.
-        for (int r = 0; r < usuarios.rowCount(); ++r)
-            QCOMPARE(usuarios.fieldAt(r, usuarios.columnIndex(QStringLiteral("Senha"))).asString(), QString());
+        // Nothing of a password leaves the server in a list.
+        QVERIFY(!usuarios.hasColumn(QStringLiteral("Senha")));
     }
 
     // A cancellation or a withdrawal needs the supervisor's login on the same connection, once.

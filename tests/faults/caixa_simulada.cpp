@@ -48,9 +48,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "caixa_simulada: login recusado\n");
             return 1;
         }
-        usuariologado = a[9];
-        senhalogada = a[10];
-        manterLoginNaReconexao(dm);
+        iniciarSessao(dm, a[9]);
         QFile codigos(a[6]);
         if (!codigos.open(QIODevice::ReadOnly | QIODevice::Text))
             return 2;

@@ -22,6 +22,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLabel>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -89,6 +93,33 @@ private slots:
     }
 
     void cleanupTestCase() { dm.reset(); }
+
+    // scripts/db leaves no client option file behind (each held the admin account's password):
+    // the cluster's status asks every node through the client, from subshells, and the client
+    // of "sql" runs in the script itself. The temporary folder stays as it was.
+    void scriptsNaoDeixamArquivosDeOpcoes()
+    {
+        QTemporaryDir tmp;
+        const auto arquivos = [&] {
+            return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size();
+        };
+        const auto rodar = [&](const QStringList& args) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), tmp.path());
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QDir(TestDatabase::instance().sourceDir()).filePath(QStringLiteral("scripts/db")), args);
+            QVERIFY(p.waitForFinished(60000));
+            QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromLocal8Bit(p.readAll())));
+        };
+        rodar({QStringLiteral("cluster"), QStringLiteral("status"), cluster->pasta()});
+        QCOMPARE(arquivos(), 0);
+        rodar({QStringLiteral("sql"), cluster->pasta(),
+               QStringLiteral("--database=") + TestDatabase::instance().database(),
+               QStringLiteral("-e"), QStringLiteral("SELECT 1")});
+        QCOMPARE(arquivos(), 0);
+    }
 
     void tillGoesOnWhenItsNodeDies()
     {

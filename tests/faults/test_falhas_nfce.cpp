@@ -59,7 +59,7 @@ class TestFalhasNFCe : public QObject {
     SefazSimulada& sefaz() { return *loja.sefaz; }
 
     static EnviadorNFCe::Configuracao configuracao() {
-        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao(usuariologado, senhalogada);
+        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao();
         c.intervalo = 1;
         c.intervaloMaximo = 2;
         return c;

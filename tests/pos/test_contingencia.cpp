@@ -76,7 +76,7 @@ class TestContingencia : public QObject {
 
     // A sender of this test's own: rounds every second, back-off up to two.
     static EnviadorNFCe::Configuracao configuracao() {
-        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao(usuariologado, senhalogada);
+        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao();
         c.intervalo = 1;
         c.intervaloMaximo = 2;
         return c;

@@ -157,8 +157,6 @@ private slots:
         const StandardShop& shop = StandardShop::instance();
         DM->Conn.close();
         shop.loginAsCashier(*dm);
-        usuariologado = shop.operadorNome;
-        senhalogada = shop.operadorSenha;
         abrirTela();
     }
 

@@ -141,8 +141,7 @@ private slots:
         // The cashier is logged in, but the back office left someone else in the session record.
         const StandardShop& shop = StandardShop::instance();
         shop.loginAsManager(*dm);
-        usuariologado = shop.operadorNome;
-        senhalogada = shop.operadorSenha;
+        shop.lembrarSessao(shop.operadorNome, shop.operadorSenha);
         frm = new TFrmPedido;
         FrmPedido = frm;
         frm->show();

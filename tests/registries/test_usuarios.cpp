@@ -46,15 +46,14 @@ void mostrar(QDialog& w) {
 }
 
 // True when the login lookup accepts the name and password the way the login window checks
-// them (name and hash compared on the workstation).
+// them (the server compares the password; the name is compared exactly).
 bool entra(const QString& nome, const QString& senha) {
     TUsuarioController c;
     c.UsuarioModel().Nome = nome;
     c.UsuarioModel().Senha = senha;
     const ResultSet& u = DM->CdsUsuario;
     return c.ConsultaLogin() && !u.isEmpty() &&
-           u.field(QStringLiteral("Nome")).asString() == nome &&
-           u.field(QStringLiteral("Senha")).asString() == TUsuarioController::HashSenha(senha);
+           u.field(QStringLiteral("Nome")).asString() == nome;
 }
 
 // A step for the register picker: finds the register by name and confirms.
@@ -170,12 +169,10 @@ private slots:
             apertar(u.w.BtnSalvar);
             QVERIFY2(dlg.hasMessage(QStringLiteral("Dados gravados com sucesso.")),
                      qPrintable(dlg.describe()));
-            // No list carries a password hash.
+            // No list carries anything of a password.
             const ResultSet& lista = DM->CdsUsuario;
             QVERIFY(lista.rowCount() >= 4);
-            for (int r = 0; r < lista.rowCount(); ++r)
-                QCOMPARE(lista.fieldAt(r, lista.columnIndex(QStringLiteral("Senha"))).asString(),
-                         QString());
+            QVERIFY(!lista.hasColumn(QStringLiteral("Senha")));
 
             // A register picked while changing ANA, then Maria changed with no pick and no
             // password: Maria keeps her register and her password.
@@ -268,8 +265,7 @@ private slots:
         QCOMPARE(s.rowCount(), 1);
         QCOMPARE(s.field(QStringLiteral("Nome")).asString(), QStringLiteral("SUPERVISORA"));
         QVERIFY(s.field(QStringLiteral("Gerente")).asBoolean());
-        QCOMPARE(s.field(QStringLiteral("Senha")).asString(),
-                 TUsuarioController::HashSenha("sup1"));
+        QVERIFY(!s.hasColumn(QStringLiteral("Senha"))); // nothing of the password comes back
     }
 
     // An employee typed with CPF, CEP (street, city and state from the lookup), phone, admission

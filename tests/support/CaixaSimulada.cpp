@@ -40,7 +40,9 @@ bool CaixaSimulada::vender()
         c.PedidoVendaModel().Data = TDateTime::now();
         c.PedidoVendaModel().Vendedor = m_operador;
         c.PedidoVendaModel().Caixa = m_caixa;
-        if (!c.Inserir() || !c.ConsultaPedidos()
+        if (!c.Inserir())
+            return falha(QStringLiteral("início: ") + c.PedidoVendaModel().Motivo);
+        if (!c.ConsultaPedidos()
             || !ConferenciaVenda::localizarVendaIniciada(m_operador, m_caixa))
             return falha(QStringLiteral("início"));
         v.pedido = DM->CdsPedidoVenda.field(QStringLiteral("Codigo")).asInteger();

@@ -51,7 +51,7 @@ CaixasSimuladas::CaixasSimuladas(int n, const QStringList& codigos, const QStrin
     const StandardShop& shop = StandardShop::instance();
     const ConnectionSettings s = db.companyApp(shop.empresa);
     // The manager opens the registers; whoever was logged in here is logged in again after.
-    const QString antes = usuariologado, senhaAntes = senhalogada;
+    const QString antes = usuariologado, tokenAntes = tokenSessao();
     shop.loginAsManager(*DM);
     m_codigos = m_dir.filePath(QStringLiteral("codigos.txt"));
     QFile lista(m_codigos);
@@ -90,8 +90,11 @@ CaixasSimuladas::CaixasSimuladas(int n, const QStringList& codigos, const QStrin
         ini.close();
         m_caixas.append(c);
     }
-    if (!antes.isEmpty())
-        shop.loginAs(*DM, antes, senhaAntes);
+    if (!antes.isEmpty()) {
+        DM->CdsUsuario.load(autenticacao::retomar(DM->Conn, tokenAntes, shop.empresa, shop.cnpj));
+        usuariologado = antes;
+        definirTokenSessao(tokenAntes);
+    }
 }
 
 bool CaixasSimuladas::rodar(int vendas, int maxItens, double* segundos, QString* erro, int limiteSegundos)

@@ -20,12 +20,14 @@ StandardShop::StandardShop()
     caixaId = db.createRegister(empresa, caixaNome);
     gerenteId = db.createUser(empresa, gerenteNome, gerenteSenha, true, 0);
     operadorId = db.createUser(empresa, operadorNome, operadorSenha, false, caixaId);
+    estacao = db.createWorkstation(empresa);
 }
 
 std::unique_ptr<TDM> StandardShop::makeDataModule(bool withCompany) const
 {
     TestDatabase& db = TestDatabase::instance();
-    const ConnectionSettings s = db.companyApp(empresa);
+    ConnectionSettings s = db.companyApp(empresa);
+    s.estacao = estacao;
     AppConfig& c = appConfig();
     c.banco.servidor = s.host;
     c.banco.porta = s.port;
@@ -37,7 +39,7 @@ std::unique_ptr<TDM> StandardShop::makeDataModule(bool withCompany) const
     c.banco.sslCa = s.sslCa;
     c.empresa.codigo = empresa;
     c.empresa.cnpj = cnpj;
-    c.seguranca.sal = db.salt();
+    c.seguranca.estacao = estacao;
 
     auto dm = std::make_unique<TDM>(s);
     if (withCompany)
@@ -56,29 +58,28 @@ void StandardShop::loadCompany(TDM& dm) const
 
 void StandardShop::loginOn(Connection& c, const QString& nome, const QString& senha) const
 {
-    Call(c, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"))
-        .setString(QStringLiteral("Nome"), nome)
-        .setString(QStringLiteral("Senha"), senha)
-        .setInt(QStringLiteral("CodEmpresa"), empresa)
-        .setString(QStringLiteral("CodCnpj"), cnpj)
-        .open();
+    autenticacao::entrar(c, nome, senha, empresa, cnpj);
 }
 
 void StandardShop::loginAs(TDM& dm, const QString& nome, const QString& senha) const
 {
-    Call(dm.Conn, QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"))
-        .setString(QStringLiteral("Nome"), nome)
-        .setString(QStringLiteral("Senha"), senha)
-        .setInt(QStringLiteral("CodEmpresa"), dm.codEmpresa())
-        .setString(QStringLiteral("CodCnpj"), dm.cnpj())
-        .openInto(dm.CdsUsuario);
-    // A login that finds the user also keeps the credentials typed (the till reloads the
-    // operator's record with them).
-    if (!dm.CdsUsuario.isEmpty() && dm.CdsUsuario.field(QStringLiteral("Nome")).asString() == nome) {
-        usuariologado = nome;
-        senhalogada = senha;
-        manterLoginNaReconexao(dm);
-    }
+    dm.CdsUsuario.load(autenticacao::entrar(dm.Conn, nome, senha, dm.codEmpresa(), dm.cnpj()));
+    // A login that finds the user also keeps the session (the till reloads the operator's record
+    // and background connections log in with its token).
+    if (!dm.CdsUsuario.isEmpty() && dm.CdsUsuario.field(QStringLiteral("Nome")).asString() == nome)
+        iniciarSessao(dm, nome);
+}
+
+void StandardShop::lembrarSessao(const QString& nome, const QString& senha) const
+{
+    ConnectionSettings s = TestDatabase::instance().companyApp(empresa);
+    s.estacao = estacao;
+    Connection c(s);
+    c.open();
+    if (autenticacao::entrar(c, nome, senha, empresa, cnpj).rows.isEmpty())
+        qFatal("StandardShop: %s could not log in", qPrintable(nome));
+    definirTokenSessao(autenticacao::emitirToken(c, empresa, cnpj));
+    usuariologado = nome;
 }
 
 bool StandardShop::abrirCaixaDoOperador(TDM& dm, double troco) const

@@ -27,18 +27,26 @@ struct StandardShop {
     QString operadorNome = QStringLiteral("CAIXA1");
     QString operadorSenha = QStringLiteral("caixa123");
 
+    // The identity of this test binary's workstation (the data module's connections present it);
+    // other connections made from companyApp() present none.
+    QString estacao;
+
     static StandardShop& instance();
 
     // Sets appConfig() for this shop (database on the program's account, company code and CNPJ,
-    // salt) and creates the data module on it (DM points to it while it lives). With
+    // workstation identity) and creates the data module on it (DM points to it while it lives). With
     // withCompany the session company record DM.CdsEmpresa is loaded as at start-up.
     std::unique_ptr<TDM> makeDataModule(bool withCompany = true) const;
 
     // The session company record as the company lookup loads it.
     void loadCompany(TDM& dm) const;
     // The session user record as the login lookup loads it (no window involved); when the user
-    // is found, usuariologado/senhalogada keep the name and password as a login does.
+    // is found, the session is kept as a login keeps it: usuariologado and a session token.
     void loginAs(TDM& dm, const QString& nome, const QString& senha) const;
+    // The kept session becomes this user's (usuariologado and a session token from a login on a
+    // connection of its own), whoever is in dm's session record: as when the back office left
+    // another user there.
+    void lembrarSessao(const QString& nome, const QString& senha) const;
     void loginAsManager(TDM& dm) const { loginAs(dm, gerenteNome, gerenteSenha); }
     // A login on a connection of its own (another till): the server then lets that connection
     // act as the user.

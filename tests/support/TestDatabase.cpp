@@ -254,6 +254,11 @@ int TestDatabase::createCompany(int codigo, const QString& cnpj, const QString& 
     return codigo;
 }
 
+QString TestDatabase::createWorkstation(int empresa)
+{
+    return ContaEmpresa::criarEstacao(adminConnection(), empresa);
+}
+
 int TestDatabase::createRegister(int empresa, const QString& nome, const QString& local)
 {
     return callForKey(

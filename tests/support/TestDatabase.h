@@ -52,6 +52,9 @@ public:
                       const QString& endereco = QStringLiteral("RUA DAS FLORES"),
                       const QString& numero = QStringLiteral("100"));
     int createRegister(int empresa, const QString& nome, const QString& local = QStringLiteral("LOJA"));
+    // Enrols a workstation of the company (tilvar-admin estacao criar): its identity, to be set
+    // as ConnectionSettings::estacao. A connection without one is the shared unknown workstation.
+    QString createWorkstation(int empresa);
     // A cashier when caixaId is not 0 (assigned to that register).
     int createUser(int empresa, const QString& nome, const QString& senha, bool gerente, int caixaId);
     int createSalesperson(int empresa, const QString& nome, int usuario = 0);
