@@ -51,6 +51,18 @@ void print(const char* what, const Stats& s, int n)
 
 const QString kBarcode = QStringLiteral("7890000000017");
 
+// The second register's till: its own cashier on its own connection (a sale is written only by
+// the session of its register's operator). DM points to it while a NaSegunda lives.
+TDM* g_segunda = nullptr;
+const QString kSegundoOperador = QStringLiteral("CAIXA2");
+const QString kSegundaSenha = QStringLiteral("caixa2pw");
+
+struct NaSegunda {
+    TDM* antes = DM;
+    NaSegunda() { DM = g_segunda; }
+    ~NaSegunda() { DM = antes; }
+};
+
 // Starts a sale as the till does (create, then take the last open order of this connection).
 int startSale(int caixa = StandardShop::instance().caixaId)
 {
@@ -67,8 +79,12 @@ int startSale(int caixa = StandardShop::instance().caixaId)
 // there, then the cashier again (outside every measured span).
 void supervisor()
 {
-    StandardShop::instance().loginAsManager(*DM);
-    StandardShop::instance().loginAsCashier(*DM);
+    const StandardShop& shop = StandardShop::instance();
+    shop.loginAsManager(*DM);
+    if (DM == g_segunda)
+        shop.loginAs(*DM, kSegundoOperador, kSegundaSenha);
+    else
+        shop.loginAsCashier(*DM);
 }
 
 void cancelSale(int pedido)
@@ -189,6 +205,11 @@ int main(int argc, char** argv)
     segundo.CaixaModel().ValorInicial = 150;
     if (!segundo.AbrirCaixa())
         qFatal("could not open the second register");
+    db.createUser(shop.empresa, kSegundoOperador, kSegundaSenha, false, segundoCaixa);
+    auto dmSegunda = shop.makeDataModule(); // DM points to it now
+    shop.loginAs(*dmSegunda, kSegundoOperador, kSegundaSenha);
+    g_segunda = dmSegunda.get();
+    DM = dm.get();
     shop.loginAsCashier(*dm);
 
     // A shop's server keeps its working set in memory: the buffer pool is sized for the seeded
@@ -263,19 +284,27 @@ int main(int argc, char** argv)
         // Item 1: the first item of a fresh sale; item 200: the 200th item of a long sale (on
         // the second register: a register serves one sale at a time). The two, and the floor of
         // the call layer, are taken in turn, so that they meet the same conditions.
-        const int longSale = startSale(segundoCaixa);
-        for (int i = 1; i < 200; ++i)
-            ringUp(longSale, QStringLiteral("789%1%2").arg(i * 37, 9, 10, QLatin1Char('0')).arg(1 + i % 2));
+        int longSale = 0;
+        {
+            NaSegunda segunda;
+            longSale = startSale(segundoCaixa);
+            for (int i = 1; i < 200; ++i)
+                ringUp(longSale, QStringLiteral("789%1%2").arg(i * 37, 9, 10, QLatin1Char('0')).arg(1 + i % 2));
+        }
         std::vector<double> first, at200, floor;
         for (int i = 0; i < kRuns; ++i) {
             floor.push_back(micros(tenantCall));
             const int pedido = startSale();
             first.push_back(micros([&] { ringUp(pedido, kBarcode); }));
             cancelSale(pedido);
+            NaSegunda segunda;
             at200.push_back(micros([&] { ringUp(longSale, kBarcode); }));
             removeLastItem(longSale);
         }
-        cancelSale(longSale);
+        {
+            NaSegunda segunda;
+            cancelSale(longSale);
+        }
         m.item1 = stats(first);
         m.item200 = stats(at200);
         m.floor = stats(floor);

@@ -82,14 +82,15 @@ BEGIN
     IF v_token IS NULL THEN
         SET v_token = HEX(RANDOM_BYTES(16));
     END IF;
+    -- the server's clock (SYSDATE(): a session moves NOW() with SET timestamp)
     INSERT INTO sessao (No, Conexao, Arranque, Token, CodEmpresa, Usuario, Gerente, Consentimento, Momento)
     VALUES (fn_No(), CONNECTION_ID(), fn_Arranque(), v_token, p_CodEmpresa, p_Usuario, p_Gerente,
-            IF(p_Gerente AND p_Consente, NOW(), NULL), NOW())
+            IF(p_Gerente AND p_Consente, SYSDATE(), NULL), SYSDATE())
     ON DUPLICATE KEY UPDATE
-        Consentimento = IF(p_Gerente AND p_Consente, NOW(),
+        Consentimento = IF(p_Gerente AND p_Consente, SYSDATE(),
                            IF(Token = v_token AND CodEmpresa = p_CodEmpresa, Consentimento, NULL)),
         Arranque = VALUES(Arranque), Token = v_token, CodEmpresa = p_CodEmpresa,
-        Usuario = p_Usuario, Gerente = p_Gerente, Momento = NOW();
+        Usuario = p_Usuario, Gerente = p_Gerente, Momento = SYSDATE();
     SET @tilvar_sessao = v_token;
 END //
 
@@ -174,7 +175,7 @@ BEGIN
 END //
 
 -- A cancellation or a withdrawal: a logged-in user and a supervisor's consent given on this
--- connection within the last five minutes, which this use consumes.
+-- connection within the last five minutes of the server's clock, which this use consumes.
 DROP PROCEDURE IF EXISTS VerificaConsentimento //
 CREATE PROCEDURE VerificaConsentimento(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
@@ -184,7 +185,7 @@ BEGIN
        SET s.Consentimento = NULL
      WHERE s.Token = CONVERT(@tilvar_sessao USING ascii) COLLATE ascii_bin AND s.Token <> ''
        AND s.Conexao = CONNECTION_ID()
-       AND s.Consentimento >= NOW() - INTERVAL 5 MINUTE;
+       AND s.Consentimento >= SYSDATE() - INTERVAL 5 MINUTE;
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operação não autorizada pelo supervisor.';
     END IF;

@@ -84,7 +84,7 @@ BEGIN
             INSERT INTO estoque_movimento (CodEmpresa, Produto, IdEmbalagem, CodBarras, Tipo, Quantidade,
                                            SaldoApos, NF, CodPedido, CodItem, Motivo, Usuario, DataHora)
             VALUES (p_CodEmpresa, v_produto, v_embalagem, v_barras, 'V', -v_qtd,
-                    v_saldo, p_Codigo, p_Codigo, v_item, 'Venda', v_usuario, NOW());
+                    v_saldo, p_Codigo, p_Codigo, v_item, 'Venda', v_usuario, fn_MomentoVenda(NULL));
             SET v_feitos = v_feitos + 1;
         END LOOP;
         CLOSE c_itens;
@@ -133,7 +133,7 @@ BEGIN
          ORDER BY p.Codigo;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fim = 1;
     SELECT CAST(c.Valor AS INT) INTO v_minutos FROM configuracao c WHERE c.Chave = 'VendaOciosaMinutos';
-    SET v_limite = NOW() - INTERVAL GREATEST(COALESCE(v_minutos, 30), 1) MINUTE;
+    SET v_limite = fn_MomentoVenda(NULL) - INTERVAL GREATEST(COALESCE(v_minutos, 30), 1) MINUTE;
     SELECT COUNT(*) INTO v_abertos
       FROM pedido_venda p
      WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO'
@@ -158,7 +158,7 @@ BEGIN
                p.CanceladoPor = NULL,
                p.NomeCancelamento = '',
                p.MotivoCancelamento = 'VENDA INTERROMPIDA',
-               p.DataCancelamento = NOW()
+               p.DataCancelamento = fn_MomentoVenda(NULL)
          WHERE p.MovimentoID = p_Movimento AND p.Estatus = 'ABERTO' AND p.CodEmpresa = p_CodEmpresa;
     END IF;
     OPEN c_pendentes;
@@ -174,7 +174,9 @@ END //
 
 -- Creates an open sale order on the register's open movement, owned by the calling session
 -- (connection id and its session's node) and sold by the user logged in on it (p_Vendedor is not
--- trusted: the session says who sells). Refused when the register is not the company's or is
+-- trusted: the session says who sells). The register is the session's (the operator's own,
+-- adm_OperadorDaSessao): a p_Caixa naming another is refused. The moment is the server's
+-- (fn_MomentoVenda; p_Data is not taken). Refused when the register is not the company's or is
 -- closed. A register serves one sale at a time: what this till left open or unwritten, and what
 -- any till left idle, is settled first; another till's sale in progress refuses the start
 -- (adm_EncerrarPendencias).
@@ -187,18 +189,24 @@ BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
     DECLARE v_movimento INT DEFAULT NULL;
     DECLARE v_vendedor INT DEFAULT NULL;
+    DECLARE v_caixa INT DEFAULT NULL;
     DECLARE v_nome VARCHAR(100) DEFAULT NULL;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
-    IF NOT EXISTS (SELECT 1 FROM caixa c WHERE c.CaixaID = p_Caixa AND c.CodEmpresa = p_CodEmpresa) THEN
+    CALL adm_OperadorDaSessao(p_CodEmpresa, p_CodCnpj, v_vendedor, v_caixa);
+    IF v_caixa IS NULL THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Este operador não tem um caixa definido.';
+    END IF;
+    IF NOT (p_Caixa <=> v_caixa) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa informado não é o caixa deste operador.';
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM caixa c WHERE c.CaixaID = v_caixa AND c.CodEmpresa = p_CodEmpresa) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado nesta empresa.';
     END IF;
     CALL adm_ConferirAliquotasIbsCbs(p_CodEmpresa); -- a register left open into a year without rates
-    SET v_vendedor = fn_SessaoUsuario();
     SELECT u.Nome INTO v_nome
       FROM usuario u
      WHERE u.Codigo = v_vendedor AND u.CodEmpresa = p_CodEmpresa;
@@ -211,7 +219,7 @@ BEGIN
     END IF;
     SELECT m.MovimentoID INTO v_movimento
       FROM caixa_movimento m
-     WHERE m.CaixaID = p_Caixa AND m.Aberto = 1
+     WHERE m.CaixaID = v_caixa AND m.Aberto = 1
       LOCK IN SHARE MODE;
     IF v_movimento IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
@@ -220,8 +228,8 @@ BEGIN
     INSERT INTO pedido_venda (CodEmpresa, CaixaID, MovimentoID, Vendedor, NomeVendedor, Cliente, Data,
                               TotalDesconto, TotalPedido, Estatus, UltimaAtividade, ConexaoID,
                               ConexaoServidor)
-    VALUES (p_CodEmpresa, p_Caixa, v_movimento, v_vendedor, v_nome, COALESCE(p_Cliente, 0),
-            COALESCE(fn_Data(p_Data), NOW()), 0, 0, 'ABERTO', NOW(), CONNECTION_ID(),
+    VALUES (p_CodEmpresa, v_caixa, v_movimento, v_vendedor, v_nome, COALESCE(p_Cliente, 0),
+            fn_MomentoVenda(p_Data), 0, 0, 'ABERTO', fn_MomentoVenda(NULL), CONNECTION_ID(),
             fn_SessaoNo());
     IF v_tx THEN COMMIT; END IF;
 END //
@@ -251,7 +259,8 @@ END //
 -- ones are the server's), and the till gives no item discount: Desconto must be 0. Quantities
 -- are positive: through a packaging Quantidade = factor x QuantTela, through a label a whole
 -- number of labels. The product must be the company's and the one the barcode names.
--- With a key (SP_DefinirChave) the same ring-up sent again is stored once.
+-- With a key (SP_DefinirChave) the same ring-up sent again is stored once. Only the order's own
+-- session writes to it (adm_VerificaVendaDoCaixa: its register and its operator).
 DROP PROCEDURE IF EXISTS SP_InserirItemPedidoVenda //
 CREATE PROCEDURE SP_InserirItemPedidoVenda(IN p_CodigoPedido INT, IN p_Produto INT,
                                            IN p_Quantidade DECIMAL(15,3), IN p_QuantTela DECIMAL(15,3),
@@ -277,6 +286,8 @@ corpo: BEGIN
     DECLARE v_etiquetas DECIMAL(15,3);
     DECLARE v_total DECIMAL(19,4);
     DECLARE v_item INT DEFAULT NULL;
+    DECLARE v_usuario INT DEFAULT NULL;
+    DECLARE v_caixa INT DEFAULT NULL;
     DECLARE EXIT HANDLER FOR 1062
     BEGIN
         -- the same key stored meanwhile by the first try: that item stands
@@ -287,7 +298,7 @@ corpo: BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    CALL adm_OperadorDaSessao(p_CodEmpresa, p_CodCnpj, v_usuario, v_caixa);
     IF p_Quantidade IS NULL OR p_QuantTela IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade do item não informada.';
     END IF;
@@ -347,11 +358,15 @@ corpo: BEGIN
     END IF;
     -- Takes the next item number under the order row's exclusive lock (held to the commit, so
     -- concurrent inserts number 1, 2, 3...); LAST_INSERT_ID(expr) hands the new number back
-    -- without reading the row again.
-    UPDATE pedido_venda p SET p.UltimoItem = LAST_INSERT_ID(p.UltimoItem + 1), p.UltimaAtividade = NOW()
-     WHERE p.Codigo = p_CodigoPedido AND p.CodEmpresa = p_CodEmpresa AND p.Estatus = 'ABERTO';
+    -- without reading the row again. The order's register and operator are the session's, in the
+    -- same statement (no further read on the ring-up's path).
+    UPDATE pedido_venda p
+       SET p.UltimoItem = LAST_INSERT_ID(p.UltimoItem + 1), p.UltimaAtividade = fn_MomentoVenda(NULL)
+     WHERE p.Codigo = p_CodigoPedido AND p.CodEmpresa = p_CodEmpresa AND p.Estatus = 'ABERTO'
+       AND p.CaixaID = v_caixa AND p.Vendedor = v_usuario;
     IF ROW_COUNT() = 0 THEN
-        CALL adm_TravaPedidoAberto(p_CodigoPedido, p_CodEmpresa); -- says why
+        CALL adm_VerificaVendaDoCaixa(p_CodigoPedido, p_CodEmpresa, v_usuario, v_caixa); -- says why
+        CALL adm_TravaPedidoAberto(p_CodigoPedido, p_CodEmpresa);
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
     END IF;
     SET v_item = LAST_INSERT_ID();
@@ -384,18 +399,23 @@ BEGIN
      ORDER BY i.CodItem;
 END //
 
--- Removes one item of an open order.
+-- Removes one item of an open order, by the order's own session (adm_VerificaVendaDoCaixa)
+-- under a supervisor's consent.
 DROP PROCEDURE IF EXISTS SP_DeletarItemPedidoVenda //
 CREATE PROCEDURE SP_DeletarItemPedidoVenda(IN p_CodPedido INT, IN p_CodItem INT,
                                            IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
 BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
+    DECLARE v_usuario INT DEFAULT NULL;
+    DECLARE v_caixa INT DEFAULT NULL;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
+    CALL adm_OperadorDaSessao(p_CodEmpresa, p_CodCnpj, v_usuario, v_caixa);
+    CALL adm_VerificaVendaDoCaixa(p_CodPedido, p_CodEmpresa, v_usuario, v_caixa);
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;
@@ -407,12 +427,13 @@ BEGIN
     IF ROW_COUNT() = 0 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Item não encontrado na venda.';
     END IF;
-    UPDATE pedido_venda p SET p.UltimaAtividade = NOW() WHERE p.Codigo = p_CodPedido;
+    UPDATE pedido_venda p SET p.UltimaAtividade = fn_MomentoVenda(NULL) WHERE p.Codigo = p_CodPedido;
     IF v_tx THEN COMMIT; END IF;
 END //
 
--- Stores the payment split of an open order and finalises it (Data is the moment of payment; the
--- order keeps the operator who created it, so Vendedor is not stored). The totals are the
+-- Stores the payment split of an open order and finalises it, by the order's own session
+-- (adm_VerificaVendaDoCaixa). The moment of payment is the server's (fn_MomentoVenda; Data sent
+-- is not taken); the order keeps the operator who created it, so Vendedor is not stored. The totals are the
 -- server's, summed from the items (TotalDesconto and TotalPedido sent are not trusted), and the
 -- split must pay exactly that total: received less change, in whole cents, change from cash.
 -- Refused for an order without items or no longer open: a finalised order is never paid a
@@ -434,12 +455,15 @@ BEGIN
     DECLARE v_pago DECIMAL(19,4) DEFAULT COALESCE(p_Debito, 0) + COALESCE(p_Credito, 0)
         + COALESCE(p_Dinheiro, 0) + COALESCE(p_Cheque, 0) + COALESCE(p_Outros, 0) + COALESCE(p_Pix, 0);
     DECLARE v_msg VARCHAR(200);
+    DECLARE v_usuario INT DEFAULT NULL;
+    DECLARE v_caixa INT DEFAULT NULL;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    CALL adm_OperadorDaSessao(p_CodEmpresa, p_CodCnpj, v_usuario, v_caixa);
+    CALL adm_VerificaVendaDoCaixa(p_Codigo, p_CodEmpresa, v_usuario, v_caixa);
     -- Amounts are positive or zero, in whole cents.
     IF LEAST(COALESCE(p_Debito, 0), COALESCE(p_Credito, 0), COALESCE(p_Dinheiro, 0),
              COALESCE(p_Cheque, 0), COALESCE(p_Outros, 0), COALESCE(p_Pix, 0),
@@ -479,13 +503,15 @@ BEGIN
            p.Pix = COALESCE(p_Pix, 0),
            p.Troco = COALESCE(p_Troco, 0),
            p.Estatus = 'FINALIZADO',
-           p.DataFinalizacao = COALESCE(fn_Data(p_Data), NOW())
+           p.DataFinalizacao = fn_MomentoVenda(p_Data)
      WHERE p.Codigo = p_Codigo;
     IF v_tx THEN COMMIT; END IF;
 END //
 
 -- Writes a finalised order's items off the stock, once: a repeated call changes nothing, so a
--- till that lost the answer may send it again.
+-- till that lost the answer may send it again. The order's own session only
+-- (adm_VerificaVendaDoCaixa); what a till left unwritten is written off by the server at the
+-- register's next sale start or closing (adm_EncerrarPendencias).
 DROP PROCEDURE IF EXISTS sp_BaixaEstoque //
 CREATE PROCEDURE sp_BaixaEstoque(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     MODIFIES SQL DATA
@@ -493,12 +519,15 @@ BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
     DECLARE v_lote INT DEFAULT NULL;
     DECLARE v_feito TINYINT DEFAULT 0;
+    DECLARE v_usuario INT DEFAULT NULL;
+    DECLARE v_caixa INT DEFAULT NULL;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
+    CALL adm_OperadorDaSessao(p_CodEmpresa, p_CodCnpj, v_usuario, v_caixa);
+    CALL adm_VerificaVendaDoCaixa(p_Codigo, p_CodEmpresa, v_usuario, v_caixa);
     IF @@in_transaction THEN
         CALL adm_BaixaEstoquePedido(p_Codigo, p_CodEmpresa);
     ELSE
@@ -544,7 +573,9 @@ BEGIN
      LIMIT 0;
 END //
 
--- Cancels an open order, recording the operator and the reason. A finalised order is refused.
+-- Cancels an open order under a supervisor's consent, by the order's own session
+-- (adm_VerificaVendaDoCaixa), recording the operator (the session's user: p_Vendedor is not
+-- trusted), the reason and the server's moment. A finalised order is refused.
 DROP PROCEDURE IF EXISTS SP_DeletarPedidoVenda //
 CREATE PROCEDURE SP_DeletarPedidoVenda(IN p_Codigo INT, IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100),
                                        IN p_Vendedor INT, IN p_Motivo VARCHAR(255))
@@ -553,20 +584,18 @@ BEGIN
     DECLARE v_tx TINYINT DEFAULT 0;
     DECLARE v_estatus VARCHAR(10) DEFAULT NULL;
     DECLARE v_nome VARCHAR(100) DEFAULT NULL;
+    DECLARE v_usuario INT DEFAULT NULL;
+    DECLARE v_caixa INT DEFAULT NULL;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
         RESIGNAL;
     END;
-    CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
-    IF COALESCE(p_Vendedor, 0) <> 0 THEN
-        SELECT u.Nome INTO v_nome
-          FROM usuario u
-         WHERE u.Codigo = p_Vendedor AND u.CodEmpresa = p_CodEmpresa;
-        IF v_nome IS NULL THEN
-            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Operador não encontrado nesta empresa.';
-        END IF;
-    END IF;
+    CALL adm_OperadorDaSessao(p_CodEmpresa, p_CodCnpj, v_usuario, v_caixa);
+    CALL adm_VerificaVendaDoCaixa(p_Codigo, p_CodEmpresa, v_usuario, v_caixa);
+    SELECT u.Nome INTO v_nome
+      FROM usuario u
+     WHERE u.Codigo = v_usuario AND u.CodEmpresa = p_CodEmpresa;
     IF @@in_transaction = 0 THEN
         START TRANSACTION;
         SET v_tx = 1;
@@ -588,10 +617,10 @@ BEGIN
     END IF;
     UPDATE pedido_venda p
        SET p.Estatus = 'CANCELADO',
-           p.CanceladoPor = NULLIF(p_Vendedor, 0),
+           p.CanceladoPor = v_usuario,
            p.NomeCancelamento = COALESCE(v_nome, ''),
            p.MotivoCancelamento = COALESCE(p_Motivo, ''),
-           p.DataCancelamento = NOW()
+           p.DataCancelamento = fn_MomentoVenda(NULL)
      WHERE p.Codigo = p_Codigo;
     IF v_tx THEN COMMIT; END IF;
 END //

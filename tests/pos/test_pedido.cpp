@@ -24,6 +24,7 @@
 #include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -739,6 +740,36 @@ private slots:
         QVERIFY(servidor(pedidos, 0).toInt() > antes.toInt());
         QCOMPARE(servidor(pedidos, 0).toInt(), pedido());
         QVERIFY(dlg.expectNone());
+    }
+
+    // The manager moved the cashier to another register after the till opened: F2 sends the
+    // register the till knows, the server refuses it (a sale starts on the operator's own
+    // register only), the cashier reads why and the till stays free, with no order anywhere.
+    void caixaMudadoDepoisDoLogin() {
+        const StandardShop& shop = StandardShop::instance();
+        TestDatabase& db = TestDatabase::instance();
+        const int outro = db.createRegister(shop.empresa, QStringLiteral("CAIXA 03"));
+        const QString pedidos = QStringLiteral("SELECT COUNT(*) FROM pedido_venda");
+        const QString antes = servidor(pedidos, 0);
+        db.adminExec(QStringLiteral("UPDATE usuario SET Caixa = %1 WHERE Codigo = %2")
+                         .arg(outro)
+                         .arg(shop.operadorId));
+        tecla(Qt::Key_F2);
+        db.adminExec(QStringLiteral("UPDATE usuario SET Caixa = %1 WHERE Codigo = %2")
+                         .arg(shop.caixaId)
+                         .arg(shop.operadorId));
+        QCOMPARE(textos(dlg.messages()),
+                 QStringList{QStringLiteral("O caixa informado não é o caixa deste operador.")});
+        QCOMPARE(frm->PnPesquisar->text(), kLivre);
+        QVERIFY(frm->BtnIncluir->isEnabled());
+        QVERIFY(!frm->BtnPagamento->isEnabled());
+        QCOMPARE(servidor(pedidos, 0), antes);
+        if (qEnvironmentVariableIsSet("TILVAR_GUARDAR_TELAS"))
+            frm->grab().save(QDir(qEnvironmentVariable("TILVAR_GUARDAR_TELAS"))
+                                 .filePath(QStringLiteral("caixa_mudado.png")));
+        dlg.clear();
+        reativar();
+        iniciarVenda(); // back on its register, the till sells
     }
 
     // Two tills of one company, each on its own connection, start sales at the same moment:

@@ -222,10 +222,13 @@ private slots:
         cancelada = novaVenda();
         double t = 0;
         QVERIFY(itens(cancelada, {{biscoito, kBiscoito, 1, 4}}, &t));
-        shop.loginAsManager(*dm); // the supervisor's login consents to one cancellation
+        // The supervisor's login consents to one cancellation; as at the till, the cashier logs
+        // in again and cancels (a sale is written by its own register's operator only).
+        shop.loginAsManager(*dm);
+        shop.loginAsCashier(*dm);
         TPedidoVendaController c;
         c.PedidoVendaModel().CodPedido = cancelada;
-        c.PedidoVendaModel().Vendedor = shop.gerenteId;
+        c.PedidoVendaModel().Vendedor = shop.operadorId;
         c.PedidoVendaModel().MotivoCancelamento = QStringLiteral("CLIENTE DESISTIU");
         QVERIFY(c.Excluir());
 
@@ -417,7 +420,7 @@ private slots:
         QVERIFY(temLinha(x.pdf, QStringLiteral("N:º Controle Data Operador Caixa Motivo")));
         QVERIFY2(temLinha(x.pdf, QStringLiteral("%1 %2").arg(cancelada).arg(hoje())),
                  qPrintable(x.pdf.join('\n')));
-        QVERIFY(temLinha(x.pdf, QStringLiteral("GERENTE CAIXA 01 CLIENTE DESISTIU")));
+        QVERIFY(temLinha(x.pdf, QStringLiteral("CAIXA1 CAIXA 01 CLIENTE DESISTIU")));
         QCOMPARE(x.xlsx.linhas.size(), 2);
         QCOMPARE(x.xlsx.linhas[1][4].valor, QStringLiteral("CLIENTE DESISTIU"));
         QVERIFY(x.csv.startsWith("N:\xBA Controle;Data;Operador;Caixa;Motivo\r\n"));
