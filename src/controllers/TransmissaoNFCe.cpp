@@ -1,6 +1,6 @@
 #include "controllers/TransmissaoNFCe.h"
 
-#include "fiscal/Assinador.h"
+#include "fiscal/Signatario.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
 #include "fiscal/EventoNFCe.h"
@@ -81,7 +81,7 @@ Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderec
 }
 
 bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
-                const nfce::Certificado& certificado, const TNFCeModel::Substituir& s,
+                nfce::Signatario& signatario, const TNFCeModel::Substituir& s,
                 const QString& versaoAplicativo) {
     if (urls.evento.isEmpty() || s.chaveSubstituta.isEmpty())
         return false;
@@ -96,7 +96,7 @@ bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Endereco
     e.chaveSubstituta = s.chaveSubstituta;
     e.versaoAplicativo = versaoAplicativo;
     nfce::XmlDoc doc = nfce::montarEvento(e);
-    nfce::assinar(doc.get(), certificado, "infEvento");
+    signatario.assinar(doc, "infEvento");
     const QByteArray assinado = nfce::serializar(doc.get());
     const nfce::RespostaEvento r = cliente.enviarEvento(urls.evento, assinado, s.nota);
     if (!r.respondeu || (r.cStatEvento != 135 && r.cStatEvento != 155 && r.cStatEvento != 573))

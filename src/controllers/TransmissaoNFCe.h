@@ -5,7 +5,7 @@
 #include <QString>
 
 namespace nfce {
-class Certificado;
+class Signatario;
 class ClienteSefaz;
 struct Enderecos;
 struct RespostaSefaz;
@@ -53,7 +53,7 @@ inline const QString kJustificativaSubstituicao =
 // (135/155, or 573: registered before) -> the note is stored as cancelled with the event. False:
 // not registered (no answer or a refusal); the note is tried again once its claim lapses.
 bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
-                const nfce::Certificado& certificado, const TNFCeModel::Substituir& s,
+                nfce::Signatario& signatario, const TNFCeModel::Substituir& s,
                 const QString& versaoAplicativo);
 
 // The way out for a contingency note the state rejected, in Portuguese, by its code.
