@@ -101,7 +101,7 @@ void ServicoAssinador::instalar(const QByteArray& pkcs12, const QByteArray& senh
                                 const char* origem) {
     nfce::Certificado cert = nfce::Certificado::deBytes(pkcs12, senha);
     registrar(QStringLiteral("certificado de %1 (%2, revisão %3), válido até %4")
-                  .arg(cert.titular(), QString::fromLatin1(origem))
+                  .arg(cert.titular(), QString::fromUtf8(origem))
                   .arg(e.revisao)
                   .arg(cert.validoAte().toString(Qt::ISODate)));
     e.signatario = std::make_shared<nfce::SignatarioLocal>(std::move(cert),

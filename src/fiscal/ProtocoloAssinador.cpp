@@ -83,6 +83,37 @@ bool ler(int fd, QCborMap* mensagem, QString* erro) {
     return true;
 }
 
+QByteArray quadro(const QCborMap& mensagem) {
+    const QByteArray corpo = mensagem.toCborValue().toCbor();
+    const quint32 n = quint32(corpo.size());
+    QByteArray q;
+    q.reserve(corpo.size() + 4);
+    q.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    return q + corpo;
+}
+
+bool extrair(QByteArray& buffer, QCborMap* mensagem, QString* erro) {
+    if (buffer.size() < 4)
+        return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(buffer.constData());
+    const quint32 n = quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
+    if (n > kMaximo) {
+        *erro = QStringLiteral("Mensagem grande demais.");
+        return false;
+    }
+    if (quint64(buffer.size()) < quint64(n) + 4)
+        return false;
+    QCborParserError falha;
+    const QCborValue v = QCborValue::fromCbor(buffer.mid(4, qsizetype(n)), &falha);
+    buffer.remove(0, qsizetype(n) + 4);
+    if (falha.error != QCborError::NoError || !v.isMap()) {
+        *erro = QStringLiteral("Mensagem ilegível.");
+        return false;
+    }
+    *mensagem = v.toMap();
+    return true;
+}
+
 void limitarEspera(int fd, int segundos) {
     timeval t{};
     t.tv_sec = segundos;

@@ -20,6 +20,12 @@ inline constexpr quint32 kMaximo = 32u * 1024u * 1024u;
 bool escrever(int fd, const QCborMap& mensagem, QString* erro);
 bool ler(int fd, QCborMap* mensagem, QString* erro);
 
+// The same for a caller on an event loop: a message's bytes (length and body), and the first
+// complete message at the start of `buffer` (removed from it). False while it is incomplete;
+// *erro set when it can never be read.
+QByteArray quadro(const QCborMap& mensagem);
+bool extrair(QByteArray& buffer, QCborMap* mensagem, QString* erro);
+
 // Bounds both directions of a socket to `segundos`.
 void limitarEspera(int fd, int segundos);
 

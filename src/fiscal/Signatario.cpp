@@ -7,10 +7,9 @@
 #include <QCborArray>
 #include <QCborMap>
 
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <QEventLoop>
+#include <QLocalSocket>
+#include <QTimer>
 
 namespace nfce {
 
@@ -31,36 +30,52 @@ Signatario::Situacao SignatarioLocal::situacao() {
 
 namespace {
 
-// One request and its reply on a new connection to the signer. Throws CertificadoError when the
-// signer cannot be reached or refuses; the reply's "erro" of a failed SOAP call is returned.
+// One request and its reply on a new connection to the signer. The wait runs a local event
+// loop (user input excluded), as the state's client does, so the window keeps painting and what
+// else lives on this thread keeps running. Throws CertificadoError when the signer cannot be
+// reached or refuses; the reply's "erro" of a failed SOAP call is returned.
 QCborMap pedir(const QString& caminho, const QCborMap& pedido, int espera) {
     if (caminho.isEmpty())
         throw CertificadoError("Assinador da estação não configurado ([Fiscal] Assinador).");
-    const QByteArray c = caminho.toLocal8Bit();
-    sockaddr_un end{};
-    end.sun_family = AF_UNIX;
-    if (size_t(c.size()) >= sizeof end.sun_path)
-        throw CertificadoError("Caminho do assinador longo demais ([Fiscal] Assinador).");
-    std::memcpy(end.sun_path, c.constData(), size_t(c.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw CertificadoError("Não foi possível falar com o assinador da estação.");
-    struct Fechar {
-        int fd;
-        ~Fechar() { ::close(fd); }
-    } fechar{fd};
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&end), sizeof end) != 0)
-        throw CertificadoError(("O assinador da estação não está em execução (" +
-                                caminho + ").").toStdString());
-    protocolo::limitarEspera(fd, espera);
-    QString erro;
+    QLocalSocket s;
+    s.connectToServer(caminho);
+    if (!s.waitForConnected(5000))
+        throw CertificadoError(("O assinador da estação não está em execução (" + caminho + ").")
+                                   .toStdString());
+    QByteArray recebido;
     QCborMap resposta;
-    // A refusal may come before the request is read (and the signer close): its answer is
-    // read even when the request could not be written.
-    const bool escreveu = protocolo::escrever(fd, pedido, &erro);
-    QString erroLeitura;
-    if (!protocolo::ler(fd, &resposta, &erroLeitura))
-        throw CertificadoError((escreveu ? erroLeitura : erro).toStdString());
+    QString erro;
+    bool pronto = false, esgotado = false;
+    QEventLoop laco;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&s, &QLocalSocket::readyRead, &laco, [&] {
+        recebido += s.readAll();
+        pronto = protocolo::extrair(recebido, &resposta, &erro) || !erro.isEmpty();
+        if (pronto)
+            laco.quit();
+    });
+    // A refusal may come before the request is read (and the signer close): what arrived is
+    // read all the same.
+    QObject::connect(&s, &QLocalSocket::disconnected, &laco, &QEventLoop::quit);
+    QObject::connect(&limite, &QTimer::timeout, &laco, [&] {
+        esgotado = true;
+        laco.quit();
+    });
+    limite.start(espera * 1000);
+    s.write(protocolo::quadro(pedido));
+    if (!pronto)
+        laco.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!pronto) {
+        recebido += s.readAll();
+        pronto = protocolo::extrair(recebido, &resposta, &erro);
+    }
+    if (!pronto)
+        throw CertificadoError(!erro.isEmpty() ? erro.toStdString()
+                               : esgotado      ? std::string("O assinador não respondeu a tempo.")
+                                               : std::string("O assinador fechou a conexão."));
+    if (!erro.isEmpty())
+        throw CertificadoError(erro.toStdString());
     if (!resposta.value(QStringLiteral("ok")).toBool() &&
         resposta.value(QStringLiteral("recusado")).toBool())
         throw CertificadoError(("O assinador recusou o pedido: " +
