@@ -66,6 +66,18 @@ QString conferirDocumento(xmlDoc* doc, const QString& elemento, const QString& c
     return {};
 }
 
+QString conferirQrCode(const QString& dados, const QString& cnpj) {
+    static const QRegularExpression forma(QStringLiteral(
+        "^(\\d{44})\\|3\\|[12]\\|\\d{2}\\|\\d{1,13}\\.\\d{2}\\|([123]?)\\|([0-9A-Za-z]{0,20})$"));
+    const QRegularExpressionMatch m = forma.match(dados);
+    if (!m.hasMatch())
+        return QStringLiteral("o texto não é o de um QR code da NFC-e (versão 3, contingência)");
+    const QString chave = m.captured(1);
+    if (cnpjDaChave(chave) != cnpj || chave.mid(20, 2) != QLatin1String("65"))
+        return QStringLiteral("o QR code é de uma nota de outro CNPJ");
+    return {};
+}
+
 QString conferirEndereco(const nfce::Enderecos& e, const QString& servico,
                          const QString& operacao, const QString& url) {
     struct Servico {

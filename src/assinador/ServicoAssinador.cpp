@@ -100,6 +100,9 @@ std::shared_ptr<const ServicoAssinador::Estado> ServicoAssinador::estado() const
 void ServicoAssinador::instalar(const QByteArray& pkcs12, const QByteArray& senha, Estado e,
                                 const char* origem) {
     nfce::Certificado cert = nfce::Certificado::deBytes(pkcs12, senha);
+    // A certificate of another company never signs here, whatever the server holds.
+    if (cert.cnpj().left(8) != e.cnpj.left(8))
+        throw nfce::CertificadoError("o certificado não é do CNPJ da empresa");
     registrar(QStringLiteral("certificado de %1 (%2, revisão %3), válido até %4")
                   .arg(cert.titular(), QString::fromUtf8(origem))
                   .arg(e.revisao)
@@ -214,7 +217,9 @@ bool ServicoAssinador::iniciar(QString* erro) {
     }
     std::memcpy(end.sun_path, caminho.constData(), size_t(caminho.size()));
     m_escuta = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ::unlink(caminho.constData()); // a socket left by an earlier run
+    struct stat antes {};
+    if (::lstat(caminho.constData(), &antes) == 0 && S_ISSOCK(antes.st_mode))
+        ::unlink(caminho.constData()); // a socket left by an earlier run (nothing else)
     if (m_escuta < 0 || ::bind(m_escuta, reinterpret_cast<const sockaddr*>(&end), sizeof end) != 0 ||
         ::listen(m_escuta, 16) != 0) {
         *erro = QStringLiteral("não foi possível escutar em %1: %2")
@@ -319,6 +324,21 @@ QCborMap ServicoAssinador::responder(const QCborMap& pedido) {
             }
             r.insert(QStringLiteral("ok"), true);
             r.insert(QStringLiteral("xml"), nfce::serializar(doc.get()));
+            return r;
+        } catch (const std::exception& ex) {
+            return falha(QString::fromUtf8(ex.what()), false);
+        }
+    }
+    if (op == QLatin1String("assinarQr")) {
+        const QString dados = pedido.value(QStringLiteral("dados")).toString();
+        const QString recusa = regrasassinador::conferirQrCode(dados, e->cnpj);
+        if (!recusa.isEmpty()) {
+            registrar(QStringLiteral("assinatura de QR code recusada: %1").arg(recusa));
+            return falha(recusa, true);
+        }
+        try {
+            r.insert(QStringLiteral("ok"), true);
+            r.insert(QStringLiteral("assinatura"), e->signatario->assinarQrCode(dados));
             return r;
         } catch (const std::exception& ex) {
             return falha(QString::fromUtf8(ex.what()), false);

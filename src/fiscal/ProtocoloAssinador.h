@@ -7,6 +7,7 @@
 // length and a CBOR map of that many bytes (at most kMaximo). Requests carry "op":
 //   "situacao"                                   -> titular, validoAte (ISO), cnpj, revisao
 //   "assinar"  xml (bytes), elemento (text)      -> xml (bytes): the document signed
+//   "assinarQr" dados (text: chave|3|tpAmb|DD|vNF|tpIdDest|idDest) -> assinatura (base64 bytes)
 //   "chamar"   url, servico, operacao (text), mensagem (bytes), tempoLimite (s)
 //                                                -> resposta (bytes), or erro (no answer)
 // Every reply has "ok" (bool); when false, "erro" (Portuguese) and "recusado" (true when the

@@ -7,6 +7,10 @@
 #include <QCborArray>
 #include <QCborMap>
 
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
 #include <QEventLoop>
 #include <QLocalSocket>
 #include <QTimer>
@@ -22,6 +26,30 @@ QByteArray SignatarioLocal::chamar(const QString& url, const QString& servico,
                                    int tempoLimite, QString* erro) {
     ClienteSefaz cliente(m_certificado, m_autoridade, std::max(1, tempoLimite));
     return cliente.chamar(url, servico, operacao, mensagem, erro);
+}
+
+QByteArray SignatarioLocal::assinarQrCode(const QString& dados) {
+    const QByteArray pem = m_certificado.chavePem();
+    BIO* b = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    EVP_PKEY* chave = b ? PEM_read_bio_PrivateKey(b, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(b);
+    if (!chave)
+        throw CertificadoError("Chave do certificado digital ilegível.");
+    const QByteArray texto = dados.toUtf8();
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t n = 0;
+    bool ok = ctx && EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave) == 1 &&
+              EVP_DigestSignUpdate(ctx, texto.constData(), size_t(texto.size())) == 1 &&
+              EVP_DigestSignFinal(ctx, nullptr, &n) == 1;
+    QByteArray assinatura(qsizetype(n), '\0');
+    ok = ok && EVP_DigestSignFinal(ctx, reinterpret_cast<unsigned char*>(assinatura.data()), &n) == 1;
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(chave);
+    ERR_clear_error();
+    if (!ok)
+        throw CertificadoError("Falha ao assinar o QR code.");
+    assinatura.resize(qsizetype(n));
+    return assinatura.toBase64();
 }
 
 Signatario::Situacao SignatarioLocal::situacao() {
@@ -118,6 +146,16 @@ QByteArray SignatarioRemoto::chamar(const QString& url, const QString& servico,
         *erro = QString::fromUtf8(e.what());
         return {};
     }
+}
+
+QByteArray SignatarioRemoto::assinarQrCode(const QString& dados) {
+    QCborMap p;
+    p.insert(QStringLiteral("op"), QStringLiteral("assinarQr"));
+    p.insert(QStringLiteral("dados"), dados);
+    const QCborMap r = pedir(m_socket, p, 30);
+    if (!r.value(QStringLiteral("ok")).toBool())
+        throw CertificadoError(r.value(QStringLiteral("erro")).toString().toStdString());
+    return r.value(QStringLiteral("assinatura")).toByteArray();
 }
 
 Signatario::Situacao SignatarioRemoto::situacao() {

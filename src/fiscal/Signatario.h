@@ -28,6 +28,10 @@ public:
     virtual QByteArray chamar(const QString& url, const QString& servico, const QString& operacao,
                               const QByteArray& mensagem, int tempoLimite, QString* erro) = 0;
 
+    // The QR code's signature of version 3 (offline form): Base64 of the RSA-SHA1 signature
+    // of `dados` (chave|3|tpAmb|DD|vNF|tpIdDest|idDest). Throws CertificadoError.
+    virtual QByteArray assinarQrCode(const QString& dados) = 0;
+
     struct Situacao {
         QString titular;
         QDateTime validoAte;
@@ -49,6 +53,7 @@ public:
     void assinar(XmlDoc& doc, const char* elemento) override;
     QByteArray chamar(const QString& url, const QString& servico, const QString& operacao,
                       const QByteArray& mensagem, int tempoLimite, QString* erro) override;
+    QByteArray assinarQrCode(const QString& dados) override;
     Situacao situacao() override;
     const Certificado& certificado() const { return m_certificado; }
 
@@ -66,6 +71,7 @@ public:
     void assinar(XmlDoc& doc, const char* elemento) override;
     QByteArray chamar(const QString& url, const QString& servico, const QString& operacao,
                       const QByteArray& mensagem, int tempoLimite, QString* erro) override;
+    QByteArray assinarQrCode(const QString& dados) override;
     Situacao situacao() override;
 
 private:

@@ -21,7 +21,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSslCertificate>
+#include <QSslKey>
 #include <QtTest>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,6 +243,60 @@ private slots:
         }
     }
 
+    // The offline QR code of version 3 is signed with the certificate: only for the company's
+    // notes, and the signature verifies with its public key.
+    void assinaQrCodeSoDaEmpresa_data() {
+        QTest::addColumn<QString>("dados");
+        QTest::addColumn<bool>("assina");
+        const QString nosso = StandardShop::instance().cnpjDigits;
+        QTest::newRow("QR desta empresa") << chave(nosso) + QStringLiteral("|3|2|14|28.00||") << true;
+        QTest::newRow("QR com CPF") << chave(nosso) + QStringLiteral("|3|2|14|28.00|2|12345678909") << true;
+        QTest::newRow("QR de outro CNPJ") << chave(QStringLiteral("11444777000161")) + QStringLiteral("|3|2|14|28.00||")
+                                          << false;
+        QTest::newRow("QR de NF-e modelo 55") << chave(nosso, QStringLiteral("55")) + QStringLiteral("|3|2|14|28.00||")
+                                              << false;
+        QTest::newRow("QR versão 2") << chave(nosso) + QStringLiteral("|2|2|1|23247B0694BA8F4D86ADFABB4CF01E0BF8B53F73")
+                                     << false;
+        QTest::newRow("texto qualquer") << QStringLiteral("transferir R$ 1000,00") << false;
+    }
+    void assinaQrCodeSoDaEmpresa() {
+        QFETCH(QString, dados);
+        QFETCH(bool, assina);
+        nfce::SignatarioRemoto s(socket);
+        QByteArray assinatura;
+        QString erro;
+        try {
+            assinatura = s.assinarQrCode(dados);
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        if (!assina) {
+            QVERIFY2(erro.startsWith(QStringLiteral("O assinador recusou o pedido")), qPrintable(erro));
+            return;
+        }
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(assinatura.size(), 344); // 2048-bit RSA in base64
+        QFile f(loja.cert.certificadoLoja);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray pub = QSslCertificate(f.readAll(), QSsl::Pem).publicKey().toPem();
+        BIO* b = BIO_new_mem_buf(pub.constData(), int(pub.size()));
+        EVP_PKEY* chavePublica = PEM_read_bio_PUBKEY(b, nullptr, nullptr, nullptr);
+        BIO_free(b);
+        QVERIFY(chavePublica);
+        const QByteArray texto = dados.toUtf8();
+        const QByteArray sig = QByteArray::fromBase64(assinatura);
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        const int ok = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha1(), nullptr, chavePublica) == 1
+                           ? EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(sig.constData()),
+                                              size_t(sig.size()),
+                                              reinterpret_cast<const unsigned char*>(texto.constData()),
+                                              size_t(texto.size()))
+                           : -1;
+        EVP_MD_CTX_free(ctx);
+        EVP_PKEY_free(chavePublica);
+        QCOMPARE(ok, 1);
+    }
+
     // Only the state's addresses of the company's UF and environment (here the signer's own
     // overrides), each for its own service and operation.
     void recusaEnderecoForaDaTabela_data() {
@@ -342,12 +400,27 @@ private slots:
             QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/status").arg(pid)).ownerId(), 0u);
     }
 
-    // A wrong password never reaches the server.
-    void certificadoComSenhaErradaRecusado() {
+    // A certificate that does not open with its password, or that is another company's, never
+    // reaches the server.
+    void certificadoRecusadoPeloAdmin_data() {
+        QTest::addColumn<QString>("cnpjCertificado");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("senha errada") << StandardShop::instance().cnpjDigits << "errada"
+                                      << "Senha do certificado digital incorreta";
+        QTest::newRow("certificado de outro CNPJ") << "11444777000161" << "1234"
+                                                   << "o certificado não é do CNPJ da empresa";
+    }
+    void certificadoRecusadoPeloAdmin() {
+        QFETCH(QString, cnpjCertificado);
+        QFETCH(QString, senha);
+        QFETCH(QString, motivo);
+        const CertificadosTeste c = CertificadosTeste::criar(
+            loja.dir.filePath(QStringLiteral("cert-") + cnpjCertificado), cnpjCertificado);
         const QString antes = LojaFiscal::valor(QStringLiteral("SELECT Revisao FROM empresa_certificado"));
-        const ExecucaoAdmin c = guardarCertificado(loja.cert, QStringLiteral("errada"));
-        QCOMPARE(c.codigo, 1);
-        QVERIFY2(c.erros.contains(QStringLiteral("Senha do certificado digital incorreta")), qPrintable(c.erros));
+        const ExecucaoAdmin r = guardarCertificado(c, senha);
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.contains(motivo), qPrintable(r.erros));
         QCOMPARE(LojaFiscal::valor(QStringLiteral("SELECT Revisao FROM empresa_certificado")), antes);
     }
 
