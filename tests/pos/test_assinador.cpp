@@ -4,11 +4,14 @@
 // refuses another company's documents, any address outside the company's table and a peer whose
 // uid it does not allow; it cannot be dumped; a certificate replaced on the server reaches the
 // running signer; with the server away a restarted signer signs from its own copy.
+#include "controllers/ContingenciaNFCe.h"
+#include "controllers/EnviadorNFCe.h"
 #include "controllers/UNFCeEventosController.h"
 #include "data/DataModule.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/Signatario.h"
 #include "fiscal/Xml.h"
+#include "kit/Session.h"
 #include "platform/AppConfig.h"
 #include "platform/ScriptedDialogs.h"
 #include "pos/UPedido.h"
@@ -199,6 +202,35 @@ private slots:
         QCOMPARE(loja.sefaz->canceladas().size(), 1);
         QCOMPARE(LojaFiscal::valor(QStringLiteral("SELECT Estatus FROM nfce WHERE NotaID = %1").arg(notaId)),
                  QStringLiteral("cancelada"));
+    }
+
+    // The state away: the sale's note is signed offline by the signer; once the state is back the
+    // background sender, on its own thread, sends it through the signer and it is authorised.
+    void contingenciaEnviadaPeloAssinador() {
+        StandardShop::instance().loginAsCashier(*dm);
+        ScriptedDialogs dlg;
+        auto frm = std::make_unique<TFrmPedido>();
+        FrmPedido = frm.get();
+        frm->show();
+        loja.sefaz->setFalha(SefazSimulada::Falha::Fora);
+        const int pedido = venderNoCaixa(frm.get(), dlg, {LojaFiscal::kBiscoito});
+        FrmPedido = nullptr;
+        loja.sefaz->setFalha(SefazSimulada::Falha::Nenhuma);
+        QVERIFY2(pedido > 0, qPrintable(dlg.describe()));
+        const QString onde = QStringLiteral(" FROM nfce WHERE CodPedido = %1 AND TpEmis = 9").arg(pedido);
+        QCOMPARE(LojaFiscal::valor(QStringLiteral("SELECT Estatus") + onde), QStringLiteral("contingencia"));
+        {
+            EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao(usuariologado, senhalogada);
+            c.intervalo = 1;
+            c.intervaloMaximo = 2;
+            QVERIFY(!c.config.fiscal.assinador.isEmpty() && c.config.fiscal.senhaCertificado.isEmpty());
+            EnviadorNFCe enviador;
+            enviador.iniciar(c);
+            QTRY_COMPARE_WITH_TIMEOUT(LojaFiscal::valor(QStringLiteral("SELECT Estatus") + onde),
+                                      QStringLiteral("autorizada"), 30000);
+        }
+        QVERIFY(!ContingenciaNFCe::ativa());
+        QVERIFY2(loja.sefaz->erros().isEmpty(), qPrintable(loja.sefaz->erros().join('\n')));
     }
 
     void recusaDocumentoAlheio_data() {
