@@ -1,5 +1,6 @@
 // tilvar-admin: provisioning of shops through the admin-only procedures.
 // The configuration file holds the admin account ([Banco] keys); passwords come on stdin.
+#include "admin/CertificadoAdmin.h"
 #include "controllers/ExportacaoNFCe.h"
 #include "data/Call.h"
 #include "data/Connection.h"
@@ -95,6 +96,8 @@ const Uso kUsos[] = {
      "  tributos definir --ano AAAA --cbs P --ibs-uf P --ibs-mun P [--empresa N]\n"
      "      alíquotas (%) do IBS e da CBS do ano: sem --empresa, as da instalação; com ela, as\n"
      "      dessa empresa (no lugar das da instalação)\n"},
+    {"fiscal certificado", kUsoCertificado},
+    {"assinador conta", kUsoAssinadorConta},
     {"fiscal ativar", "  fiscal ativar --empresa N\n      o caixa passa a emitir NFC-e\n"},
     {"fiscal desativar",
      "  fiscal desativar --empresa N\n      o caixa volta ao cupom sem valor fiscal\n"},
@@ -298,16 +301,24 @@ int run(const QStringList& args)
         !(what == QLatin1String("pix") &&
           (verb == QLatin1String("definir") || verb == QLatin1String("remover"))) &&
         !(what == QLatin1String("ibpt") && verb == QLatin1String("importar")) &&
+        !(what == QLatin1String("assinador") && verb == QLatin1String("conta")) &&
         !(what == QLatin1String("fiscal") &&
           (verb == QLatin1String("definir") || verb == QLatin1String("ativar") ||
            verb == QLatin1String("desativar") || verb == QLatin1String("exportar") ||
-           verb == QLatin1String("responsavel") || verb == QLatin1String("enderecos"))))
+           verb == QLatin1String("responsavel") || verb == QLatin1String("enderecos") ||
+           verb == QLatin1String("certificado"))))
         throw UsageError("comando desconhecido: " + (what + " " + verb).toStdString());
     const QStringList rest = args.mid(4);
 
     const AppConfig config = AppConfig::load(configPath);
     Connection conn(ConnectionSettings::fromConfig(config));
 
+    try {
+        if (comandoAssinador(what, verb, rest, conn))
+            return 0;
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
     if (what == QLatin1String("empresa") && verb == QLatin1String("conta")) {
         Options o(rest, {});
         o.allow({"codigo", "workstation", "hosts"});

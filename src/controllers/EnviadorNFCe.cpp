@@ -34,7 +34,7 @@ public:
         }
         m_cfg = c;
         m_conn.reset();
-        m_certificado.reset();
+        m_signatario.reset();
         m_espera = std::max(1, c.intervalo);
         m_ativo = true;
         m_timer->start(0);
@@ -45,7 +45,7 @@ public:
         if (m_timer)
             m_timer->stop();
         m_conn.reset();
-        m_certificado.reset();
+        m_signatario.reset();
     }
 
     void rodada();
@@ -66,11 +66,11 @@ private:
         m_conn = std::move(c);
     }
 
-    const nfce::Certificado& certificado() {
-        if (!m_certificado)
-            m_certificado = nfce::Certificado::carregar(m_cfg.config.fiscal.certificado,
-                                                        m_cfg.config.fiscal.senhaCertificado);
-        return *m_certificado;
+    // This thread's own: the workstation's signer, or the certificate read here.
+    nfce::Signatario& signatario() {
+        if (!m_signatario)
+            m_signatario = novoSignatario(m_cfg.config);
+        return *m_signatario;
     }
 
     // Notes the round sends at most before it yields (the next one follows at once).
@@ -79,7 +79,7 @@ private:
     EnviadorNFCe::Configuracao m_cfg;
     QString m_remetente;
     std::unique_ptr<Connection> m_conn;
-    std::optional<nfce::Certificado> m_certificado;
+    std::unique_ptr<nfce::Signatario> m_signatario;
     QTimer* m_timer = nullptr;
     int m_espera = 30;
     bool m_ativo = false;
@@ -104,8 +104,7 @@ void EnvioTrabalho::rodada() {
         if (trabalho) {
             const int limite = std::max(1, m_cfg.config.fiscal.tempoLimite);
             const nfce::Enderecos urls = nfce::enderecos(resumo.uf, resumo.ambiente, m_cfg.config);
-            nfce::ClienteSefaz cliente(certificado(), m_cfg.config.fiscal.autoridadeCertificadora,
-                                       limite);
+            nfce::ClienteSefaz cliente(signatario(), limite);
             const nfce::RespostaSefaz st = cliente.statusServico(
                 urls.statusServico, nfce::codigoUF(resumo.uf), resumo.ambiente);
             respondeu = st.respondeu && st.cStat == 107;
@@ -135,7 +134,7 @@ void EnvioTrabalho::rodada() {
                 TNFCeModel::Substituir sub;
                 while (respondeu && m_ativo && !maisTrabalho &&
                        m.ProximaSubstituir(m_remetente, reivindicacao, &sub)) {
-                    TransmissaoNFCe::substituir(m, cliente, urls, certificado(), sub, versaoPrograma(),
+                    TransmissaoNFCe::substituir(m, cliente, urls, signatario(), sub, versaoPrograma(),
                                                 m_cfg.config.fiscal.pastaEsquemas());
                     sub = {};
                 }

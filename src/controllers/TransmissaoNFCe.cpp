@@ -1,7 +1,7 @@
 #include "controllers/TransmissaoNFCe.h"
 
 #include "controllers/RelogioFiscal.h"
-#include "fiscal/Assinador.h"
+#include "fiscal/Signatario.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
 #include "fiscal/EsquemaEventos.h"
@@ -85,7 +85,7 @@ Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderec
 }
 
 bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
-                const nfce::Certificado& certificado, const TNFCeModel::Substituir& s,
+                nfce::Signatario& signatario, const TNFCeModel::Substituir& s,
                 const QString& versaoAplicativo, const QString& esquemas) {
     if (urls.evento.isEmpty() || s.chaveSubstituta.isEmpty())
         return false;
@@ -100,7 +100,7 @@ bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Endereco
     e.chaveSubstituta = s.chaveSubstituta;
     e.versaoAplicativo = versaoAplicativo;
     nfce::XmlDoc doc = nfce::montarEvento(e);
-    nfce::assinar(doc.get(), certificado, "infEvento");
+    signatario.assinar(doc, "infEvento");
     const QByteArray assinado = nfce::serializar(doc.get());
     // An event its schema refuses is not sent; the note stays to be tried again.
     if (!nfce::errosEsquemaEvento(assinado, e.tipo, s.nota, esquemas).isEmpty())

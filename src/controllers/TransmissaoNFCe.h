@@ -5,7 +5,7 @@
 #include <QString>
 
 namespace nfce {
-class Certificado;
+class Signatario;
 class ClienteSefaz;
 struct Enderecos;
 struct RespostaSefaz;
@@ -54,7 +54,7 @@ inline const QString kJustificativaSubstituicao =
 // not registered (no answer or a refusal, or the event failed its schema in `esquemas` and was
 // not sent; empty: no check); the note is tried again once its claim lapses.
 bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
-                const nfce::Certificado& certificado, const TNFCeModel::Substituir& s,
+                nfce::Signatario& signatario, const TNFCeModel::Substituir& s,
                 const QString& versaoAplicativo, const QString& esquemas);
 
 // The way out for a contingency note the state rejected, in Portuguese, by its code.

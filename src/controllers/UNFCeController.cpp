@@ -7,7 +7,6 @@
 #include "controllers/TransmissaoNFCe.h"
 #include "controllers/URespTecController.h"
 #include "data/ResultSet.h"
-#include "fiscal/Assinador.h"
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
@@ -61,7 +60,7 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
 
     QByteArray assinada;
     try {
-        const nfce::Certificado& certificado = certificadoDaEstacao();
+        nfce::Signatario& signatario = signatarioDaEstacao();
         const qint64 inicio = relogio.nsecsElapsed();
         nfce::Nota nota = m_model->ConsultaVenda(reserva.nota);
         nota.respTec = TRespTecController().ParaNota(reserva.nota, nota);
@@ -75,7 +74,7 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
                                 nfce::urlQrCode(urls.qrCode, m_model->QrCode(reserva.nota, m.chave)),
                                 urls.urlChave);
         const qint64 montado = relogio.nsecsElapsed();
-        nfce::assinar(m.doc.get(), certificado);
+        signatario.assinar(m.doc, "infNFe");
         assinada = nfce::serializar(m.doc.get());
         const qint64 assinado = relogio.nsecsElapsed();
         tempos.leitura = (lido - inicio) / 1000;
@@ -98,8 +97,7 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
         }
         m_model->Gravar(reserva.nota, assinada);
 
-        nfce::ClienteSefaz cliente(certificado, appConfig().fiscal.autoridadeCertificadora,
-                                   std::max(1, appConfig().fiscal.tempoLimite));
+        nfce::ClienteSefaz cliente(signatario, std::max(1, appConfig().fiscal.tempoLimite));
         const nfce::RespostaSefaz resposta = cliente.autorizar(urls.autorizacao, assinada, reserva.nota);
         tempos.total = relogio.nsecsElapsed() / 1000;
         if (resposta.respondeu)
@@ -198,7 +196,7 @@ TNFCeController::Resultado TNFCeController::EmitirContingencia(int pedido, const
 
 QByteArray TNFCeController::MontarContingencia(int notaId, const QDateTime& dhCont,
                                                QStringList* errosEsquema, QString* chave) {
-    const nfce::Certificado& certificado = certificadoDaEstacao();
+    nfce::Signatario& signatario = signatarioDaEstacao();
     nfce::Nota nota = m_model->ConsultaVenda(notaId);
     nota.dhCont = nfce::naLoja(nfce::comoUtc(dhCont), nota.emitente.uf,
                                nota.emitente.codMunicipio);
@@ -211,7 +209,7 @@ QByteArray TNFCeController::MontarContingencia(int notaId, const QDateTime& dhCo
         throw nfce::XmlError("Endereços da SEFAZ desta UF não configurados ([Fiscal] Url...).");
     // Offline QR code: it carries the signature's digest, so the note is signed first
     // (infNFeSupl lies outside the signed part).
-    nfce::assinar(m.doc.get(), certificado);
+    signatario.assinar(m.doc, "infNFe");
     const QString dados = nfce::dadosQrCodeOffline(m.doc.get());
     nfce::acrescentarQrCode(m.doc.get(),
                             nfce::urlQrCode(urls.qrCode, m_model->QrCode(notaId, m.chave, dados)),

@@ -6,7 +6,6 @@
 #include "controllers/Tenant.h"
 #include "data/DbError.h"
 #include "data/ResultSet.h"
-#include "fiscal/Assinador.h"
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
@@ -33,9 +32,8 @@ template <typename F> bool lendo(QString* motivo, F&& f) {
     }
 }
 
-nfce::ClienteSefaz cliente(const nfce::Certificado& c) {
-    return nfce::ClienteSefaz(c, appConfig().fiscal.autoridadeCertificadora,
-                              std::max(1, appConfig().fiscal.tempoLimite));
+nfce::ClienteSefaz cliente(nfce::Signatario& s) {
+    return nfce::ClienteSefaz(s, std::max(1, appConfig().fiscal.tempoLimite));
 }
 
 qint64 idLote() {
@@ -62,7 +60,7 @@ TNFCeEventosController::Resultado TNFCeEventosController::Cancelar(int nota,
     QByteArray assinado;
     try {
         const TNFCeEventosModel::DadosEvento d = m_model->PrepararCancelamento(nota, justificativa);
-        const nfce::Certificado& certificado = certificadoDaEstacao();
+        nfce::Signatario& signatario = signatarioDaEstacao();
         const nfce::Enderecos urls = nfce::enderecos(d.uf, d.ambiente, appConfig());
         if (urls.evento.isEmpty())
             throw nfce::XmlError(
@@ -77,7 +75,7 @@ TNFCeEventosController::Resultado TNFCeEventosController::Cancelar(int nota,
         e.protocolo = d.protocolo;
         e.justificativa = d.justificativa;
         nfce::XmlDoc doc = nfce::montarEvento(e);
-        nfce::assinar(doc.get(), certificado, "infEvento");
+        signatario.assinar(doc, "infEvento");
         assinado = nfce::serializar(doc.get());
         const qint64 lote = idLote();
         const QStringList erros = nfce::errosEsquemaEvento(assinado, e.tipo, lote,
@@ -88,7 +86,7 @@ TNFCeEventosController::Resultado TNFCeEventosController::Cancelar(int nota,
                          nfce::textoFalhaEsquema(erros);
             return r;
         }
-        resposta = cliente(certificado).enviarEvento(urls.evento, assinado, lote);
+        resposta = cliente(signatario).enviarEvento(urls.evento, assinado, lote);
     } catch (const std::exception& e) {
         r.mensagem = QStringLiteral("Não foi possível cancelar a NFC-e: %1").arg(motivoDe(e));
         return r;
@@ -147,7 +145,7 @@ TNFCeEventosController::Resultado TNFCeEventosController::Inutilizar(int serie, 
     try {
         const TNFCeEventosModel::DadosInutilizacao d =
             m_model->PrepararInutilizacao(serie, inicio, fim, justificativa);
-        const nfce::Certificado& certificado = certificadoDaEstacao();
+        nfce::Signatario& signatario = signatarioDaEstacao();
         const nfce::Enderecos urls = nfce::enderecos(d.uf, d.ambiente, appConfig());
         if (urls.inutilizacao.isEmpty())
             throw nfce::XmlError("Endereço do serviço de inutilização da SEFAZ não configurado "
@@ -162,7 +160,7 @@ TNFCeEventosController::Resultado TNFCeEventosController::Inutilizar(int serie, 
         i.fim = fim;
         i.justificativa = d.justificativa;
         nfce::XmlDoc doc = nfce::montarInutilizacao(i);
-        nfce::assinar(doc.get(), certificado, "infInut");
+        signatario.assinar(doc, "infInut");
         assinada = nfce::serializar(doc.get());
         const QStringList erros =
             nfce::errosEsquemaInutilizacao(assinada, appConfig().fiscal.pastaEsquemas());
@@ -172,7 +170,7 @@ TNFCeEventosController::Resultado TNFCeEventosController::Inutilizar(int serie, 
                          nfce::textoFalhaEsquema(erros);
             return r;
         }
-        resposta = cliente(certificado).inutilizar(urls.inutilizacao, assinada);
+        resposta = cliente(signatario).inutilizar(urls.inutilizacao, assinada);
     } catch (const std::exception& e) {
         r.mensagem = QStringLiteral("Não foi possível inutilizar a numeração: %1").arg(motivoDe(e));
         return r;

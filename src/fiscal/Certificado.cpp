@@ -1,8 +1,12 @@
 #include "fiscal/Certificado.h"
 
+#include "fiscal/Segredo.h"
+
 #include <QFile>
+#include <QRegularExpression>
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
@@ -11,12 +15,6 @@
 namespace nfce {
 
 namespace {
-
-QByteArray lerBio(BIO* b) {
-    char* dados = nullptr;
-    const long n = BIO_get_mem_data(b, &dados);
-    return QByteArray(dados, int(n));
-}
 
 QDateTime paraData(const ASN1_TIME* t) {
     struct tm tm {};
@@ -35,16 +33,27 @@ Certificado Certificado::carregar(const QString& caminho, const QString& senha) 
     if (!f.open(QIODevice::ReadOnly))
         throw CertificadoError("Não foi possível abrir o certificado digital: " +
                                caminho.toStdString());
+    QByteArray s = senha.toUtf8();
+    try {
+        Certificado c = deBytes(f.readAll(), s);
+        OPENSSL_cleanse(s.data(), size_t(s.size()));
+        return c;
+    } catch (...) {
+        OPENSSL_cleanse(s.data(), size_t(s.size()));
+        throw;
+    }
+}
+
+Certificado Certificado::deBytes(const QByteArray& pkcs12, const QByteArray& senha) {
     Certificado c;
-    c.m_pkcs12 = f.readAll();
+    c.m_pkcs12 = pkcs12;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(c.m_pkcs12.constData());
     PKCS12* p12 = d2i_PKCS12(nullptr, &p, long(c.m_pkcs12.size()));
     if (!p12)
         throw CertificadoError("O arquivo do certificado digital não é PKCS#12 (.pfx).");
     EVP_PKEY* chave = nullptr;
     X509* cert = nullptr;
-    const QByteArray s = senha.toUtf8();
-    const int ok = PKCS12_parse(p12, s.constData(), &chave, &cert, nullptr);
+    const int ok = PKCS12_parse(p12, senha.constData(), &chave, &cert, nullptr);
     PKCS12_free(p12);
     ERR_clear_error();
     if (ok != 1 || !chave || !cert) {
@@ -52,22 +61,35 @@ Certificado Certificado::carregar(const QString& caminho, const QString& senha) 
         X509_free(cert);
         throw CertificadoError("Senha do certificado digital incorreta ou certificado sem chave.");
     }
-    BIO* b = BIO_new(BIO_s_mem());
+    // The PEM text goes through the secure heap (when the process set one up) into its
+    // protected copy; both are wiped when freed.
+    BIO* b = BIO_new(BIO_s_secmem());
     PEM_write_bio_PrivateKey(b, chave, nullptr, nullptr, 0, nullptr, nullptr);
-    c.m_chavePem = lerBio(b);
+    char* dados = nullptr;
+    const long n = BIO_get_mem_data(b, &dados);
+    c.m_chavePem = std::make_shared<const Segredo>(dados, std::size_t(n));
     BIO_free(b);
     unsigned char* der = nullptr;
-    const int n = i2d_X509(cert, &der);
-    if (n > 0)
-        c.m_der = QByteArray(reinterpret_cast<const char*>(der), n);
+    const int nd = i2d_X509(cert, &der);
+    if (nd > 0)
+        c.m_der = QByteArray(reinterpret_cast<const char*>(der), nd);
     OPENSSL_free(der);
     c.m_validoAte = paraData(X509_get0_notAfter(cert));
     char cn[256] = {};
     X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, cn, sizeof cn);
     c.m_titular = QString::fromUtf8(cn);
+    // ICP-Brasil puts the holder's CNPJ after the name in the CN ("RAZAO:11222333000181").
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("(\\d{14})\\s*$")).match(c.m_titular);
+    if (m.hasMatch())
+        c.m_cnpj = m.captured(1);
     EVP_PKEY_free(chave);
     X509_free(cert);
     return c;
+}
+
+QByteArray Certificado::chavePem() const {
+    return m_chavePem ? m_chavePem->vista() : QByteArray();
 }
 
 QByteArray Certificado::certificadoPem() const {

@@ -1,5 +1,6 @@
 #include "fiscal/ClienteSefaz.h"
 
+#include "fiscal/Signatario.h"
 #include "fiscal/Xml.h"
 
 #include <QEventLoop>
@@ -31,11 +32,16 @@ QByteArray semDeclaracao(QByteArray xml) {
 
 ClienteSefaz::ClienteSefaz(const Certificado& certificado, const QString& caFile,
                            int timeoutSeconds)
-    : m_certificado(certificado), m_caFile(caFile), m_timeoutSeconds(timeoutSeconds) {}
+    : m_certificado(&certificado), m_caFile(caFile), m_timeoutSeconds(timeoutSeconds) {}
+
+ClienteSefaz::ClienteSefaz(Signatario& via, int timeoutSeconds)
+    : m_via(&via), m_timeoutSeconds(timeoutSeconds) {}
 
 QByteArray ClienteSefaz::chamar(const QString& url, const QString& servico,
                                 const QString& operacao, const QByteArray& mensagem,
                                 QString* erro) {
+    if (m_via)
+        return m_via->chamar(url, servico, operacao, mensagem, m_timeoutSeconds, erro);
     const QByteArray ns = QByteArray(kWsdl) + servico.toLatin1();
     const QByteArray envelope =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -50,8 +56,8 @@ QByteArray ClienteSefaz::chamar(const QString& url, const QString& servico,
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
-    ssl.setLocalCertificate(QSslCertificate(m_certificado.certificadoDer(), QSsl::Der));
-    ssl.setPrivateKey(QSslKey(m_certificado.chavePem(), QSsl::Rsa, QSsl::Pem));
+    ssl.setLocalCertificate(QSslCertificate(m_certificado->certificadoDer(), QSsl::Der));
+    ssl.setPrivateKey(QSslKey(m_certificado->chavePem(), QSsl::Rsa, QSsl::Pem));
     if (!m_caFile.trimmed().isEmpty()) {
         const QList<QSslCertificate> cas = QSslCertificate::fromPath(m_caFile, QSsl::Pem);
         if (cas.isEmpty()) {

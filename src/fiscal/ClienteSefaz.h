@@ -43,11 +43,16 @@ struct RespostaEvento {
     QByteArray retorno;     // retEvento / retInutNFe as the state sent it
 };
 
+class Signatario;
+
 class ClienteSefaz {
 public:
     // caFile: PEM file of the authorities trusted for the state's TLS certificate (empty: the
     // system's); timeoutSeconds bounds each call.
     ClienteSefaz(const Certificado& certificado, const QString& caFile, int timeoutSeconds);
+    // Calls carried by whoever holds the certificate (the workstation's signer, or this
+    // process); `via` outlives this client.
+    ClienteSefaz(Signatario& via, int timeoutSeconds);
 
     // NFeAutorizacao4, one note, indSinc=1.
     RespostaSefaz autorizar(const QString& url, const QByteArray& nfeAssinada, qint64 idLote);
@@ -72,7 +77,8 @@ public:
 private:
     static void lerResposta(xmlNode* raiz, RespostaSefaz& r);
 
-    const Certificado& m_certificado;
+    const Certificado* m_certificado = nullptr;
+    Signatario* m_via = nullptr;
     QString m_caFile;
     int m_timeoutSeconds;
 };

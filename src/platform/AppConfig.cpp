@@ -71,6 +71,7 @@ AppConfig AppConfig::load(const QString& path)
     flag("Impressora/QrNativo", c.impressora.qrNativo);
     flag("Impressora/QrPix", c.impressora.qrPix);
     flag("Tela/Cliente", c.tela.cliente);
+    str("Fiscal/Assinador", c.fiscal.assinador);
     str("Fiscal/Certificado", c.fiscal.certificado);
     str("Fiscal/SenhaCertificado", c.fiscal.senhaCertificado);
     str("Fiscal/AutoridadeCertificadora", c.fiscal.autoridadeCertificadora);

@@ -51,6 +51,9 @@ struct AppConfig {
     // event is validated before it is sent unless ValidarEsquema=0) and the state's
     // addresses, each overriding the program's table for the company's UF and environment.
     struct Fiscal {
+        // The workstation's signer (tilvar-assinador): its Unix socket. When set, the till holds
+        // no certificate: signing and the state's calls go through it.
+        QString assinador;
         QString certificado;
         QString senhaCertificado;
         QString autoridadeCertificadora;

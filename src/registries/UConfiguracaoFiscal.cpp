@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "data/ResultSet.h"
+#include "controllers/CertificadoEstacao.h"
 #include "fiscal/Certificado.h"
 #include "platform/AppConfig.h"
 #include "platform/Dialogs.h"
@@ -38,12 +39,12 @@ QLineEdit* campo(QWidget* pai, const char* nome, int maximo, const char* padrao 
 
 QString situacaoCertificado() {
     const AppConfig::Fiscal& f = appConfig().fiscal;
-    if (f.certificado.trimmed().isEmpty())
+    if (f.certificado.trimmed().isEmpty() && f.assinador.trimmed().isEmpty())
         return {};
     try {
-        const nfce::Certificado c = nfce::Certificado::carregar(f.certificado, f.senhaCertificado);
+        const nfce::Signatario::Situacao c = signatarioDaEstacao().situacao();
         return QStringLiteral("Certificado: %1 - válido até %2")
-            .arg(c.titular(), c.validoAte().toLocalTime().toString(QStringLiteral("dd/MM/yyyy")));
+            .arg(c.titular, c.validoAte.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")));
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -51,11 +52,11 @@ QString situacaoCertificado() {
 
 std::optional<int> diasParaVencerCertificado() {
     const AppConfig::Fiscal& f = appConfig().fiscal;
-    if (f.certificado.trimmed().isEmpty())
+    if (f.certificado.trimmed().isEmpty() && f.assinador.trimmed().isEmpty())
         return std::nullopt;
     try {
-        const nfce::Certificado c = nfce::Certificado::carregar(f.certificado, f.senhaCertificado);
-        return int(QDate::currentDate().daysTo(c.validoAte().toLocalTime().date()));
+        const nfce::Signatario::Situacao c = signatarioDaEstacao().situacao();
+        return int(QDate::currentDate().daysTo(c.validoAte.toLocalTime().date()));
     } catch (const std::exception&) {
         return std::nullopt;
     }
