@@ -240,7 +240,7 @@ private slots:
         const nfce::Nota nota = m.ConsultaVenda(notaAm);
         nfce::NotaMontada montada = nfce::montarNFCe(nota, QStringLiteral("1.0"));
         QCOMPARE(montada.chave.mid(2, 4), aamm);
-        nfce::assinar(montada.doc.get(), certificadoDaEstacao());
+        signatarioDaEstacao().assinar(montada.doc, "infNFe");
         QCOMPARE(nfce::dadosQrCodeOffline(montada.doc.get()).left(3), dia + QLatin1Char('|'));
 
         const QString chave = valor(QStringLiteral("SELECT Chave FROM nfce WHERE NotaID = %1").arg(notaAm));

@@ -6,6 +6,7 @@
 // event (cancellation, substitution) or voiding its schema refuses is not sent.
 #include "controllers/ContingenciaNFCe.h"
 #include "controllers/TransmissaoNFCe.h"
+#include "fiscal/Signatario.h"
 #include "controllers/UNFCeEventosController.h"
 #include "controllers/URespTecController.h"
 #include "data/DataModule.h"
@@ -449,8 +450,9 @@ private slots:
                                                         ? QLatin1Char('1') : QLatin1Char('0'));
         sub.cnpj = sub.chave.mid(6, 14);
         sub.uf = QStringLiteral("PR");
-        const nfce::Certificado cert = nfce::Certificado::carregar(loja.cert.pfx, loja.cert.senha);
-        nfce::ClienteSefaz cliente(cert, appConfig().fiscal.autoridadeCertificadora, 5);
+        nfce::SignatarioLocal cert(nfce::Certificado::carregar(loja.cert.pfx, loja.cert.senha),
+                                   appConfig().fiscal.autoridadeCertificadora);
+        nfce::ClienteSefaz cliente(cert, 5);
         const nfce::Enderecos urls = nfce::enderecos(sub.uf, 2, appConfig());
         QVERIFY(!TransmissaoNFCe::substituir(m, cliente, urls, cert, sub, QStringLiteral("TILVAR"),
                                              appConfig().fiscal.pastaEsquemas()));
