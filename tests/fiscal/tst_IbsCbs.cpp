@@ -220,6 +220,8 @@ void TestIbsCbs::notaInteira() {
 
     SefazSimulada sefaz(m_cert.servidorCert, m_cert.servidorChave, m_cert.certificadoLoja,
                         m_esquemas, "TILVAR0TESTE0CSC0123456789ABCDEF", 1);
+    // The note is of a fixed day of 2026 (its rates): the state's clock is set to that moment.
+    sefaz.setDesvioRelogio(int(QDateTime::currentDateTime().secsTo(nota(crt, itens).emissao)));
     const Certificado certificado = Certificado::carregar(m_cert.pfx, m_cert.senha);
     ClienteSefaz cliente(certificado, m_cert.servidorCert, 10);
     const RespostaSefaz r = cliente.autorizar(sefaz.url(), xml, 1);

@@ -124,6 +124,10 @@ private slots:
                              "'69005-000', '111222333444', 1, 2, 1, '%2')")
                   .arg(shop.empresa)
                   .arg(QString::fromLatin1(LojaFiscal::kCsc)));
+        // Amazonas refuses a note without its technical responsible (972).
+        admin(QStringLiteral("CALL adm_GravarResponsavelTecnico(%1, '11222333000181', 'SUPORTE', "
+                             "'suporte@example.com', '1133334444', NULL, NULL)")
+                  .arg(shop.empresa));
         AppConfig::Fiscal& f = appConfig().fiscal;
         f.urlQrCode = QStringLiteral("https://127.0.0.1/nfce/qrcode");
         f.urlChave = QStringLiteral("https://127.0.0.1/nfce/consulta");

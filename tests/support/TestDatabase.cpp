@@ -79,11 +79,13 @@ TestDatabase::TestDatabase()
 
     dropStaleDatabases();
     runDbScript({QStringLiteral("load"), m_dir, QStringLiteral("--database"), m_database}, 300);
-    // IBS/CBS rates for the year the suite runs in (2026 ships with the database; later years
-    // get the rates the stand-in expects), so a register opens whatever the date.
+    // IBS/CBS rates for the year the suite runs in and the next (2026 ships with the database;
+    // later years get the rates the stand-in expects), so a register opens whatever the date and
+    // the manager's December notice of a year without rates comes only where a test asks for it.
     adminExec(QStringLiteral(
         "INSERT IGNORE INTO ibscbs_aliquota (CodEmpresa, Ano, PCBS, PIBSUF, PIBSMun) "
-        "SELECT 0, YEAR(CURDATE()), 8.8, 0.05, 0.05 FROM DUAL WHERE YEAR(CURDATE()) > 2026"));
+        "SELECT 0, a.Ano, 8.8, 0.05, 0.05 FROM (SELECT YEAR(CURDATE()) AS Ano "
+        "UNION SELECT YEAR(CURDATE()) + 1) a WHERE a.Ano > 2026"));
 }
 
 TestDatabase::~TestDatabase()
