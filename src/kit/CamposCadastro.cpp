@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -104,6 +105,22 @@ void gradeLarga(QTableView* grade, int largura) {
     grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grade->horizontalHeader()->setDefaultSectionSize(largura);
     grade->horizontalHeader()->setStretchLastSection(true);
+}
+
+QLineEdit* campoComPadrao(QWidget* pai, const char* nome, int maximo, const char* padrao) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setMaxLength(maximo);
+    if (padrao)
+        e->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QString::fromLatin1(padrao)), e));
+    return e;
+}
+
+void linhaRotulada(QFormLayout* form, QWidget* pai, const QString& rotulo, QWidget* campo) {
+    auto* l = new QLabel(rotulo, pai);
+    l->setBuddy(campo);
+    form->addRow(l, campo);
 }
 
 QLineEdit* novoCampo(QWidget* pai, const char* nome, int maximo, Letras letras,

@@ -13,6 +13,7 @@ class QGridLayout;
 class QPushButton;
 class QTabWidget;
 class QLabel;
+class QFormLayout;
 class QLineEdit;
 class QTableView;
 class QWidget;
@@ -60,6 +61,12 @@ enum class Letras { Livres, Maiusculas, Minusculas, Digitos };
 // A line edit named `nome`; `maximo` > 0 limits its length; `inicio` is its text at start.
 QLineEdit* novoCampo(QWidget* pai, const char* nome, int maximo = 0, Letras letras = Letras::Livres,
                      const QString& inicio = {});
+// A line edit named `nome` of at most `maximo` characters that takes only what the regular
+// expression `padrao` matches (none: any text).
+QLineEdit* campoComPadrao(QWidget* pai, const char* nome, int maximo, const char* padrao = nullptr);
+// A row of a form: the label `rotulo` (a child of `pai`, as the field) as the field's buddy, so
+// that it names the field, and the field.
+void linhaRotulada(QFormLayout* form, QWidget* pai, const QString& rotulo, QWidget* campo);
 // A date field that allows no date.
 DateEdit* novaData(QWidget* pai, const char* nome);
 // A button that Enter in a field does not press (only Enter or Space on the button itself).

@@ -1,3 +1,4 @@
+#include "kit/CamposCadastro.h"
 #include "registries/UAliquotasIbsCbs.h"
 
 #include "controllers/UIbsCbsController.h"
@@ -21,14 +22,6 @@
 
 namespace {
 
-QLineEdit* campoAliquota(QWidget* pai, const char* nome, const char* padrao, int maximo) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setMaxLength(maximo);
-    e->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(padrao)), e));
-    return e;
-}
 
 QString percentual(const FieldRef& f) {
     return formatCurr(QStringLiteral("0.00##"), f.asCurrency());
@@ -57,10 +50,10 @@ TFrmAliquotasIbsCbs::TFrmAliquotasIbsCbs(QWidget* parent) : QDialog(parent) {
     m_modelo->bindView(GridAliquotas);
     GridAliquotas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    EdtAno = campoAliquota(this, "EdtAno", "(20[2-9][0-9])?", 4);
-    EdtCBS = campoAliquota(this, "EdtCBS", "[0-9]{0,3}(,[0-9]{0,4})?", 8);
-    EdtIBSUF = campoAliquota(this, "EdtIBSUF", "[0-9]{0,3}(,[0-9]{0,4})?", 8);
-    EdtIBSMun = campoAliquota(this, "EdtIBSMun", "[0-9]{0,3}(,[0-9]{0,4})?", 8);
+    EdtAno = campoComPadrao(this, "EdtAno", 4, "(20[2-9][0-9])?");
+    EdtCBS = campoComPadrao(this, "EdtCBS", 8, "[0-9]{0,3}(,[0-9]{0,4})?");
+    EdtIBSUF = campoComPadrao(this, "EdtIBSUF", 8, "[0-9]{0,3}(,[0-9]{0,4})?");
+    EdtIBSMun = campoComPadrao(this, "EdtIBSMun", 8, "[0-9]{0,3}(,[0-9]{0,4})?");
     LblSituacao = new QLabel(this);
     LblSituacao->setObjectName(QStringLiteral("LblSituacao"));
     LblSituacao->setWordWrap(true);
@@ -70,15 +63,10 @@ TFrmAliquotasIbsCbs::TFrmAliquotasIbsCbs(QWidget* parent) : QDialog(parent) {
     BtnFechar->setObjectName(QStringLiteral("BtnFechar"));
 
     auto* form = new QFormLayout;
-    const auto linha = [&](const QString& rotulo, QWidget* w) {
-        auto* l = new QLabel(rotulo, this);
-        l->setBuddy(w);
-        form->addRow(l, w);
-    };
-    linha(QStringLiteral("Ano"), EdtAno);
-    linha(QStringLiteral("CBS %"), EdtCBS);
-    linha(QStringLiteral("IBS UF %"), EdtIBSUF);
-    linha(QStringLiteral("IBS Município %"), EdtIBSMun);
+    linhaRotulada(form, this, QStringLiteral("Ano"), EdtAno);
+    linhaRotulada(form, this, QStringLiteral("CBS %"), EdtCBS);
+    linhaRotulada(form, this, QStringLiteral("IBS UF %"), EdtIBSUF);
+    linhaRotulada(form, this, QStringLiteral("IBS Município %"), EdtIBSMun);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch(1);
     for (QPushButton* b : {BtnSalvar, BtnFechar}) {

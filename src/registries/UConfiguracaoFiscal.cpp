@@ -1,3 +1,4 @@
+#include "kit/CamposCadastro.h"
 #include "registries/UConfiguracaoFiscal.h"
 
 #include "controllers/UNFCeController.h"
@@ -21,21 +22,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-namespace {
-
-
-QLineEdit* campo(QWidget* pai, const char* nome, int maximo, const char* padrao = nullptr) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setMaxLength(maximo);
-    if (padrao)
-        e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QString::fromLatin1(padrao)), e));
-    return e;
-}
-
-} // namespace
 
 QString situacaoCertificado() {
     const AppConfig::Fiscal& f = appConfig().fiscal;
@@ -70,11 +56,11 @@ TFrmConfiguracaoFiscal::TFrmConfiguracaoFiscal(QWidget* parent) : QDialog(parent
     CmbUF->setObjectName(QStringLiteral("CmbUF"));
     CmbUF->addItems({"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                      "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"});
-    EdtMunicipio = campo(this, "EdtMunicipio", 7, "[0-9]{0,7}");
-    EdtCidade = campo(this, "EdtCidade", 60);
-    EdtBairro = campo(this, "EdtBairro", 60);
-    EdtCep = campo(this, "EdtCep", 9, "[0-9]{0,5}-?[0-9]{0,3}");
-    EdtIE = campo(this, "EdtIE", 14, "[0-9]{0,14}");
+    EdtMunicipio = campoComPadrao(this, "EdtMunicipio", 7, "[0-9]{0,7}");
+    EdtCidade = campoComPadrao(this, "EdtCidade", 60);
+    EdtBairro = campoComPadrao(this, "EdtBairro", 60);
+    EdtCep = campoComPadrao(this, "EdtCep", 9, "[0-9]{0,5}-?[0-9]{0,3}");
+    EdtIE = campoComPadrao(this, "EdtIE", 14, "[0-9]{0,14}");
     CmbCRT = new QComboBox(this);
     CmbCRT->setObjectName(QStringLiteral("CmbCRT"));
     CmbCRT->addItem(QStringLiteral("1 - Simples Nacional"), 1);
@@ -85,8 +71,8 @@ TFrmConfiguracaoFiscal::TFrmConfiguracaoFiscal(QWidget* parent) : QDialog(parent
     CmbAmbiente->setObjectName(QStringLiteral("CmbAmbiente"));
     CmbAmbiente->addItem(QStringLiteral("2 - Homologação"), 2);
     CmbAmbiente->addItem(QStringLiteral("1 - Produção"), 1);
-    EdtCscId = campo(this, "EdtCscId", 6, "[0-9]{0,6}");
-    EdtCsc = campo(this, "EdtCsc", 36, "[0-9A-Za-z]{0,36}");
+    EdtCscId = campoComPadrao(this, "EdtCscId", 6, "[0-9]{0,6}");
+    EdtCsc = campoComPadrao(this, "EdtCsc", 36, "[0-9A-Za-z]{0,36}");
     EdtCsc->setEchoMode(QLineEdit::Password);
     ChkAtivo = new QCheckBox(QStringLiteral("Emitir NFC-e nas vendas"), this);
     ChkAtivo->setObjectName(QStringLiteral("ChkAtivo"));
@@ -99,21 +85,16 @@ TFrmConfiguracaoFiscal::TFrmConfiguracaoFiscal(QWidget* parent) : QDialog(parent
     BtnFechar->setObjectName(QStringLiteral("BtnFechar"));
 
     auto* form = new QFormLayout;
-    const auto linha = [&](const QString& rotulo, QWidget* w) {
-        auto* l = new QLabel(rotulo, this);
-        l->setBuddy(w);
-        form->addRow(l, w);
-    };
-    linha(QStringLiteral("UF"), CmbUF);
-    linha(QStringLiteral("Código IBGE do Município"), EdtMunicipio);
-    linha(QStringLiteral("Município"), EdtCidade);
-    linha(QStringLiteral("Bairro"), EdtBairro);
-    linha(QStringLiteral("CEP"), EdtCep);
-    linha(QStringLiteral("Inscrição Estadual"), EdtIE);
-    linha(QStringLiteral("Regime Tributário"), CmbCRT);
-    linha(QStringLiteral("Ambiente"), CmbAmbiente);
-    linha(QStringLiteral("Identificador do CSC"), EdtCscId);
-    linha(QStringLiteral("CSC"), EdtCsc);
+    linhaRotulada(form, this, QStringLiteral("UF"), CmbUF);
+    linhaRotulada(form, this, QStringLiteral("Código IBGE do Município"), EdtMunicipio);
+    linhaRotulada(form, this, QStringLiteral("Município"), EdtCidade);
+    linhaRotulada(form, this, QStringLiteral("Bairro"), EdtBairro);
+    linhaRotulada(form, this, QStringLiteral("CEP"), EdtCep);
+    linhaRotulada(form, this, QStringLiteral("Inscrição Estadual"), EdtIE);
+    linhaRotulada(form, this, QStringLiteral("Regime Tributário"), CmbCRT);
+    linhaRotulada(form, this, QStringLiteral("Ambiente"), CmbAmbiente);
+    linhaRotulada(form, this, QStringLiteral("Identificador do CSC"), EdtCscId);
+    linhaRotulada(form, this, QStringLiteral("CSC"), EdtCsc);
     form->addRow(ChkAtivo);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch(1);

@@ -1,3 +1,4 @@
+#include "kit/CamposCadastro.h"
 #include "registries/UPainelRespTec.h"
 
 #include "controllers/URespTecController.h"
@@ -10,42 +11,23 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-namespace {
-
-QLineEdit* campoRespTec(QWidget* pai, const char* nome, int maximo, const char* padrao = nullptr) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setMaxLength(maximo);
-    if (padrao)
-        e->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QString::fromLatin1(padrao)), e));
-    return e;
-}
-
-} // namespace
-
 TPainelRespTec::TPainelRespTec(QWidget* parent)
     : QGroupBox(QStringLiteral("Responsável Técnico"), parent) {
     setObjectName(QStringLiteral("PnRespTec"));
-    EdtRespCnpj = campoRespTec(this, "EdtRespCnpj", 18, "[0-9./-]{0,18}");
-    EdtRespContato = campoRespTec(this, "EdtRespContato", 60);
-    EdtRespEmail = campoRespTec(this, "EdtRespEmail", 60);
-    EdtRespFone = campoRespTec(this, "EdtRespFone", 14, "[0-9]{0,14}");
-    EdtCsrtId = campoRespTec(this, "EdtCsrtId", 2, "[0-9]{0,2}");
-    EdtCsrt = campoRespTec(this, "EdtCsrt", 36, "[0-9A-Za-z]{0,36}");
+    EdtRespCnpj = campoComPadrao(this, "EdtRespCnpj", 18, "[0-9./-]{0,18}");
+    EdtRespContato = campoComPadrao(this, "EdtRespContato", 60);
+    EdtRespEmail = campoComPadrao(this, "EdtRespEmail", 60);
+    EdtRespFone = campoComPadrao(this, "EdtRespFone", 14, "[0-9]{0,14}");
+    EdtCsrtId = campoComPadrao(this, "EdtCsrtId", 2, "[0-9]{0,2}");
+    EdtCsrt = campoComPadrao(this, "EdtCsrt", 36, "[0-9A-Za-z]{0,36}");
     EdtCsrt->setEchoMode(QLineEdit::Password);
     auto* form = new QFormLayout(this);
-    const auto linha = [&](const QString& rotulo, QWidget* w) {
-        auto* l = new QLabel(rotulo, this);
-        l->setBuddy(w);
-        form->addRow(l, w);
-    };
-    linha(QStringLiteral("CNPJ do Responsável"), EdtRespCnpj);
-    linha(QStringLiteral("Contato"), EdtRespContato);
-    linha(QStringLiteral("E-mail"), EdtRespEmail);
-    linha(QStringLiteral("Telefone"), EdtRespFone);
-    linha(QStringLiteral("Identificador do CSRT"), EdtCsrtId);
-    linha(QStringLiteral("CSRT"), EdtCsrt);
+    linhaRotulada(form, this, QStringLiteral("CNPJ do Responsável"), EdtRespCnpj);
+    linhaRotulada(form, this, QStringLiteral("Contato"), EdtRespContato);
+    linhaRotulada(form, this, QStringLiteral("E-mail"), EdtRespEmail);
+    linhaRotulada(form, this, QStringLiteral("Telefone"), EdtRespFone);
+    linhaRotulada(form, this, QStringLiteral("Identificador do CSRT"), EdtCsrtId);
+    linhaRotulada(form, this, QStringLiteral("CSRT"), EdtCsrt);
 }
 
 void TPainelRespTec::Carregar() {
