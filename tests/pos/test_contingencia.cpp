@@ -144,17 +144,11 @@ private slots:
         appConfig().impressora.tempoLimite = 2;
         QFile::remove(captura);
         StandardShop::instance().loginAsCashier(*dm);
-        frm = new TFrmPedido;
-        FrmPedido = frm;
-        frm->show();
-        frm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frm));
+        mostrarTelaCaixa(frm);
     }
 
     void cleanup() {
-        delete frm;
-        frm = nullptr;
-        FrmPedido = nullptr;
+        fecharTelaCaixa(frm);
         sefaz().setFalha(Falha::Nenhuma);
         ContingenciaNFCe::sair();
     }
@@ -386,9 +380,7 @@ private slots:
             QStringLiteral("UPDATE nfce SET DataEmissao = NOW() - INTERVAL 20 HOUR WHERE CodPedido "
                            "= %1 AND TpEmis = 9")
                 .arg(velha));
-        delete frm;
-        frm = nullptr;
-        FrmPedido = nullptr;
+        fecharTelaCaixa(frm);
 
         const QString chaveRejeitada = nota(pedido, 9).section(QLatin1Char('|'), 3);
         for (bool gerente : {false, true}) {

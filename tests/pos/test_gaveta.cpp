@@ -86,17 +86,11 @@ class TestGaveta : public QObject {
     void tecla(Qt::Key k) { QTest::keyClick(alvo(frm), k); }
 
     void abrirTela() {
-        frm = new TFrmPedido;
-        FrmPedido = frm;
-        frm->show();
-        frm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frm));
+        mostrarTelaCaixa(frm);
     }
 
     void fecharTela() {
-        delete frm;
-        frm = nullptr;
-        FrmPedido = nullptr;
+        fecharTelaCaixa(frm);
     }
 
     QByteArray lerCaptura() const {

@@ -146,17 +146,11 @@ private slots:
         const StandardShop& shop = StandardShop::instance();
         DM->Conn.close();
         shop.loginAsCashier(*dm);
-        frm = new TFrmPedido;
-        FrmPedido = frm;
-        frm->show();
-        frm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frm));
+        mostrarTelaCaixa(frm);
     }
 
     void cleanup() {
-        delete frm;
-        frm = nullptr;
-        FrmPedido = nullptr;
+        fecharTelaCaixa(frm);
     }
 
     void venda_data() {

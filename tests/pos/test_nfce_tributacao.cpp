@@ -99,11 +99,7 @@ class TestNFCeTributacao : public QObject {
     void abrirCaixa() {
         DM->Conn.close();
         StandardShop::instance().loginAsCashier(*dm);
-        frm = new TFrmPedido;
-        FrmPedido = frm;
-        frm->show();
-        frm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frm));
+        mostrarTelaCaixa(frm);
     }
 
     // The note of a sale sold by keys: its XML, after checking it was authorised.
@@ -197,9 +193,7 @@ private slots:
     }
 
     void cleanup() {
-        delete frm;
-        frm = nullptr;
-        FrmPedido = nullptr;
+        fecharTelaCaixa(frm);
         sefaz().setFalha(Falha::Nenhuma);
         ContingenciaNFCe::sair();
     }

@@ -143,17 +143,11 @@ private slots:
         const StandardShop& shop = StandardShop::instance();
         shop.loginAsManager(*dm);
         shop.lembrarSessao(shop.operadorNome, shop.operadorSenha);
-        frm = new TFrmPedido;
-        FrmPedido = frm;
-        frm->show();
-        frm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frm));
+        mostrarTelaCaixa(frm);
     }
 
     void cleanup() {
-        delete frm;
-        frm = nullptr;
-        FrmPedido = nullptr;
+        fecharTelaCaixa(frm);
         DM->Conn.close();
         DM->Conn.setSettings(conexao);
     }

@@ -20,6 +20,7 @@
 #include "pos/UPedido.h"
 #include "registries/UConfiguracaoFiscal.h"
 #include "registries/UPainelRespTec.h"
+#include "support/PassosCaixa.h"
 #include "support/FerramentaAdmin.h"
 #include "support/LojaFiscal.h"
 #include "support/StandardShop.h"
@@ -179,17 +180,11 @@ private slots:
         appConfig().fiscal.validarEsquema = true;
         DM->Conn.close();
         StandardShop::instance().loginAsCashier(*dm);
-        frm = new TFrmPedido;
-        FrmPedido = frm;
-        frm->show();
-        frm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frm));
+        mostrarTelaCaixa(frm);
     }
 
     void cleanup() {
-        delete frm;
-        frm = nullptr;
-        FrmPedido = nullptr;
+        fecharTelaCaixa(frm);
         sefaz().setFalha(Falha::Nenhuma);
         ContingenciaNFCe::sair();
     }

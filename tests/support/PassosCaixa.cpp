@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "pos/ULoginCancelamentos.h"
+#include "pos/UPedido.h"
 #include "pos/UTipoPagamento.h"
 #include "support/StandardShop.h"
 
@@ -79,4 +80,18 @@ QStringList textos(const QList<ScriptedDialogs::Call>& calls) {
     for (const auto& c : calls)
         t << c.text;
     return t;
+}
+
+void mostrarTelaCaixa(TFrmPedido*& frm) {
+    frm = new TFrmPedido;
+    FrmPedido = frm;
+    frm->show();
+    frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm));
+}
+
+void fecharTelaCaixa(TFrmPedido*& frm) {
+    delete frm;
+    frm = nullptr;
+    FrmPedido = nullptr;
 }

@@ -23,5 +23,12 @@ Modais::Passo supervisor(Supervisor modo, std::function<void()> antesDeFechar = 
 // The payment window driven by keys: "F1", "F5", "F11", "Tab", or text typed where the focus is.
 Modais::Passo pagar(const QStringList& passos);
 
+class TFrmPedido;
+
+// The till's window for the session's cashier, shown and active (FrmPedido points to it).
+void mostrarTelaCaixa(TFrmPedido*& frm);
+// Closes and frees it (FrmPedido cleared).
+void fecharTelaCaixa(TFrmPedido*& frm);
+
 // The texts of recorded dialog calls, in order.
 QStringList textos(const QList<ScriptedDialogs::Call>& calls);
