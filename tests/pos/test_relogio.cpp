@@ -1,6 +1,6 @@
 // One clock for every fiscal moment. The database server runs on UTC (a server of this test's
 // own, --default-time-zone=+00:00), the till process in Tokyo (TZ, set by ctest) and the shop is
-// in Manaus (AM, UTC-4): the note is authorised by a stand-in that refuses a dhEmi more than
+// in Manaus (AM, UTC-4), regime normal: the note is authorised by a stand-in that refuses a dhEmi more than
 // 5 minutes off its clock (703/704), with dhEmi in -04:00 and the key's AAMM the shop's month.
 // The month's boundary (22:00 on the 31st in São Paulo is still December) holds for the key, the
 // QR code's day, the accountant's month and the report's day; dhCont and dhEvento come from the
@@ -120,10 +120,15 @@ private slots:
         dm = shop.makeDataModule();
         QString erro;
         QVERIFY2(loja.preparar(5, &erro), qPrintable(erro));
+        // A shop of the normal regime (CRT 3): ICMS by CST, PIS/COFINS by rate, the IBS/CBS group.
         admin(QStringLiteral("CALL adm_GravarFiscal(%1, 'AM', '1302603', 'MANAUS', 'CENTRO', "
-                             "'69005-000', '111222333444', 1, 2, 1, '%2')")
+                             "'69005-000', '111222333444', 3, 2, 1, '%2')")
                   .arg(shop.empresa)
                   .arg(QString::fromLatin1(LojaFiscal::kCsc)));
+        admin(QStringLiteral("UPDATE produto SET CST = '00', AliquotaIcms = 20, PISCST = 1, "
+                             "AliquotaPIS = 0.65, COFINSCST = 1, AliquotaCOFINS = 3 "
+                             "WHERE CodEmpresa = %1")
+                  .arg(shop.empresa));
         // Amazonas refuses a note without its technical responsible (972).
         admin(QStringLiteral("CALL adm_GravarResponsavelTecnico(%1, '11222333000181', 'SUPORTE', "
                              "'suporte@example.com', '1133334444', NULL, NULL)")
@@ -164,6 +169,8 @@ private slots:
         const QByteArray xml = valor(QStringLiteral("SELECT Xml FROM nfce WHERE NotaID = %1").arg(notaAm)).toUtf8();
         nfce::XmlDoc doc = nfce::lerXml(xml);
         xmlNode* raiz = xmlDocGetRootElement(doc.get());
+        QCOMPARE(nfce::texto(raiz, "CRT"), QStringLiteral("3"));
+        QVERIFY(nfce::achar(raiz, "ICMS00") && nfce::achar(raiz, "IBSCBSTot"));
         const QString dhEmi = dataHora(raiz, "dhEmi");
         conferirMomento(dhEmi, antes, QStringLiteral("-04:00"));
         const QString chave = valor(QStringLiteral("SELECT Chave FROM nfce WHERE NotaID = %1").arg(notaAm));
