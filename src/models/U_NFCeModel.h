@@ -89,6 +89,15 @@ public:
     // the senders.
     void ReenviarContingencia(int nota);
 
+    // The state machine's further steps (U_NFCeModelEstados.cpp). SP_AdiarNFCe: the claimed note
+    // held back (the sender could not settle it now), the state's code and reason kept.
+    void Adiar(int nota, const QString& por, int cStat, const QString& motivo);
+    // SP_RenovarNFCe: the caller's own live claim renewed; false when it is not (or no longer) its.
+    bool Renovar(int nota, const QString& por);
+    // SP_RefazerNFCe (manager): a rejected normal note back to 'pendente' under the same number
+    // with a fresh issue moment and `cnf` (a new key), to be built, stored and sent again.
+    void Refazer(int nota, const QString& cnf);
+
     // The manager's fiscal window.
     void ConsultaFiscal(ResultSet& fiscal);
     struct DadosFiscais {
