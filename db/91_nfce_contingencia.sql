@@ -196,7 +196,7 @@ BEGIN
     END IF;
     IF COALESCE(p_CStat, 0) = 217 THEN
         IF v_estatus = 'pendente' AND fn_NFCeSubstituida(p_Nota) THEN
-            IF v_emissao < NOW() - INTERVAL fn_NFCeJanelaSegundos() SECOND THEN
+            IF v_emissao <= NOW() - INTERVAL fn_NFCeJanelaSegundos() SECOND THEN
                 UPDATE nfce n SET n.Pendencia = 'inutilizar', n.CStat = 217,
                                   n.Motivo = LEFT(COALESCE(p_Motivo, ''), 255)
                  WHERE n.NotaID = p_Nota;

@@ -24,7 +24,17 @@ class EnvioTrabalho : public QObject {
 public:
     explicit EnvioTrabalho(QString remetente) : m_remetente(std::move(remetente)) {}
 
+    // Stops and reconfigurations arrive as queued calls, and a request to the state waits in a
+    // local event loop that delivers them: during a round they are only noted (m_ativo false, the
+    // settings kept) and take effect once the round has returned, so nothing the round uses (its
+    // connection, certificate, client) is destroyed under it. A request in flight then completes
+    // or is abandoned (the thread's quit ends its wait) and its note's claim lapses.
     void configurar(const EnviadorNFCe::Configuracao& c) {
+        if (m_emRodada) {
+            m_ativo = false;
+            m_depois = c;
+            return;
+        }
         if (!m_timer) {
             m_timer = new QTimer(this);
             m_timer->setSingleShot(true);
@@ -40,8 +50,11 @@ public:
 
     void parar() {
         m_ativo = false;
+        m_depois.reset();
         if (m_timer)
             m_timer->stop();
+        if (m_emRodada)
+            return; // released when the round returns
         m_conn.reset();
         m_certificado.reset();
     }
@@ -52,6 +65,8 @@ signals:
     void terminou(int pendentes, qint64 idadeSegundos, int rejeitadas, bool respondeu);
 
 private:
+    void rodadaEmCurso();
+
     void conectar() {
         if (m_conn)
             return;
@@ -85,11 +100,26 @@ private:
     QTimer* m_timer = nullptr;
     int m_espera = 30;
     bool m_ativo = false;
+    bool m_emRodada = false;
+    std::optional<EnviadorNFCe::Configuracao> m_depois; // settings that arrived during a round
 };
 
 void EnvioTrabalho::rodada() {
-    if (!m_ativo)
+    if (!m_ativo || m_emRodada)
         return;
+    m_emRodada = true;
+    rodadaEmCurso();
+    m_emRodada = false;
+    if (m_depois) {
+        const EnviadorNFCe::Configuracao c = *m_depois;
+        m_depois.reset();
+        configurar(c);
+    } else if (!m_ativo) {
+        parar();
+    }
+}
+
+void EnvioTrabalho::rodadaEmCurso() {
     bool respondeu = false, trabalho = false, maisTrabalho = false;
     TNFCeModel::Resumo resumo;
     try {
@@ -118,6 +148,8 @@ void EnvioTrabalho::rodada() {
                 while (m_ativo && m.ProximaPendente(m_remetente, reivindicacao, &p)) {
                     const TransmissaoNFCe::Resultado r =
                         TransmissaoNFCe::enviar(m, cliente, urls, p, m_remetente);
+                    // A note held back or settled lets the queue move on; only a missing
+                    // answer or a pause ends the round.
                     if (r.desfecho == TransmissaoNFCe::Desfecho::SemResposta) {
                         respondeu = false;
                         break;

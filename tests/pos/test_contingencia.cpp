@@ -131,6 +131,11 @@ private slots:
         dm = shop.makeDataModule();
         QString erro;
         QVERIFY2(loja.preparar(2, &erro), qPrintable(erro));
+        // The state's processing window taken as past at once (a 217 is a fact here), and
+        // claims that lapse in seconds (a dead till's note is sent by another workstation).
+        TestDatabase::instance().adminExec(QStringLiteral(
+            "REPLACE INTO configuracao (Chave, Valor) VALUES ('NFCeJanelaProcessamento', '0'), "
+            "('NFCeReivindicacaoSegundos', '10')"));
         QVERIFY(shop.abrirCaixaDoOperador(*dm));
         captura = loja.dir.filePath(QStringLiteral("impressora.bin"));
     }
