@@ -18,6 +18,9 @@
 #include "support/StandardShop.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include <cstdio>
@@ -38,6 +41,7 @@ enum class Momento {
     DenegadaNaFila,    // a dead till's note, first in the queue, denied on its look-up (110)
     RejeitadaNoCaixa,  // the state rejects the till's note (778); the manager corrects it and
                        // the note is rebuilt under its number and sent
+    PararNoMeio,       // the shop's sender stopped while its request waits for the state
 };
 
 int inteiro(const QString& sql) {
@@ -138,6 +142,57 @@ private slots:
         std::fflush(stdout);
     }
 
+    // A till whose A1 certificate has expired says so and starts no sale (a sale it started
+    // would end with no note): the sales' count does not move, and with a valid certificate
+    // again the next sale has its authorised note.
+    void certificadoVencido() {
+        QDir d(loja.dir.filePath(QStringLiteral("vencido")));
+        QVERIFY(d.mkpath(QStringLiteral(".")));
+        auto openssl = [&](const QStringList& args) {
+            QProcess p;
+            p.setWorkingDirectory(d.path());
+            p.start(QStringLiteral("openssl"), args);
+            return p.waitForFinished(60000) && p.exitCode() == 0;
+        };
+        QFile cnf(d.filePath(QStringLiteral("ca.cnf")));
+        QVERIFY(cnf.open(QIODevice::WriteOnly));
+        cnf.write("[ca]\ndefault_ca=c\n[c]\ndir=.\ndatabase=./index.txt\nserial=./serial\n"
+                  "new_certs_dir=.\ndefault_md=sha256\npolicy=p\n[p]\ncommonName=supplied\n");
+        cnf.close();
+        QFile(d.filePath(QStringLiteral("index.txt"))).open(QIODevice::WriteOnly);
+        QFile serial(d.filePath(QStringLiteral("serial")));
+        QVERIFY(serial.open(QIODevice::WriteOnly));
+        serial.write("01\n");
+        serial.close();
+        QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "cak.pem",
+                         "-out", "ca.pem", "-days", "10", "-subj", "/CN=AC TESTE"}));
+        QVERIFY(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "k.pem", "-out",
+                         "r.csr", "-subj", "/CN=MERCADO MODELO LTDA:11222333000181"}));
+        QVERIFY(openssl({"ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile",
+                         "cak.pem", "-in", "r.csr", "-out", "c.pem", "-startdate",
+                         "20250101000000Z", "-enddate", "20250201000000Z"}));
+        QVERIFY(openssl({"pkcs12", "-export", "-inkey", "k.pem", "-in", "c.pem", "-out",
+                         "vencido.pfx", "-passout", "pass:" + loja.cert.senha}));
+        const QString valido = appConfig().fiscal.certificado;
+        appConfig().fiscal.certificado = d.filePath(QStringLiteral("vencido.pfx"));
+        ++dias;
+        const int vendas = inteiro(QStringLiteral("SELECT COUNT(*) FROM pedido_venda"));
+        QTest::keyClick(frm, Qt::Key_F2);
+        appConfig().fiscal.certificado = valido;
+        QCOMPARE(frm->PnPesquisar->text(), QStringLiteral("Caixa Livre"));
+        QCOMPARE(dlg.messages().size(), 1);
+        QVERIFY2(dlg.messages().first().text.startsWith(
+                     QStringLiteral("O certificado digital desta estação está vencido (desde ")),
+                 qPrintable(dlg.describe()));
+        QCOMPARE(inteiro(QStringLiteral("SELECT COUNT(*) FROM pedido_venda")), vendas);
+        dlg.clear();
+        const int pedido = venderNoCaixa(frm, dlg, {LojaFiscal::kBiscoito});
+        QVERIFY2(pedido > 0, qPrintable(dlg.describe()));
+        QCOMPARE(LojaFiscal::valor(
+                     QStringLiteral("SELECT Estatus FROM nfce WHERE CodPedido = %1").arg(pedido)),
+                 QStringLiteral("autorizada"));
+    }
+
     void umDia_data() {
         QTest::addColumn<Momento>("momento");
         QTest::newRow("stand-in stopped before the request") << Momento::AntesDoPedido;
@@ -149,6 +204,7 @@ private slots:
         QTest::newRow("an early 217, then authorised") << Momento::CedoDemais;
         QTest::newRow("a denial in the queue") << Momento::DenegadaNaFila;
         QTest::newRow("a rejected normal note") << Momento::RejeitadaNoCaixa;
+        QTest::newRow("the sender stopped mid-request") << Momento::PararNoMeio;
     }
 
     void umDia() {
@@ -178,6 +234,7 @@ private slots:
         case Momento::DuranteOEnvio:
         case Momento::CaixaMorta:
         case Momento::DenegadaNaFila:
+        case Momento::PararNoMeio:
             sefaz().setFalha(Falha::Fora);
             break;
         case Momento::CedoDemais:
@@ -219,6 +276,18 @@ private slots:
             QVERIFY(m.ProximaPendente(QStringLiteral("caixa-morta"), 5, &p));
             if (momento == Momento::DenegadaNaFila)
                 sefaz().responderConsulta(p.chave, 110, QStringLiteral("Rejeicao: Uso Denegado"));
+        }
+        if (momento == Momento::PararNoMeio) {
+            const auto pedidos = [&] {
+                return sefaz().recebidas(QStringLiteral("NFeAutorizacao4")) +
+                       sefaz().recebidas(QStringLiteral("NFeConsultaProtocolo4"));
+            };
+            const int antes = pedidos();
+            sefaz().setFalha(Falha::MudaForaDoStatus);
+            QTRY_VERIFY_WITH_TIMEOUT(pedidos() > antes, 20000);
+            daLoja.reset(); // closed while the request waits
+            daLoja = std::make_unique<EnviadorNFCe>();
+            daLoja->iniciar(configuracao());
         }
         if (momento == Momento::DuranteOEnvio)
             sefaz().perderRespostas(2);
