@@ -140,7 +140,6 @@ void EnvioTrabalho::rodadaEmCurso() {
                 urls.statusServico, nfce::codigoUF(resumo.uf), resumo.ambiente);
             respondeu = st.respondeu && st.cStat == 107;
             if (respondeu) {
-                ContingenciaNFCe::sair(); // the till issues online again
                 // A claim outlasts one send and one look-up, each bounded by the time-out.
                 const int reivindicacao = 2 * limite + 5;
                 int enviadas = 0;
@@ -160,6 +159,12 @@ void EnvioTrabalho::rodadaEmCurso() {
                     }
                     p = {};
                 }
+                // The till issues online again only once the status answered in time and no
+                // send of the round went without an answer: a status answer alone says nothing
+                // of a slow authoriser (each online sale would wait the time-out and make another
+                // pair of notes).
+                if (respondeu)
+                    ContingenciaNFCe::sair();
                 // Normal notes the state authorised although their sales went offline: cancelled
                 // by substitution once the contingency note is authorised.
                 TNFCeModel::Substituir sub;

@@ -131,6 +131,34 @@ private slots:
                     .contains(QString::number(cStat)));
     }
 
+    // A slow authoriser: the status answers in time but the sender's authorisation does not.
+    // The till stays in offline issue (no sale waits the time-out again) until the status
+    // answers and an authorisation succeeds.
+    void autorizadorLento() {
+        sefaz().setFalha(Falha::Fora);
+        const int pedido = venda();
+        QVERIFY(pedido > 0);
+        const int nota = contingenciaDe(pedido);
+        QVERIFY(ContingenciaNFCe::ativa());
+        TestDatabase::instance().adminExec(
+            QStringLiteral("UPDATE nfce SET EnvioAte = NULL WHERE NotaID = %1").arg(nota));
+        sefaz().setFalha(Falha::MudaForaDoStatus);
+        const int antes = sefaz().recebidas(QStringLiteral("NFeAutorizacao4")) +
+                          sefaz().recebidas(QStringLiteral("NFeConsultaProtocolo4"));
+        EnviadorNFCe enviador;
+        enviador.iniciar(configuracao());
+        QTRY_VERIFY_WITH_TIMEOUT(sefaz().recebidas(QStringLiteral("NFeAutorizacao4")) +
+                                         sefaz().recebidas(QStringLiteral("NFeConsultaProtocolo4")) >
+                                     antes,
+                                 20000);
+        QVERIFY(ContingenciaNFCe::ativa()); // the status answered; the till still issues offline
+        QTest::qWait(3000); // past the sender's time-out
+        QVERIFY(ContingenciaNFCe::ativa());
+        sefaz().setFalha(Falha::Nenhuma);
+        QTRY_COMPARE_WITH_TIMEOUT(estado(nota), QStringLiteral("autorizada"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ContingenciaNFCe::ativa(), 10000);
+    }
+
     // Stopped while its request waits for the state: the sender's thread is joined with its
     // connection and certificate alive, the note stays claimable and the next sender sends it.
     void pararNoMeioDoPedido() {
