@@ -222,7 +222,7 @@ BEGIN
 END //
 
 -- The main window's line: contingency notes waiting to be sent, the oldest one's issue, the
--- contingency notes the state rejected, and the server's clock (ages are measured on it); the
+-- normal notes without an answer and those to cancel by substitution, the notes the state rejected, and the server's clock (ages are measured on it); the
 -- company's UF and environment for the sender. No row when the company does not issue NFC-e.
 DROP PROCEDURE IF EXISTS SP_ResumoNFCePendentes //
 CREATE PROCEDURE SP_ResumoNFCePendentes(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
@@ -236,6 +236,8 @@ BEGIN
                AND n.Estatus = 'contingencia') AS MaisAntiga,
            (SELECT COUNT(*) FROM nfce n WHERE n.CodEmpresa = f.CodEmpresa
                AND n.Estatus = 'pendente' AND n.Pendencia = '') AS SemResposta,
+           (SELECT COUNT(*) FROM nfce n WHERE n.CodEmpresa = f.CodEmpresa
+               AND n.Estatus = 'autorizada' AND n.Pendencia = 'substituir') AS Substituir,
            (SELECT COUNT(*) FROM nfce n WHERE n.CodEmpresa = f.CodEmpresa
                AND n.Estatus = 'rejeitada' AND NOT fn_NFCeNumeroGasto(n.CStat)) AS Rejeitadas,
            NOW() AS Agora

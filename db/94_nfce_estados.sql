@@ -200,6 +200,22 @@ BEGIN
     SELECT n.NotaID, n.Serie, n.Numero, n.CNF, n.DataEmissao FROM nfce n WHERE n.NotaID = p_Nota;
 END //
 
+-- Before a range is voided (manager): the notes inside it that were sent and whose answer never
+-- came back (pending, marked to be voided or not), with the signed XML, to be looked up by key
+-- first: one the state authorised after all is not voided but cancelled by substitution.
+DROP PROCEDURE IF EXISTS SP_NFCeEnviadasNaFaixa //
+CREATE PROCEDURE SP_NFCeEnviadasNaFaixa(IN p_Serie INT, IN p_Inicio INT, IN p_Fim INT,
+                                        IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
+    READS SQL DATA
+BEGIN
+    CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
+    SELECT n.NotaID, n.Numero, n.Chave, n.Ambiente, n.Xml
+      FROM nfce n
+     WHERE n.CodEmpresa = p_CodEmpresa AND n.Serie = p_Serie AND n.Numero BETWEEN p_Inicio AND p_Fim
+       AND n.Estatus = 'pendente' AND n.Chave IS NOT NULL AND n.Xml IS NOT NULL
+     ORDER BY n.Numero;
+END //
+
 -- The state machine as the README and the tests read it.
 DROP PROCEDURE IF EXISTS SP_TransicoesNFCe //
 CREATE PROCEDURE SP_TransicoesNFCe(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))

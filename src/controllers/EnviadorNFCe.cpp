@@ -129,7 +129,8 @@ void EnvioTrabalho::rodadaEmCurso() {
         m.CodCnpj = m_cfg.cnpj;
         m.Conexao = m_conn.get();
         if (m.ResumoPendentes(&resumo)) {
-            trabalho = resumo.pendentes > 0 || resumo.semResposta > 0 || ContingenciaNFCe::ativa();
+            trabalho = resumo.pendentes > 0 || resumo.semResposta > 0 || resumo.substituir > 0 ||
+                       ContingenciaNFCe::ativa();
         }
         if (trabalho) {
             const int limite = std::max(1, m_cfg.config.fiscal.tempoLimite);

@@ -79,6 +79,7 @@ public:
         int pendentes = 0;    // contingency notes waiting to be sent
         QDateTime maisAntiga; // the oldest one's issue (server clock)
         int semResposta = 0;  // normal notes whose answer was lost
+        int substituir = 0;   // authorised notes to cancel by substitution
         int rejeitadas = 0;   // contingency notes the state rejected
         QDateTime agora;      // the server's clock
     };
@@ -97,6 +98,8 @@ public:
     // SP_RefazerNFCe (manager): a rejected normal note back to 'pendente' under the same number
     // with a fresh issue moment and `cnf` (a new key), to be built, stored and sent again.
     void Refazer(int nota, const QString& cnf);
+    // SP_NFCeEnviadasNaFaixa (manager): the sent notes of a range still without an answer.
+    void EnviadasNaFaixa(int serie, int inicio, int fim, ResultSet& notas);
 
     // The manager's fiscal window.
     void ConsultaFiscal(ResultSet& fiscal);

@@ -28,3 +28,12 @@ void TNFCeModel::Refazer(int nota, const QString& cnf) {
     ResultSet rs;
     q.openInto(rs);
 }
+
+void TNFCeModel::EnviadasNaFaixa(int serie, int inicio, int fim, ResultSet& notas) {
+    Call q = chamada(QStringLiteral(
+        "Call SP_NFCeEnviadasNaFaixa (:Serie,:Inicio,:Fim,:CodEmpresa,:CodCnpj)"));
+    q.setInt(QStringLiteral("Serie"), serie);
+    q.setInt(QStringLiteral("Inicio"), inicio);
+    q.setInt(QStringLiteral("Fim"), fim);
+    q.openInto(notas);
+}
