@@ -519,7 +519,9 @@ BEGIN
             END IF;
             UPDATE nfce n
                SET n.Estatus = 'autorizada', n.CStat = p_CStat, n.Motivo = LEFT(COALESCE(p_Motivo, ''), 255),
-                   n.Protocolo = p_Protocolo, n.DataAutorizacao = fn_Data(p_DataAutorizacao), n.Xml = p_Xml
+                   n.Protocolo = p_Protocolo, n.DataAutorizacao = fn_Data(p_DataAutorizacao), n.Xml = p_Xml,
+                   -- a note marked to be voided was replaced: authorised, it is cancelled by substitution
+                   n.Pendencia = IF(n.Pendencia = 'inutilizar', 'substituir', n.Pendencia)
              WHERE n.NotaID = p_Nota;
         ELSE
             UPDATE nfce n

@@ -103,7 +103,8 @@ corpo: BEGIN
      WHERE n.NotaID = v_nota;
 END //
 
--- The sender's next note, claimed for p_Por until p_Segundos from now: the company's
+-- The sender's next note, claimed for p_Por and the calling session for the server's claim
+-- length (fn_NFCeReivindicacaoSegundos; p_Segundos is not the caller's to choose): the company's
 -- contingency notes first, in series and number order, then the normal notes whose answer was
 -- lost (replaced by a contingency note, or left unanswered longer than a claim lasts). A note
 -- under another sender's live claim is skipped; the claim is an UPDATE conditioned on the claim
@@ -116,7 +117,7 @@ BEGIN
     DECLARE v_nota INT;
     DECLARE v_pegou INT DEFAULT 0;
     DECLARE v_tentativa INT DEFAULT 0;
-    DECLARE v_segundos INT DEFAULT GREATEST(COALESCE(p_Segundos, 0), 5);
+    DECLARE v_segundos INT DEFAULT fn_NFCeReivindicacaoSegundos();
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF COALESCE(p_Por, '') = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Remetente da NFC-e não informado.';
@@ -140,7 +141,7 @@ BEGIN
         ELSE
             UPDATE nfce n
                SET n.EnvioPor = p_Por, n.EnvioAte = NOW(3) + INTERVAL v_segundos SECOND,
-                   n.Envios = n.Envios + 1
+                   n.EnvioSessao = fn_NFCeSessao(), n.Envios = n.Envios + 1
              WHERE n.NotaID = v_nota AND n.Estatus IN ('contingencia', 'pendente')
                AND (n.EnvioAte IS NULL OR n.EnvioAte < NOW(3));
             SET v_pegou = ROW_COUNT();
@@ -155,9 +156,11 @@ END //
 
 -- What the sender learnt about a note it holds, and the claim given back. p_CStat 0: no answer
 -- (nothing changes). 100/150: authorised, p_Xml the nfeProc (a replaced normal note is then to
--- be cancelled by substitution). 217 on a replaced note: the state never got it; its number is
--- to be voided. Another code: rejected with the reason. Only the claim's holder may answer,
--- except with an authorisation.
+-- be cancelled by substitution). 217 on a replaced note: once the note is older than the state's
+-- processing window (fn_NFCeJanelaSegundos) the state never got it and its number is to be
+-- voided; inside the window it is no fact yet: the note is held back and looked up again.
+-- Another code: rejected with the reason. Only the claim's holder (sender name and session) may
+-- answer, except with an authorisation.
 DROP PROCEDURE IF EXISTS SP_RetornoEnvioNFCe //
 CREATE PROCEDURE SP_RetornoEnvioNFCe(IN p_Nota INT, IN p_Por VARCHAR(64), IN p_CStat INT,
                                      IN p_Motivo VARCHAR(255), IN p_Protocolo VARCHAR(20),
@@ -169,6 +172,8 @@ BEGIN
     DECLARE v_por VARCHAR(64) DEFAULT NULL;
     DECLARE v_estatus VARCHAR(20) DEFAULT NULL;
     DECLARE v_tpemis INT;
+    DECLARE v_emissao DATETIME;
+    DECLARE v_reter TINYINT DEFAULT 0;
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         IF v_tx THEN ROLLBACK; END IF;
@@ -179,21 +184,29 @@ BEGIN
         START TRANSACTION;
         SET v_tx = 1;
     END IF;
-    SELECT n.EnvioPor, n.Estatus, n.TpEmis INTO v_por, v_estatus, v_tpemis
+    SELECT n.EnvioPor, n.Estatus, n.TpEmis, n.DataEmissao INTO v_por, v_estatus, v_tpemis, v_emissao
       FROM nfce n WHERE n.NotaID = p_Nota AND n.CodEmpresa = p_CodEmpresa FOR UPDATE;
     IF v_estatus IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'NFC-e não encontrada.';
     END IF;
     -- An authorisation is stored whoever holds the note (the state's word is final); anything
     -- else only by the claim's holder.
-    IF NOT (v_por <=> p_Por) AND COALESCE(p_CStat, 0) NOT IN (100, 150) THEN
+    IF NOT fn_NFCeDetentor(p_Nota, p_Por) AND COALESCE(p_CStat, 0) NOT IN (100, 150) THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A NFC-e está com outro remetente.';
     END IF;
     IF COALESCE(p_CStat, 0) = 217 THEN
         IF v_estatus = 'pendente' AND fn_NFCeSubstituida(p_Nota) THEN
-            UPDATE nfce n SET n.Pendencia = 'inutilizar', n.CStat = 217,
-                              n.Motivo = LEFT(COALESCE(p_Motivo, ''), 255)
-             WHERE n.NotaID = p_Nota;
+            IF v_emissao <= UTC_TIMESTAMP() - INTERVAL fn_NFCeJanelaSegundos() SECOND THEN
+                UPDATE nfce n SET n.Pendencia = 'inutilizar', n.CStat = 217,
+                                  n.Motivo = LEFT(COALESCE(p_Motivo, ''), 255)
+                 WHERE n.NotaID = p_Nota;
+            ELSE
+                SET v_reter = 1;
+                UPDATE nfce n
+                   SET n.EnvioAte = NOW(3) + INTERVAL fn_NFCeReivindicacaoSegundos() SECOND,
+                       n.CStat = 217, n.Motivo = LEFT(COALESCE(p_Motivo, ''), 255)
+                 WHERE n.NotaID = p_Nota;
+            END IF;
         END IF;
     ELSEIF COALESCE(p_CStat, 0) <> 0 THEN
         CALL SP_RetornoNFCe(p_Nota, p_CStat, p_Motivo, p_Protocolo, p_DataAutorizacao, p_Xml,
@@ -202,13 +215,14 @@ BEGIN
             UPDATE nfce n SET n.Pendencia = 'substituir' WHERE n.NotaID = p_Nota;
         END IF;
     END IF;
-    UPDATE nfce n SET n.EnvioPor = NULL, n.EnvioAte = NULL
-     WHERE n.NotaID = p_Nota AND n.EnvioPor <=> p_Por;
+    UPDATE nfce n SET n.EnvioPor = NULL, n.EnvioAte = NULL, n.EnvioSessao = NULL
+     WHERE n.NotaID = p_Nota AND NOT v_reter AND n.EnvioPor <=> p_Por
+       AND n.EnvioSessao <=> fn_NFCeSessao();
     IF v_tx THEN COMMIT; END IF;
 END //
 
 -- The main window's line: contingency notes waiting to be sent, the oldest one's issue, the
--- contingency notes the state rejected, and the server's clock (ages are measured on it); the
+-- normal notes without an answer and those to cancel by substitution, the notes the state rejected, and the server's clock (ages are measured on it); the
 -- company's UF and environment for the sender. No row when the company does not issue NFC-e.
 DROP PROCEDURE IF EXISTS SP_ResumoNFCePendentes //
 CREATE PROCEDURE SP_ResumoNFCePendentes(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
@@ -223,22 +237,33 @@ BEGIN
            (SELECT COUNT(*) FROM nfce n WHERE n.CodEmpresa = f.CodEmpresa
                AND n.Estatus = 'pendente' AND n.Pendencia = '') AS SemResposta,
            (SELECT COUNT(*) FROM nfce n WHERE n.CodEmpresa = f.CodEmpresa
-               AND n.Estatus = 'rejeitada' AND n.TpEmis = 9) AS Rejeitadas,
+               AND n.Estatus = 'autorizada' AND n.Pendencia = 'substituir') AS Substituir,
+           (SELECT COUNT(*) FROM nfce n WHERE n.CodEmpresa = f.CodEmpresa
+               AND n.Estatus = 'rejeitada' AND NOT fn_NFCeNumeroGasto(n.CStat)) AS Rejeitadas,
            UTC_TIMESTAMP() AS Agora
       FROM empresa_fiscal f
      WHERE f.CodEmpresa = p_CodEmpresa AND f.Ativo = 1;
 END //
 
--- The manager's list of contingency notes the state rejected, with its code and reason.
+-- The manager's list of notes the state rejected, with its code and reason: every contingency
+-- note (corrected and sent again until authorised) and every normal note of a finalised sale
+-- that has no other note standing (rebuilt under its number with a fresh dhEmi), denied ones
+-- included (their way out is the accountant's).
 DROP PROCEDURE IF EXISTS SP_NFCeContingenciaRejeitadas //
 CREATE PROCEDURE SP_NFCeContingenciaRejeitadas(IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
     READS SQL DATA
 BEGIN
     CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
     SELECT n.NotaID, n.CodPedido AS Pedido, n.Serie, n.Numero, n.Chave, n.CStat, n.Motivo,
-           n.DataEmissao, n.DhCont
+           n.DataEmissao, n.DhCont, n.TpEmis
       FROM nfce n
-     WHERE n.CodEmpresa = p_CodEmpresa AND n.Estatus = 'rejeitada' AND n.TpEmis = 9
+      JOIN pedido_venda p ON p.Codigo = n.CodPedido
+     WHERE n.CodEmpresa = p_CodEmpresa AND n.Estatus = 'rejeitada'
+       AND (n.TpEmis = 9
+            OR (p.Estatus = 'FINALIZADO'
+                AND NOT EXISTS (SELECT 1 FROM nfce o WHERE o.CodEmpresa = n.CodEmpresa
+                                   AND o.CodPedido = n.CodPedido AND o.NotaID <> n.NotaID
+                                   AND o.Estatus IN ('pendente', 'contingencia', 'autorizada'))))
      ORDER BY n.Serie, n.Numero;
 END //
 

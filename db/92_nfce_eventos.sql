@@ -75,22 +75,25 @@ BEGIN
 END //
 
 -- Whether a note's number was taken and never used, so it may be voided: an online note left
--- rejected, or pending for more than fn_NFCeLacunaMinutos() and either never sent (no XML
+-- rejected (not denied nor a duplicate: fn_NFCeNumeroGasto), or pending for more than
+-- fn_NFCeLacunaMinutos() and either never sent (no XML
 -- stored) or known not to have reached the state (Pendencia 'inutilizar', from the lookup). A
 -- pending note that was sent and not yet looked up may have been authorised: it holds its number.
 CREATE OR REPLACE FUNCTION fn_NFCeNumeroSemUso(p_Estatus VARCHAR(20), p_TpEmis INT, p_Emissao DATETIME,
-                                               p_Enviada INT, p_Pendencia VARCHAR(12))
+                                               p_Enviada INT, p_Pendencia VARCHAR(12), p_CStat INT)
     RETURNS INT
     NOT DETERMINISTIC NO SQL
 BEGIN
     RETURN p_TpEmis = 1 AND p_Emissao < UTC_TIMESTAMP() - INTERVAL fn_NFCeLacunaMinutos() MINUTE
-           AND (p_Estatus = 'rejeitada'
+           AND ((p_Estatus = 'rejeitada' AND NOT fn_NFCeNumeroGasto(p_CStat))
                 OR (p_Estatus = 'pendente' AND (NOT p_Enviada OR p_Pendencia = 'inutilizar')));
 END //
 
 -- The manager's choice of a note to cancel: the authorised notes of a sale, of a number (any
 -- series) or of a key; with none of them, the authorised notes still within the window, newest
--- first. MinutosRestantes: what is left of the window (negative: past it).
+-- first. One note per sale, the one that stands: a note being cancelled by substitution is not
+-- listed, and Substituicao names the sale's other note while it is not settled.
+-- MinutosRestantes: what is left of the window (negative: past it).
 DROP PROCEDURE IF EXISTS SP_ConsultaNFCeCancelamento //
 CREATE PROCEDURE SP_ConsultaNFCeCancelamento(IN p_Pedido INT, IN p_Numero INT, IN p_Chave VARCHAR(44),
                                              IN p_CodEmpresa INT, IN p_CodCnpj VARCHAR(100))
@@ -103,11 +106,17 @@ BEGIN
            fn_NaLoja(p_CodEmpresa, n.DataEmissao) AS DataEmissao,
            fn_NaLoja(p_CodEmpresa, n.DataAutorizacao) AS DataAutorizacao, p.TotalPedido AS Total,
            c.NomeCaixa,
-           v_prazo - TIMESTAMPDIFF(MINUTE, n.DataAutorizacao, UTC_TIMESTAMP()) AS MinutosRestantes
+           v_prazo - TIMESTAMPDIFF(MINUTE, n.DataAutorizacao, UTC_TIMESTAMP()) AS MinutosRestantes,
+           COALESCE((SELECT CONCAT('NFC-e ', o.Numero, ' em substituição') FROM nfce o
+                      WHERE o.CodEmpresa = n.CodEmpresa AND o.CodPedido = n.CodPedido
+                        AND o.NotaID <> n.NotaID
+                        AND (o.Estatus IN ('autorizada', 'contingencia')
+                             OR (o.Estatus = 'pendente' AND o.Pendencia = ''))
+                      ORDER BY o.NotaID LIMIT 1), '') AS Substituicao
       FROM nfce n
       JOIN pedido_venda p ON p.Codigo = n.CodPedido
       JOIN caixa c ON c.CaixaID = n.CaixaID
-     WHERE n.CodEmpresa = p_CodEmpresa AND n.Estatus = 'autorizada'
+     WHERE n.CodEmpresa = p_CodEmpresa AND n.Estatus = 'autorizada' AND n.Pendencia = ''
        AND (n.CodPedido = p_Pedido OR n.Numero = p_Numero OR n.Chave = p_Chave
             OR (COALESCE(p_Pedido, 0) = 0 AND COALESCE(p_Numero, 0) = 0 AND COALESCE(p_Chave, '') = ''
                 AND n.DataAutorizacao >= UTC_TIMESTAMP() - INTERVAL v_prazo MINUTE))
@@ -128,8 +137,12 @@ BEGIN
     DECLARE v_prazo INT DEFAULT 30;
     DECLARE v_just VARCHAR(255);
     DECLARE v_msg VARCHAR(255);
+    DECLARE v_pendencia VARCHAR(12);
+    DECLARE v_pedido INT;
+    DECLARE v_outra INT DEFAULT NULL;
     CALL VerificaGerente(p_CodEmpresa, p_CodCnpj);
-    SELECT n.Estatus, n.DataAutorizacao INTO v_estatus, v_autorizacao
+    SELECT n.Estatus, n.DataAutorizacao, n.Pendencia, n.CodPedido
+      INTO v_estatus, v_autorizacao, v_pendencia, v_pedido
       FROM nfce n WHERE n.NotaID = p_Nota AND n.CodEmpresa = p_CodEmpresa;
     IF v_estatus IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'NFC-e não encontrada.';
@@ -139,6 +152,21 @@ BEGIN
     END IF;
     IF v_estatus <> 'autorizada' OR v_autorizacao IS NULL THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Somente uma NFC-e autorizada pode ser cancelada.';
+    END IF;
+    -- A sale has one note that stands: a replaced note is cancelled by substitution (the
+    -- sender's), and the sale's own cancellation waits until its other note is settled.
+    IF v_pendencia = 'substituir' THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Esta NFC-e foi substituída pela nota de contingência da venda e será cancelada por substituição.';
+    END IF;
+    SELECT o.Numero INTO v_outra
+      FROM nfce o
+     WHERE o.CodEmpresa = p_CodEmpresa AND o.CodPedido = v_pedido AND o.NotaID <> p_Nota
+       AND (o.Estatus IN ('autorizada', 'contingencia') OR (o.Estatus = 'pendente' AND o.Pendencia = ''))
+     ORDER BY o.NotaID LIMIT 1;
+    IF v_outra IS NOT NULL THEN
+        SET v_msg = CONCAT('A venda tem outra NFC-e (número ', v_outra, ') em substituição: ',
+                           'cancele depois que a substituição for concluída.');
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = v_msg;
     END IF;
     SELECT f.PrazoCancelamento INTO v_prazo FROM empresa_fiscal f WHERE f.CodEmpresa = p_CodEmpresa;
     IF UTC_TIMESTAMP() > v_autorizacao + INTERVAL v_prazo MINUTE THEN
@@ -288,7 +316,7 @@ BEGIN
         SELECT n.Serie, n.Numero AS Ini, n.Numero AS Fim
           FROM nfce n
          WHERE n.CodEmpresa = p_CodEmpresa
-           AND NOT fn_NFCeNumeroSemUso(n.Estatus, n.TpEmis, n.DataEmissao, n.Xml IS NOT NULL, n.Pendencia)
+           AND NOT fn_NFCeNumeroSemUso(n.Estatus, n.TpEmis, n.DataEmissao, n.Xml IS NOT NULL, n.Pendencia, n.CStat)
         UNION ALL
         SELECT i.Serie, i.NumeroInicial, i.NumeroFinal
           FROM nfce_inutilizacao i WHERE i.CodEmpresa = p_CodEmpresa
@@ -347,7 +375,7 @@ BEGIN
     SELECT n.Numero, n.Estatus, n.TpEmis INTO v_numero, v_estatus, v_tpemis
       FROM nfce n
      WHERE n.CodEmpresa = p_CodEmpresa AND n.Serie = p_Serie AND n.Numero BETWEEN p_Inicio AND p_Fim
-       AND NOT fn_NFCeNumeroSemUso(n.Estatus, n.TpEmis, n.DataEmissao, n.Xml IS NOT NULL, n.Pendencia)
+       AND NOT fn_NFCeNumeroSemUso(n.Estatus, n.TpEmis, n.DataEmissao, n.Xml IS NOT NULL, n.Pendencia, n.CStat)
      ORDER BY n.Numero
      LIMIT 1;
     IF v_numero IS NOT NULL THEN
@@ -410,9 +438,9 @@ corpo: BEGIN
             p_Protocolo, COALESCE(fn_Data(p_DataRegistro), UTC_TIMESTAMP()), p_Xml,
             COALESCE((SELECT u.Nome FROM usuario u WHERE u.Codigo = fn_SessaoUsuario()), ''));
     UPDATE nfce n
-       SET n.Estatus = 'inutilizada'
+       SET n.Estatus = 'inutilizada', n.Pendencia = ''
      WHERE n.CodEmpresa = p_CodEmpresa AND n.Serie = p_Serie AND n.Numero BETWEEN p_Inicio AND p_Fim
-       AND fn_NFCeNumeroSemUso(n.Estatus, n.TpEmis, n.DataEmissao, n.Xml IS NOT NULL, n.Pendencia);
+       AND fn_NFCeNumeroSemUso(n.Estatus, n.TpEmis, n.DataEmissao, n.Xml IS NOT NULL, n.Pendencia, n.CStat);
     IF v_tx THEN COMMIT; END IF;
 END //
 

@@ -8,7 +8,8 @@ SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE
 
 DELIMITER //
 
--- The sender's next note to cancel by substitution, claimed for p_Por until p_Segundos from now:
+-- The sender's next note to cancel by substitution, claimed for p_Por and the calling session for
+-- the server's claim length (fn_NFCeReivindicacaoSegundos; p_Segundos is not the caller's):
 -- authorised, marked 'substituir', and its sale's contingency note authorised. With the note:
 -- its key and protocol, the company's CNPJ and the contingency note's key. No row: none.
 DROP PROCEDURE IF EXISTS SP_ProximaNFCeSubstituir //
@@ -19,7 +20,7 @@ BEGIN
     DECLARE v_nota INT;
     DECLARE v_pegou INT DEFAULT 0;
     DECLARE v_tentativa INT DEFAULT 0;
-    DECLARE v_segundos INT DEFAULT GREATEST(COALESCE(p_Segundos, 0), 5);
+    DECLARE v_segundos INT DEFAULT fn_NFCeReivindicacaoSegundos();
     CALL VerificaSessao(p_CodEmpresa, p_CodCnpj);
     IF COALESCE(p_Por, '') = '' THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Remetente da NFC-e não informado.';
@@ -40,7 +41,8 @@ BEGIN
             SET v_tentativa = 5;
         ELSE
             UPDATE nfce n
-               SET n.EnvioPor = p_Por, n.EnvioAte = NOW(3) + INTERVAL v_segundos SECOND
+               SET n.EnvioPor = p_Por, n.EnvioAte = NOW(3) + INTERVAL v_segundos SECOND,
+                   n.EnvioSessao = fn_NFCeSessao()
              WHERE n.NotaID = v_nota AND n.Estatus = 'autorizada' AND n.Pendencia = 'substituir'
                AND (n.EnvioAte IS NULL OR n.EnvioAte < NOW(3));
             SET v_pegou = ROW_COUNT();
@@ -90,7 +92,8 @@ BEGIN
         IF COALESCE(p_Xml, '') = '' OR CHAR_LENGTH(TRIM(COALESCE(p_Justificativa, ''))) < 15 THEN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Evento sem XML ou sem justificativa.';
         END IF;
-        UPDATE nfce n SET n.Estatus = 'cancelada', n.Pendencia = '', n.EnvioPor = NULL, n.EnvioAte = NULL
+        UPDATE nfce n SET n.Estatus = 'cancelada', n.Pendencia = '', n.EnvioPor = NULL, n.EnvioAte = NULL,
+                          n.EnvioSessao = NULL
          WHERE n.NotaID = p_Nota;
         INSERT INTO nfce_evento (CodEmpresa, NotaID, TpEvento, NSeq, Justificativa, CStat, Motivo,
                                  Protocolo, DataRegistro, Xml, Usuario)

@@ -84,19 +84,27 @@ void TFrmPrincipal::AvisarNFCe() {
                                  "(%1 h). Verifique a conexão com a SEFAZ.")
                       .arg(appConfig().fiscal.prazoContingencia);
     ResultSet notas;
-    QList<QPair<int, QDateTime>> reenviaveis; // note, its contingency moment
+    QList<QPair<int, QDateTime>> reenviaveis; // contingency note, its contingency moment
+    QList<int> refazer;                       // normal notes rebuilt under their numbers
     if (TNFCeController().ContingenciaRejeitadas(notas)) {
         for (bool ok = notas.first(); ok; ok = notas.next()) {
             const int cStat = notas.field(QStringLiteral("CStat")).asInteger();
-            if (TransmissaoNFCe::podeReenviar(cStat))
-                reenviaveis.append(
-                    {notas.field(QStringLiteral("NotaID")).asInteger(),
-                     notas.field(QStringLiteral("DhCont")).asDateTime().toQDateTime()});
-            avisos << QStringLiteral("NFC-e %1 série %2 (venda %3), emitida em contingência, "
-                                     "rejeitada pela SEFAZ: %4 - %5\n%6")
+            const bool contingencia = notas.field(QStringLiteral("TpEmis")).asInteger() == 9;
+            const int nota = notas.field(QStringLiteral("NotaID")).asInteger();
+            if (TransmissaoNFCe::podeReenviar(cStat)) {
+                if (contingencia)
+                    reenviaveis.append(
+                        {nota, notas.field(QStringLiteral("DhCont")).asDateTime().toQDateTime()});
+                else
+                    refazer.append(nota);
+            }
+            avisos << QStringLiteral("NFC-e %1 série %2 (venda %3)%4 rejeitada pela SEFAZ: "
+                                     "%5 - %6\n%7")
                           .arg(notas.field(QStringLiteral("Numero")).asInteger())
                           .arg(notas.field(QStringLiteral("Serie")).asInteger())
                           .arg(notas.field(QStringLiteral("Pedido")).asInteger())
+                          .arg(contingencia ? QStringLiteral(", emitida em contingência,")
+                                            : QString())
                           .arg(cStat)
                           .arg(notas.field(QStringLiteral("Motivo")).asString(),
                                TransmissaoNFCe::caminhoRejeicao(cStat));
@@ -106,10 +114,14 @@ void TFrmPrincipal::AvisarNFCe() {
         return;
     dialogs().message(this, avisos.join(QStringLiteral("\n\n")), QStringLiteral("TILVAR"),
                       Dialogs::Icon::Warning);
-    if (reenviaveis.isEmpty() ||
+    if ((reenviaveis.isEmpty() && refazer.isEmpty()) ||
         dialogs().ask(this,
-                      QStringLiteral("Reenviar agora as NFC-e de contingência rejeitadas que podem "
-                                     "ser corrigidas? Faça antes a correção indicada."),
+                      refazer.isEmpty()
+                          ? QStringLiteral("Reenviar agora as NFC-e de contingência rejeitadas "
+                                           "que podem ser corrigidas? Faça antes a correção "
+                                           "indicada.")
+                          : QStringLiteral("Reenviar agora as NFC-e rejeitadas que podem ser "
+                                           "corrigidas? Faça antes a correção indicada."),
                       QStringLiteral("TILVAR"), Dialogs::Icon::Question,
                       {Dialogs::Button::Yes, Dialogs::Button::No},
                       Dialogs::Button::No) != Dialogs::Button::Yes)
@@ -117,6 +129,11 @@ void TFrmPrincipal::AvisarNFCe() {
     QStringList falhas;
     for (const auto& [nota, dhCont] : reenviaveis) {
         const QString erro = TNFCeController().ReenviarContingencia(nota, dhCont);
+        if (!erro.isEmpty())
+            falhas << erro;
+    }
+    for (const int nota : refazer) {
+        const QString erro = TNFCeController().RefazerRejeitada(nota);
         if (!erro.isEmpty())
             falhas << erro;
     }

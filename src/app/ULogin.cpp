@@ -7,6 +7,7 @@
 #include "kit/Session.h"
 #include "app/U_Principal.h"
 #include "catalogue/CatalogoPdv.h"
+#include "controllers/CertificadoUso.h"
 #include "controllers/EnviadorNFCe.h"
 #include "controllers/UEmpresaController.h"
 #include "controllers/UUsuarioController.h"
@@ -45,6 +46,11 @@ namespace {
 void avisarCertificado() {
     if (!NFCeVenda::ativa())
         return;
+    const QString problema = certificadoInutilizavel();
+    if (!problema.isEmpty()) { // none, unreadable or expired: no fiscal sale starts here
+        dialogs().message(nullptr, problema, QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        return;
+    }
     const std::optional<int> dias = diasParaVencerCertificado();
     if (!dias || *dias > 30)
         return;

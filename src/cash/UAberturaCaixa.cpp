@@ -1,7 +1,9 @@
 #include "cash/UAberturaCaixa.h"
 
 #include "kit/ConferirCampos.h"
+#include "controllers/CertificadoUso.h"
 #include "controllers/UCaixaController.h"
+#include "pos/NFCeVenda.h"
 #include "data/DataModule.h"
 #include "platform/Dialogs.h"
 #include "platform/EnterAsTab.h"
@@ -162,6 +164,11 @@ void TFrmAberturaCaixa::Confirmar() {
     if (controller.AbrirCaixa()) {
         dialogs().message(this, QStringLiteral("O caixa está aberto."), QStringLiteral("TILVAR"),
                           Dialogs::Icon::Information);
+        if (NFCeVenda::ativa()) {
+            const QString problema = certificadoInutilizavel();
+            if (!problema.isEmpty())
+                dialogs().message(this, problema, QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+        }
         accept();
         return;
     }

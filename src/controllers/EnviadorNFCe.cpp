@@ -26,7 +26,17 @@ class EnvioTrabalho : public QObject {
 public:
     explicit EnvioTrabalho(QString remetente) : m_remetente(std::move(remetente)) {}
 
+    // Stops and reconfigurations arrive as queued calls, and a request to the state waits in a
+    // local event loop that delivers them: during a round they are only noted (m_ativo false, the
+    // settings kept) and take effect once the round has returned, so nothing the round uses (its
+    // connection, certificate, client) is destroyed under it. A request in flight then completes
+    // or is abandoned (the thread's quit ends its wait) and its note's claim lapses.
     void configurar(const EnviadorNFCe::Configuracao& c) {
+        if (m_emRodada) {
+            m_ativo = false;
+            m_depois = c;
+            return;
+        }
         if (!m_timer) {
             m_timer = new QTimer(this);
             m_timer->setSingleShot(true);
@@ -42,8 +52,11 @@ public:
 
     void parar() {
         m_ativo = false;
+        m_depois.reset();
         if (m_timer)
             m_timer->stop();
+        if (m_emRodada)
+            return; // released when the round returns
         m_conn.reset();
         m_signatario.reset();
     }
@@ -54,6 +67,8 @@ signals:
     void terminou(int pendentes, qint64 idadeSegundos, int rejeitadas, bool respondeu);
 
 private:
+    void rodadaEmCurso();
+
     void conectar() {
         if (m_conn)
             return;
@@ -83,11 +98,26 @@ private:
     QTimer* m_timer = nullptr;
     int m_espera = 30;
     bool m_ativo = false;
+    bool m_emRodada = false;
+    std::optional<EnviadorNFCe::Configuracao> m_depois; // settings that arrived during a round
 };
 
 void EnvioTrabalho::rodada() {
-    if (!m_ativo)
+    if (!m_ativo || m_emRodada)
         return;
+    m_emRodada = true;
+    rodadaEmCurso();
+    m_emRodada = false;
+    if (m_depois) {
+        const EnviadorNFCe::Configuracao c = *m_depois;
+        m_depois.reset();
+        configurar(c);
+    } else if (!m_ativo) {
+        parar();
+    }
+}
+
+void EnvioTrabalho::rodadaEmCurso() {
     bool respondeu = false, trabalho = false, maisTrabalho = false;
     TNFCeModel::Resumo resumo;
     try {
@@ -99,7 +129,8 @@ void EnvioTrabalho::rodada() {
         // Keeps the server's clock learnt, for the notes issued while the server is away.
         RelogioFiscal::agoraUtc({m.CodEmpresa, m.CodCnpj, m.Conexao});
         if (m.ResumoPendentes(&resumo)) {
-            trabalho = resumo.pendentes > 0 || resumo.semResposta > 0 || ContingenciaNFCe::ativa();
+            trabalho = resumo.pendentes > 0 || resumo.semResposta > 0 || resumo.substituir > 0 ||
+                       ContingenciaNFCe::ativa();
         }
         if (trabalho) {
             const int limite = std::max(1, m_cfg.config.fiscal.tempoLimite);
@@ -111,7 +142,6 @@ void EnvioTrabalho::rodada() {
             if (st.respondeu)
                 RelogioFiscal::conferirSefaz(st.relogioSefaz, {m.CodEmpresa, m.CodCnpj, m.Conexao});
             if (respondeu) {
-                ContingenciaNFCe::sair(); // the till issues online again
                 // A claim outlasts one send and one look-up, each bounded by the time-out.
                 const int reivindicacao = 2 * limite + 5;
                 int enviadas = 0;
@@ -119,6 +149,8 @@ void EnvioTrabalho::rodada() {
                 while (m_ativo && m.ProximaPendente(m_remetente, reivindicacao, &p)) {
                     const TransmissaoNFCe::Resultado r =
                         TransmissaoNFCe::enviar(m, cliente, urls, p, m_remetente);
+                    // A note held back or settled lets the queue move on; only a missing
+                    // answer or a pause ends the round.
                     if (r.desfecho == TransmissaoNFCe::Desfecho::SemResposta) {
                         respondeu = false;
                         break;
@@ -129,6 +161,12 @@ void EnvioTrabalho::rodada() {
                     }
                     p = {};
                 }
+                // The till issues online again only once the status answered in time and no
+                // send of the round went without an answer: a status answer alone says nothing
+                // of a slow authoriser (each online sale would wait the time-out and make another
+                // pair of notes).
+                if (respondeu)
+                    ContingenciaNFCe::sair();
                 // Normal notes the state authorised although their sales went offline: cancelled
                 // by substitution once the contingency note is authorised.
                 TNFCeModel::Substituir sub;

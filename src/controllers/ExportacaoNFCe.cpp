@@ -6,6 +6,7 @@
 #include "platform/ReportExport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -14,6 +15,17 @@
 namespace exportacaonfce {
 
 namespace {
+// The month's files carry customers' CPFs: readable by their owner only, from the moment they
+// exist (made empty with those rights before anything is written into them).
+void soDoDono(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.exists() && f.open(QIODevice::WriteOnly))
+        f.close();
+    if (!QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner))
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível restringir o acesso a %1.").arg(caminho).toStdString());
+}
+
 constexpr auto kEsq = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr auto kDir = Qt::AlignRight | Qt::AlignVCenter;
 constexpr auto kCentro = Qt::AlignCenter;
@@ -160,8 +172,10 @@ Resultado gravar(const ResultSet& arquivos, const ResultSet& emitidas, const QSt
                                            : r.inutilizacoes)++;
     }
     QString erro;
+    soDoDono(caminhoZip);
     if (!zip.gravar(caminhoZip, &erro))
         throw std::runtime_error(erro.toStdString());
+    soDoDono(caminhoZip);
     r.zip = caminhoZip;
 
     const QFileInfo info(caminhoZip);
@@ -173,13 +187,17 @@ Resultado gravar(const ResultSet& arquivos, const ResultSet& emitidas, const QSt
                        QStringLiteral("Todos os caixas, todas as situações"));
     const MemoryReportTable tabela = tabelaEmitidas(emitidas);
     r.csv = base + QStringLiteral(".csv");
+    soDoDono(r.csv);
     if (!reportexport::toCsv(modelo, tabela, r.csv, &erro))
         throw std::runtime_error(erro.toStdString());
+    soDoDono(r.csv);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         ReportDocument documento(modelo, tabela);
         r.pdf = base + QStringLiteral(".pdf");
+        soDoDono(r.pdf);
         if (!reportexport::toPdf(documento, r.pdf, &erro))
             throw std::runtime_error(erro.toStdString());
+        soDoDono(r.pdf);
     }
     return r;
 }

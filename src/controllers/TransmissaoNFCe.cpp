@@ -1,6 +1,7 @@
 #include "controllers/TransmissaoNFCe.h"
 
 #include "controllers/RelogioFiscal.h"
+#include "fiscal/ClassificacaoSefaz.h"
 #include "fiscal/Signatario.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
@@ -10,14 +11,6 @@
 #include <QDateTime>
 
 namespace TransmissaoNFCe {
-
-namespace {
-
-bool pausa(int cStat) {
-    return cStat == 108 || cStat == 109 || cStat == 656;
-}
-
-} // namespace
 
 nfce::RespostaSefaz consultar(nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
                               const QString& chave, int ambiente) {
@@ -36,6 +29,7 @@ bool autorizadaNaConsulta(const nfce::RespostaSefaz& r) {
 
 Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
                  const TNFCeModel::Pendente& p, const QString& por) {
+    using nfce::Classe;
     Resultado res;
     auto devolver = [&](Desfecho d, int cStat, const QString& motivo) {
         res.desfecho = d;
@@ -53,35 +47,67 @@ Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderec
         return devolver(Desfecho::SemResposta, r.respondeu ? r.cStat : 0,
                         r.respondeu ? r.motivo : r.erro);
     };
+    // Final for this note: stored with the code (a denial spends the number), to the manager.
+    auto final = [&](int cStat, const QString& motivo) {
+        m.RetornoEnvio(p.nota, por, cStat, motivo, {}, {}, {});
+        return devolver(Desfecho::Rejeitada, cStat, motivo);
+    };
+    // Nothing settled now: the note is held back and the queue moves past it.
+    auto adiar = [&](int cStat, const QString& motivo) {
+        m.Adiar(p.nota, por, cStat, motivo);
+        return devolver(Desfecho::Adiada, cStat, motivo);
+    };
 
     if (p.estatus == QLatin1String("pendente") || p.envios > 1) {
         const nfce::RespostaSefaz c = consultar(cliente, urls, p.chave, p.ambiente);
-        if (autorizadaNaConsulta(c))
-            return guardarAutorizacao(c);
-        if (!c.respondeu || c.cStat != 217)
+        if (!c.respondeu)
             return semResposta(c);
-        if (p.substituida) {
-            // Never reached the state and the sale has its contingency note: void the number.
-            m.RetornoEnvio(p.nota, por, 217, c.motivo, {}, {}, {});
-            return devolver(Desfecho::Inutilizar, 217, c.motivo);
+        switch (nfce::classeConsulta(c.cStat)) {
+        case Classe::Autorizada:
+            if (autorizadaNaConsulta(c))
+                return guardarAutorizacao(c);
+            return adiar(c.cStat, c.motivo); // authorised without its protocol: asked again
+        case Classe::Denegada:
+            return final(c.cStat, c.motivo);
+        case Classe::Pausa:
+            return semResposta(c);
+        case Classe::Desconhecida:
+            if (p.substituida) {
+                // The state has no such note and the sale has its contingency note: the server
+                // marks the number to be voided once the state's processing window has passed,
+                // and holds the note back to be asked again before that.
+                m.RetornoEnvio(p.nota, por, 217, c.motivo, {}, {}, {});
+                return devolver(Desfecho::Inutilizar, 217, c.motivo);
+            }
+            break; // never reached the state: sent as it is, same key
+        default:
+            return adiar(c.cStat, c.motivo);
         }
     }
     const nfce::RespostaSefaz r = cliente.autorizar(urls.autorizacao, p.xml, p.nota);
     if (r.respondeu)
         RelogioFiscal::conferirSefaz(r.relogioSefaz, {m.CodEmpresa, m.CodCnpj, m.Conexao});
-    if (!r.respondeu || pausa(r.cStatFinal()))
+    if (!r.respondeu)
         return semResposta(r);
     const int cStat = r.cStatFinal();
-    if (cStat == 100 || cStat == 150)
+    switch (nfce::classeAutorizacao(cStat)) {
+    case Classe::Autorizada:
         return guardarAutorizacao(r);
-    if (cStat == 204) {
+    case Classe::Pausa:
+        return semResposta(r);
+    case Classe::EmProcessamento:
+        return adiar(cStat, r.motivoFinal()); // looked up on its next claim
+    case Classe::Duplicidade: {
         const nfce::RespostaSefaz c = consultar(cliente, urls, p.chave, p.ambiente);
         if (autorizadaNaConsulta(c))
             return guardarAutorizacao(c);
-        return semResposta(c);
+        if (!c.respondeu)
+            return semResposta(c);
+        return adiar(cStat, r.motivoFinal());
     }
-    m.RetornoEnvio(p.nota, por, cStat, r.motivoFinal(), {}, {}, {});
-    return devolver(Desfecho::Rejeitada, cStat, r.motivoFinal());
+    default: // denied or rejected
+        return final(cStat, r.motivoFinal());
+    }
 }
 
 bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
@@ -114,26 +140,17 @@ bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Endereco
 }
 
 bool podeReenviar(int cStat) {
-    return cStat != 110 && cStat != 301 && cStat != 302 && cStat != 204 && cStat != 539;
+    return nfce::classeAutorizacao(cStat) != nfce::Classe::Denegada;
 }
 
 QString caminhoRejeicao(int cStat) {
-    switch (cStat) {
-    case 110:
-    case 301:
-    case 302:
+    if (nfce::classeAutorizacao(cStat) == nfce::Classe::Denegada)
         return QStringLiteral("Uso denegado: a nota não pode ser reenviada; trate a venda com o "
                               "contador.");
-    case 204:
-    case 539:
-        return QStringLiteral("O número já foi usado por outra nota autorizada: cancele essa nota "
-                              "por substituição ou inutilize o número com o contador.");
-    default:
-        return QStringLiteral("Corrija o motivo (cadastro do produto ou dados fiscais) e reenvie "
-                              "a nota com a mesma série e número, sem mudar valores, consumidor ou "
-                              "data de emissão; se não for possível, cancele por substituição ou "
-                              "inutilize o número.");
-    }
+    return QStringLiteral("Corrija o motivo (cadastro do produto ou dados fiscais) e reenvie "
+                          "a nota com a mesma série e número, sem mudar valores, consumidor ou "
+                          "data de emissão, até que seja autorizada. Uma nota emitida em "
+                          "contingência não pode ser inutilizada.");
 }
 
 } // namespace TransmissaoNFCe

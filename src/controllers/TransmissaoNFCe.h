@@ -21,6 +21,8 @@ enum class Desfecho {
     Rejeitada,   // stored as rejected with the state's reason
     Inutilizar,  // a replaced normal note the state never got: its number is to be voided
     SemResposta, // no answer, or the state paused: the note waits for the next round
+    Adiada,      // nothing settled (the request refused, still in process): held back, the
+                 // queue moves past it
 };
 
 struct Resultado {
@@ -37,9 +39,12 @@ bool autorizadaNaConsulta(const nfce::RespostaSefaz& r);
 
 // A claimed note (TNFCeModel::ProximaPendente): a normal note whose answer was lost, or one
 // claimed before (it may have reached the state), is looked up first: authorised -> stored as
-// the state has it; unknown (217) -> sent again as it is (same key), unless a contingency note
-// replaced it (its number is then to be voided). A duplicity (204) on the send is resolved by
-// the same look-up. The claim is given back with whatever was learnt. Throws on a database
+// the state has it; denied -> final; unknown (217) -> sent again as it is (same key), unless a
+// contingency note replaced it (the server then marks its number to be voided once the state's
+// processing window has passed); paused -> no answer; anything else (a key mismatch, a refused
+// request) -> held back. On the send: authorised, denied or rejected (final, to the manager),
+// paused (no answer), in process (held back), a duplicity (204, 539) resolved by the same
+// look-up. Every code the state answers falls in one class (nfce::Classe). Throws on a database
 // error (the claim then lapses by itself).
 Resultado enviar(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Enderecos& urls,
                  const TNFCeModel::Pendente& p, const QString& por);
@@ -57,7 +62,8 @@ bool substituir(TNFCeModel& m, nfce::ClienteSefaz& cliente, const nfce::Endereco
                 nfce::Signatario& signatario, const TNFCeModel::Substituir& s,
                 const QString& versaoAplicativo, const QString& esquemas);
 
-// The way out for a contingency note the state rejected, in Portuguese, by its code.
+// The way out for a note the state rejected, in Portuguese, by its code: corrected and sent
+// again under the same series and number (a contingency note is never voided), unless denied.
 QString caminhoRejeicao(int cStat);
 // Whether that way out is to correct and send the note again (same series and number).
 bool podeReenviar(int cStat);

@@ -8,6 +8,7 @@
 #include "controllers/URespTecController.h"
 #include "data/ResultSet.h"
 #include "fiscal/ChaveAcesso.h"
+#include "fiscal/ClassificacaoSefaz.h"
 #include "fiscal/ClienteSefaz.h"
 #include "fiscal/EnderecosSefaz.h"
 #include "fiscal/EsquemaXml.h"
@@ -104,9 +105,9 @@ TNFCeController::Resultado TNFCeController::Emitir(int pedido, const QString& cp
             RelogioFiscal::conferirSefaz(resposta.relogioSefaz, empresaDo(*m_model));
         const int cStat = resposta.cStatFinal();
         const QString motivo = resposta.motivoFinal();
-        if (!resposta.respondeu || cStat == 108 || cStat == 109) {
-            // No answer or paused: this note keeps its number (the sender asks the state about
-            // it later) and the sale is issued offline now.
+        if (!resposta.respondeu || nfce::classeAutorizacao(cStat) == nfce::Classe::Pausa) {
+            // No answer or paused (108, 109, 656): this note keeps its number (the sender asks
+            // the state about it later) and the sale is issued offline now.
             ContingenciaNFCe::entrar(RelogioFiscal::agoraUtc(empresaDo(*m_model)));
             return EmitirContingencia(pedido, cpf);
         }
@@ -233,6 +234,41 @@ QString TNFCeController::ReenviarContingencia(int nota, const QDateTime& dhCont)
                 .arg(erros.mid(0, 3).join(QLatin1Char('\n')));
         m_model->Gravar(nota, xml);
         m_model->ReenviarContingencia(nota);
+        return {};
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+QString TNFCeController::RefazerRejeitada(int nota) {
+    stampTenant(*m_model);
+    try {
+        nfce::Signatario& signatario = signatarioDaEstacao();
+        m_model->Refazer(nota, nfce::novoCnf());
+        nfce::Nota dados = m_model->ConsultaVenda(nota);
+        dados.respTec = TRespTecController().ParaNota(nota, dados);
+        nfce::NotaMontada m = nfce::montarNFCe(dados, versaoPrograma());
+        const nfce::Enderecos urls = nfce::enderecos(dados.emitente.uf, dados.ambiente, appConfig());
+        if (urls.qrCode.isEmpty() || urls.urlChave.isEmpty())
+            throw nfce::XmlError("Endereços da SEFAZ desta UF não configurados ([Fiscal] Url...).");
+        nfce::acrescentarQrCode(m.doc.get(),
+                                nfce::urlQrCode(urls.qrCode, m_model->QrCode(nota, m.chave)),
+                                urls.urlChave);
+        signatario.assinar(m.doc, "infNFe");
+        const QByteArray assinada = nfce::serializar(m.doc.get());
+        const QString esquemas = appConfig().fiscal.pastaEsquemas();
+        if (!esquemas.isEmpty()) {
+            const QStringList erros = nfce::validarEsquema(
+                assinada, QDir(esquemas).filePath(QStringLiteral("nfe_v4.00.xsd")));
+            if (!erros.isEmpty()) {
+                m_model->Gravar(nota, assinada);
+                m_model->Retorno(nota, 0, QStringLiteral("Falha de esquema: ") + erros.first(),
+                                 {}, {}, {});
+                return QStringLiteral("A NFC-e não passou na validação do esquema:\n%1")
+                    .arg(erros.mid(0, 3).join(QLatin1Char('\n')));
+            }
+        }
+        m_model->Gravar(nota, assinada); // the background sender sends it
         return {};
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());

@@ -61,6 +61,10 @@ public:
     // contingency moments (dhCont as the server stored it, UTC), signed and handed back to the
     // background sender. Empty when done, else why not.
     QString ReenviarContingencia(int nota, const QDateTime& dhCont);
+    // Correct and send again (manager): a rejected normal note rebuilt from the server's data
+    // under the same series and number with a fresh dhEmi (a new key), signed and stored for
+    // the background sender. Empty when done, else why not.
+    QString RefazerRejeitada(int nota);
 
     bool ConsultaFiscal(ResultSet& fiscal);
     // Errors are not caught (the window shows the server's reason).

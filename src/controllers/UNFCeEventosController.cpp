@@ -1,6 +1,7 @@
 #include "controllers/UNFCeEventosController.h"
 
 #include "controllers/CertificadoEstacao.h"
+#include "controllers/ConferenciaInutilizacao.h"
 #include "controllers/ExportacaoNFCe.h"
 #include "controllers/RelogioFiscal.h"
 #include "controllers/Tenant.h"
@@ -147,6 +148,12 @@ TNFCeEventosController::Resultado TNFCeEventosController::Inutilizar(int serie, 
             m_model->PrepararInutilizacao(serie, inicio, fim, justificativa);
         nfce::Signatario& signatario = signatarioDaEstacao();
         const nfce::Enderecos urls = nfce::enderecos(d.uf, d.ambiente, appConfig());
+        // A number is voided only once the state is known not to hold its note.
+        const QString conferencia = conferirAntesDeInutilizar(serie, inicio, fim, signatario, urls);
+        if (!conferencia.isEmpty()) {
+            r.mensagem = conferencia;
+            return r;
+        }
         if (urls.inutilizacao.isEmpty())
             throw nfce::XmlError("Endereço do serviço de inutilização da SEFAZ não configurado "
                                  "([Fiscal] UrlInutilizacao).");

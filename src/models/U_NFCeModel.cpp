@@ -251,6 +251,7 @@ bool TNFCeModel::ResumoPendentes(Resumo* r) {
     const TDateTime antiga = rs.field(QStringLiteral("MaisAntiga")).asDateTime();
     r->maisAntiga = antiga.isZero() ? QDateTime() : antiga.toQDateTime();
     r->semResposta = rs.field(QStringLiteral("SemResposta")).asInteger();
+    r->substituir = rs.field(QStringLiteral("Substituir")).asInteger();
     r->rejeitadas = rs.field(QStringLiteral("Rejeitadas")).asInteger();
     r->agora = rs.field(QStringLiteral("Agora")).asDateTime().toQDateTime();
     return true;

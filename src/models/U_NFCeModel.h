@@ -79,6 +79,7 @@ public:
         int pendentes = 0;    // contingency notes waiting to be sent
         QDateTime maisAntiga; // the oldest one's issue (server clock)
         int semResposta = 0;  // normal notes whose answer was lost
+        int substituir = 0;   // authorised notes to cancel by substitution
         int rejeitadas = 0;   // contingency notes the state rejected
         QDateTime agora;      // the server's clock
     };
@@ -88,6 +89,17 @@ public:
     // SP_ReenviarContingenciaNFCe (manager): a rejected contingency note, stored again, back to
     // the senders.
     void ReenviarContingencia(int nota);
+
+    // The state machine's further steps (U_NFCeModelEstados.cpp). SP_AdiarNFCe: the claimed note
+    // held back (the sender could not settle it now), the state's code and reason kept.
+    void Adiar(int nota, const QString& por, int cStat, const QString& motivo);
+    // SP_RenovarNFCe: the caller's own live claim renewed; false when it is not (or no longer) its.
+    bool Renovar(int nota, const QString& por);
+    // SP_RefazerNFCe (manager): a rejected normal note back to 'pendente' under the same number
+    // with a fresh issue moment and `cnf` (a new key), to be built, stored and sent again.
+    void Refazer(int nota, const QString& cnf);
+    // SP_NFCeEnviadasNaFaixa (manager): the sent notes of a range still without an answer.
+    void EnviadasNaFaixa(int serie, int inicio, int fim, ResultSet& notas);
 
     // The manager's fiscal window.
     void ConsultaFiscal(ResultSet& fiscal);

@@ -7,6 +7,7 @@
 #include "cash/USangria.h"
 #include "catalogue/UConsultaPreco.h"
 #include "catalogue/UConsultaProduto.h"
+#include "controllers/CertificadoUso.h"
 #include "controllers/UPedidoVendaController.h"
 #include "controllers/UUsuarioController.h"
 #include "data/DataModule.h"
@@ -88,6 +89,14 @@ bool vendaCancelada(int pedido) {
 void TFrmPedido::BtnIncluirClick() {
     if (!BtnIncluir->isEnabled())
         return;
+    if (NFCeVenda::ativa()) {
+        // A sale that could end with no note is not started.
+        const QString problema = certificadoInutilizavel();
+        if (!problema.isEmpty()) {
+            dialogs().message(this, problema, QStringLiteral("TILVAR"), Dialogs::Icon::Warning);
+            return;
+        }
+    }
     Venda::TotalPedido = 0;
     for (QWidget* w :
          {static_cast<QWidget*>(PnCadastro), static_cast<QWidget*>(PnTotal),

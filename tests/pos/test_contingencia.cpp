@@ -13,6 +13,7 @@
 #include "controllers/ContingenciaNFCe.h"
 #include "controllers/EnviadorNFCe.h"
 #include "controllers/TransmissaoNFCe.h"
+#include "controllers/UNFCeEventosController.h"
 #include "data/DataModule.h"
 #include "data/DbError.h"
 #include "fiscal/ClienteSefaz.h"
@@ -131,6 +132,11 @@ private slots:
         dm = shop.makeDataModule();
         QString erro;
         QVERIFY2(loja.preparar(2, &erro), qPrintable(erro));
+        // The state's processing window taken as past at once (a 217 is a fact here), and
+        // claims that lapse in seconds (a dead till's note is sent by another workstation).
+        TestDatabase::instance().adminExec(QStringLiteral(
+            "REPLACE INTO configuracao (Chave, Valor) VALUES ('NFCeJanelaProcessamento', '0'), "
+            "('NFCeReivindicacaoSegundos', '10')"));
         QVERIFY(shop.abrirCaixaDoOperador(*dm));
         captura = loja.dir.filePath(QStringLiteral("impressora.bin"));
     }
@@ -319,6 +325,48 @@ private slots:
                           .arg(outro))
                     .contains(QStringLiteral("<nProt>")));
         QCOMPARE(porResolver(), 0);
+    }
+
+    // A number marked to be voided is looked up again before it is voided: the state authorised
+    // its note after all (its first look-up said 217), so the voiding is refused, the protocol
+    // stored and the note cancelled by substitution; the sale keeps its contingency note.
+    void consultaAntesDeInutilizar() {
+        sefaz().perderRespostas(1);
+        const int pedido = venderNoCaixa(frm, dlg, {LojaFiscal::kBiscoito});
+        conferirContingencia(pedido);
+        const QString chave = nota(pedido, 1).section(QLatin1Char('|'), 3);
+        QVERIFY(sefaz().autorizou(chave));
+        sefaz().responderConsulta(chave, 217,
+                                  QStringLiteral("Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
+        {
+            EnviadorNFCe enviador;
+            enviador.iniciar(configuracao());
+            QTRY_COMPARE_WITH_TIMEOUT(porResolver(), 0, 30000);
+        }
+        QCOMPARE(nota(pedido, 1).section(QLatin1Char('|'), 0, 1), QStringLiteral("pendente|inutilizar"));
+        sefaz().responderConsulta(chave, 0);
+        TestDatabase::instance().adminExec(
+            QStringLiteral("UPDATE nfce SET DataEmissao = NOW() - INTERVAL 20 MINUTE WHERE Chave = '%1'")
+                .arg(chave));
+        const int serie = valor(QStringLiteral("SELECT Serie FROM nfce WHERE Chave = '%1'").arg(chave)).toInt();
+        const int numero = nota(pedido, 1).section(QLatin1Char('|'), 2, 2).toInt();
+        StandardShop::instance().loginAsManager(*dm);
+        const TNFCeEventosController::Resultado r = TNFCeEventosController().Inutilizar(
+            serie, numero, numero, QStringLiteral("Numero saltado por falha de comunicacao"));
+        StandardShop::instance().loginAsCashier(*dm);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.mensagem.startsWith(
+                     QStringLiteral("A NFC-e %1 foi autorizada pela SEFAZ (protocolo ").arg(numero)),
+                 qPrintable(r.mensagem));
+        QCOMPARE(nota(pedido, 1).section(QLatin1Char('|'), 0, 1), QStringLiteral("autorizada|substituir"));
+        {
+            EnviadorNFCe enviador;
+            enviador.iniciar(configuracao());
+            QTRY_COMPARE_WITH_TIMEOUT(porResolver(), 0, 30000);
+        }
+        QCOMPARE(nota(pedido, 1).section(QLatin1Char('|'), 0, 0), QStringLiteral("cancelada"));
+        QCOMPARE(nota(pedido, 9).section(QLatin1Char('|'), 0, 0), QStringLiteral("autorizada"));
+        QVERIFY(sefaz().inutilizacoesRecebidas() == 0);
     }
 
     // Two workstations' senders at once on their own connections: each note reaches the state

@@ -423,6 +423,15 @@ private slots:
                               .arg(inutilizacoes)
                               .arg(admin));
 
+        // They carry customers' CPFs: readable by their owner alone.
+        for (const QString& arquivo :
+             {zip, admin, QString(zip).replace(QStringLiteral(".zip"), QStringLiteral("-resumo.csv")),
+              QString(admin).replace(QStringLiteral(".zip"), QStringLiteral("-resumo.csv"))})
+            QCOMPARE(QFileInfo(arquivo).permissions() &
+                         (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                          QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+                     QFileDevice::Permissions());
+
         for (const QString& arquivo : {zip, admin}) {
             QStringList entradas =
                 executar(QStringLiteral("unzip"), {QStringLiteral("-Z1"), arquivo});

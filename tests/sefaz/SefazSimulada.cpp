@@ -134,7 +134,7 @@ void SefazSimulada::setFalha(Falha f, int cStatPausa) {
         m_server.close();
     if (f != Falha::Fora && !m_server.isListening() && m_porta != 0)
         m_server.listen(QHostAddress::LocalHost, m_porta);
-    if (f != Falha::Muda) {
+    if (f != Falha::Muda && f != Falha::MudaForaDoStatus) {
         for (QSslSocket* s : std::as_const(m_mudos))
             s->abort();
         m_mudos.clear();
@@ -149,12 +149,16 @@ void SefazSimulada::atender(QSslSocket* s, const QByteArray& pedido) {
         if (l.toLower().startsWith("content-type:"))
             contentType = l.mid(13).trimmed();
     const QByteArray corpo = pedido.mid(fim + 4);
-    if (m_falha == Falha::Muda) {
+    QString servico = servicoDoPedido(contentType, corpo);
+    const bool mudaAqui = m_falha == Falha::MudaForaDoStatus &&
+                          servico != QLatin1String("NFeStatusServico4");
+    if (m_falha == Falha::Muda || mudaAqui) {
+        if (mudaAqui)
+            m_recebidas[servico] += 1;
         m_mudos << s; // answered by nobody; closed when the fault ends
         connect(s, &QObject::destroyed, this, [this, s] { m_mudos.removeAll(s); });
         return;
     }
-    QString servico = servicoDoPedido(contentType, corpo);
     Resposta r;
     if (!contentType.startsWith("application/soap+xml") || servico.isEmpty()) {
         m_erros << QStringLiteral("Content-Type sem SOAP 1.2 ou ação: %1")
@@ -324,6 +328,13 @@ QByteArray SefazSimulada::consultaProtocolo(const QByteArray& corpo) {
                    "schema XML</xMotivo><cUF>35</cUF><dhRecbto>" +
                    agora() + "</dhRecbto><chNFe>" + chave + "</chNFe></retConsSitNFe>";
         }
+    }
+    if (m_consultas.contains(QString::fromLatin1(chave))) { // a scripted answer for this key
+        const auto [cStat, motivo] = m_consultas.value(QString::fromLatin1(chave));
+        return "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +
+               tpAmb + "</tpAmb><verAplic>SIMULADA</verAplic><cStat>" + QByteArray::number(cStat) +
+               "</cStat><xMotivo>" + motivo.toUtf8() + "</xMotivo><cUF>35</cUF><dhRecbto>" +
+               agora() + "</dhRecbto><chNFe>" + chave + "</chNFe></retConsSitNFe>";
     }
     const bool conhecida = m_autorizadas.contains(QString::fromLatin1(chave));
     return "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>" +

@@ -42,6 +42,14 @@ public:
     void rejeitarProxima(int cStat, const QString& motivo);
     // The next contingency note (tpEmis 9) is rejected with that code and text.
     void rejeitarProximaContingencia(int cStat, const QString& motivo);
+    // Look-ups of this key answer this code and text (a denial, a pause, a refused request);
+    // cStat 0: answered as the stand-in knows the key again.
+    void responderConsulta(const QString& chave, int cStat, const QString& motivo = {}) {
+        if (cStat == 0)
+            m_consultas.remove(chave);
+        else
+            m_consultas.insert(chave, {cStat, motivo});
+    }
     // The next event is refused with this code and text.
     void rejeitarProximoEvento(int cStat, const QString& motivo);
     // Seconds after the authorisation within which a note may be cancelled (default 30 min).
@@ -68,6 +76,7 @@ public:
         Fora,    // not listening: connections refused
         Muda,    // takes each request and never answers (the client's time-out)
         Pausada, // authorisation and status answer the pause code (108 or 109)
+        MudaForaDoStatus, // the status answers 107; every other request is taken and never answered
     };
     void setFalha(Falha f, int cStatPausa = 108);
     Falha falha() const { return m_falha; }
@@ -138,4 +147,5 @@ private:
     QStringList m_canceladas;
     QList<Faixa> m_inutilizadas;
     QHash<QString, QByteArray> m_protNFe;     // key -> its protNFe
+    QHash<QString, QPair<int, QString>> m_consultas; // key -> scripted look-up answer
 };
