@@ -421,9 +421,9 @@ private slots:
                              "Xml = REGEXP_REPLACE(Xml, '<dhEmi>[^<]*</dhEmi>', "
                              "'<dhEmi>2026-12-31T21:00:00-04:00</dhEmi>'), "
                              "DataAutorizacao = '2026-12-31 21:00:05' WHERE NotaID = %1").arg(notaAm));
+        // (its state stays: the server allows only the changes of a note's life)
         admin(QStringLiteral("UPDATE nfce SET DataEmissao = '2026-12-31 22:00:00', Xml = NULL, "
-                             "DataAutorizacao = '2026-12-31 21:00:05', Estatus = 'rejeitada' "
-                             "WHERE NotaID = %1").arg(outra));
+                             "DataAutorizacao = '2026-12-31 21:00:05' WHERE NotaID = %1").arg(outra));
         const QString dhRecbto = valor(QStringLiteral(
             "SELECT REGEXP_SUBSTR(Xml, '(?<=<dhRecbto>)[^<]*') FROM nfce WHERE NotaID = %1").arg(notaAm));
         for (int vez = 0; vez < 2; ++vez) {
