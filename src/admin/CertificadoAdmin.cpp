@@ -1,6 +1,7 @@
 #include "admin/CertificadoAdmin.h"
 
 #include "data/Call.h"
+#include "data/ContaEmpresa.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/ResultSet.h"
@@ -183,23 +184,10 @@ void contaAssinador(const QStringList& args, Connection& conn) {
     mapa.setString(QStringLiteral("conta"), usuario).setInt(QStringLiteral("codigo"), empresa);
     mapa.exec();
 
-    QString t;
+    QString t = ContaEmpresa::secoesBancoEmpresa(s, usuario, senha, empresa, cnpj);
     auto linha = [&t](const QString& chave, const QString& valor) {
         t += chave + QLatin1Char('=') + valor + QLatin1Char('\n');
     };
-    t += QStringLiteral("[Banco]\n");
-    linha(QStringLiteral("Servidor"), s.host);
-    linha(QStringLiteral("Porta"), QString::number(s.port));
-    linha(QStringLiteral("Socket"), s.socket);
-    linha(QStringLiteral("Base"), s.database);
-    linha(QStringLiteral("Usuario"), usuario);
-    linha(QStringLiteral("Senha"), senha);
-    linha(QStringLiteral("SSL"), s.ssl ? QStringLiteral("1") : QStringLiteral("0"));
-    if (!s.sslCa.isEmpty())
-        linha(QStringLiteral("SSLCA"), s.sslCa);
-    t += QStringLiteral("[Empresa]\n");
-    linha(QStringLiteral("Codigo"), QString::number(empresa));
-    linha(QStringLiteral("Cnpj"), cnpj);
     t += QStringLiteral("[Assinador]\n");
     linha(QStringLiteral("Socket"), socket);
     linha(QStringLiteral("Pasta"), pasta);

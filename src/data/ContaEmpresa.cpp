@@ -99,9 +99,8 @@ Conta preparar(Connection& admin, int codigo, const QStringList& hosts) {
     return c;
 }
 
-void gravarEstacao(const QString& arquivo, const ConnectionSettings& s, int codigo,
-                   const Conta& c) {
-    // Written by hand: QSettings would quote and escape values the program reads back as they are.
+QString secoesBancoEmpresa(const ConnectionSettings& s, const QString& usuario,
+                           const QString& senha, int codigo, const QString& cnpj) {
     QString t;
     auto linha = [&t](const QString& chave, const QString& valor) {
         t += chave + QLatin1Char('=') + valor + QLatin1Char('\n');
@@ -111,16 +110,21 @@ void gravarEstacao(const QString& arquivo, const ConnectionSettings& s, int codi
     linha(QStringLiteral("Porta"), QString::number(s.port));
     linha(QStringLiteral("Socket"), s.socket);
     linha(QStringLiteral("Base"), s.database);
-    linha(QStringLiteral("Usuario"), c.usuario);
-    linha(QStringLiteral("Senha"), c.senha);
+    linha(QStringLiteral("Usuario"), usuario);
+    linha(QStringLiteral("Senha"), senha);
     linha(QStringLiteral("SSL"), s.ssl ? QStringLiteral("1") : QStringLiteral("0"));
     if (!s.sslCa.isEmpty())
         linha(QStringLiteral("SSLCA"), s.sslCa);
     t += QStringLiteral("[Empresa]\n");
     linha(QStringLiteral("Codigo"), QString::number(codigo));
-    linha(QStringLiteral("Cnpj"), c.cnpj);
-    t += QStringLiteral("[Seguranca]\n");
-    linha(QStringLiteral("Estacao"), c.estacao);
+    linha(QStringLiteral("Cnpj"), cnpj);
+    return t;
+}
+
+void gravarEstacao(const QString& arquivo, const ConnectionSettings& s, int codigo,
+                   const Conta& c) {
+    const QString t = secoesBancoEmpresa(s, c.usuario, c.senha, codigo, c.cnpj) +
+                      QStringLiteral("[Seguranca]\nEstacao=") + c.estacao + QLatin1Char('\n');
     gravar(arquivo, t);
 }
 

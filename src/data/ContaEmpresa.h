@@ -33,6 +33,12 @@ QString criarEstacao(Connection& admin, int codigo);
 // Writes the company's complete workstation settings (mode 0600, replaced atomically): the
 // server of `servidor` with the company's account, the company keys and the workstation's
 // identity.
+// The [Banco] and [Empresa] sections of a configuration file for the account `usuario` on the
+// server of `servidor`: key=value lines written as they are (QSettings would quote and escape
+// values the program reads back as they are).
+QString secoesBancoEmpresa(const ConnectionSettings& servidor, const QString& usuario,
+                           const QString& senha, int codigo, const QString& cnpj);
+
 void gravarEstacao(const QString& arquivo, const ConnectionSettings& servidor, int codigo,
                    const Conta& conta);
 

@@ -72,12 +72,7 @@ class TestFalhasNFCe : public QObject {
 
     SefazSimulada& sefaz() { return *loja.sefaz; }
 
-    static EnviadorNFCe::Configuracao configuracao() {
-        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao();
-        c.intervalo = 1;
-        c.intervaloMaximo = 2;
-        return c;
-    }
+    static EnviadorNFCe::Configuracao configuracao() { return enviadorDeTeste(); }
 
     // Numbers of the register's series from 1 to the last taken that have no authorised or
     // contingency note and are not proposed for voiding as notes the state never got.

@@ -220,9 +220,7 @@ private slots:
         const QString onde = QStringLiteral(" FROM nfce WHERE CodPedido = %1 AND TpEmis = 9").arg(pedido);
         QCOMPARE(LojaFiscal::valor(QStringLiteral("SELECT Estatus") + onde), QStringLiteral("contingencia"));
         {
-            EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao();
-            c.intervalo = 1;
-            c.intervaloMaximo = 2;
+            const EnviadorNFCe::Configuracao c = enviadorDeTeste();
             QVERIFY(!c.config.fiscal.assinador.isEmpty() && c.config.fiscal.senhaCertificado.isEmpty());
             EnviadorNFCe enviador;
             enviador.iniciar(c);

@@ -76,12 +76,7 @@ class TestContingencia : public QObject {
     }
 
     // A sender of this test's own: rounds every second, back-off up to two.
-    static EnviadorNFCe::Configuracao configuracao() {
-        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao();
-        c.intervalo = 1;
-        c.intervaloMaximo = 2;
-        return c;
-    }
+    static EnviadorNFCe::Configuracao configuracao() { return enviadorDeTeste(); }
 
     // The note of the sale with this emission type: "Estatus|Pendencia|Numero|Chave".
     static QString nota(int pedido, int tpEmis) {

@@ -38,12 +38,7 @@ class TestFilaNFCe : public QObject {
 
     SefazSimulada& sefaz() { return *loja.sefaz; }
 
-    static EnviadorNFCe::Configuracao configuracao() {
-        EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao();
-        c.intervalo = 1;
-        c.intervaloMaximo = 2;
-        return c;
-    }
+    static EnviadorNFCe::Configuracao configuracao() { return enviadorDeTeste(); }
 
     // A sale rung up by the headless till and its note issued; returns the sale.
     int venda() {

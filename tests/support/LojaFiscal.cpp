@@ -77,3 +77,10 @@ int venderNoCaixa(TFrmPedido* frm, ScriptedDialogs& dlg, const QStringList& codi
     QTest::keyClick(alvo(frm), Qt::Key_F7);
     return modais.pendentes() == 0 ? pedido : 0;
 }
+
+EnviadorNFCe::Configuracao enviadorDeTeste() {
+    EnviadorNFCe::Configuracao c = EnviadorNFCe::daSessao();
+    c.intervalo = 1;
+    c.intervaloMaximo = 2;
+    return c;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/EnviadorNFCe.h"
 #include "sefaz/CertificadosTeste.h"
 #include "sefaz/SefazSimulada.h"
 
@@ -37,3 +38,7 @@ struct LojaFiscal {
 // returns the sale's number, 0 when the payment window did not go through.
 int venderNoCaixa(TFrmPedido* frm, ScriptedDialogs& dlg, const QStringList& codigos,
                   const QStringList& passos = {QStringLiteral("F5")});
+
+// The session's background sender for tests: a round every second, at most 2 s apart when it
+// backs off.
+EnviadorNFCe::Configuracao enviadorDeTeste();
