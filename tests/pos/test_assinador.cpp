@@ -226,8 +226,9 @@ private slots:
             enviador.iniciar(c);
             QTRY_COMPARE_WITH_TIMEOUT(LojaFiscal::valor(QStringLiteral("SELECT Estatus") + onde),
                                       QStringLiteral("autorizada"), 30000);
+            // the till issues online again once the sender's round has ended
+            QTRY_VERIFY_WITH_TIMEOUT(!ContingenciaNFCe::ativa(), 30000);
         }
-        QVERIFY(!ContingenciaNFCe::ativa());
         QVERIFY2(loja.sefaz->erros().isEmpty(), qPrintable(loja.sefaz->erros().join('\n')));
     }
 

@@ -208,8 +208,9 @@ private slots:
             EnviadorNFCe enviador;
             enviador.iniciar(configuracao());
             QTRY_COMPARE_WITH_TIMEOUT(porResolver(), 0, 30000);
+            // the till issues online again once the sender's round has ended
+            QTRY_VERIFY_WITH_TIMEOUT(!ContingenciaNFCe::ativa(), 30000);
         }
-        QVERIFY(!ContingenciaNFCe::ativa());
         QVERIFY2(sefaz().erros().isEmpty(), qPrintable(sefaz().erros().join(QLatin1Char('\n'))));
         for (int p : {pedido, segunda}) {
             const QString onde =

@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "pos/ConferenciaVenda.h"
 
+#include <QThread>
 #include <cmath>
 
 CaixaSimulada::CaixaSimulada(int caixa, int operador, QStringList codigos, unsigned semente,
@@ -40,7 +41,16 @@ bool CaixaSimulada::vender()
         c.PedidoVendaModel().Data = TDateTime::now();
         c.PedidoVendaModel().Vendedor = m_operador;
         c.PedidoVendaModel().Caixa = m_caixa;
-        if (!c.Inserir())
+        // A start that failed without the server's reason (the connection, a conflict the call
+        // layer could not get through) is tried again, as the cashier presses F2 again; the
+        // server settles a start whose answer was lost at the next one.
+        bool iniciada = c.Inserir();
+        for (int tentativa = 1; !iniciada && c.PedidoVendaModel().Motivo.isEmpty() && tentativa < 4;
+             ++tentativa) {
+            QThread::msleep(50 * tentativa);
+            iniciada = c.Inserir();
+        }
+        if (!iniciada)
             return falha(QStringLiteral("início: ") + c.PedidoVendaModel().Motivo);
         if (!c.ConsultaPedidos()
             || !ConferenciaVenda::localizarVendaIniciada(m_operador, m_caixa))
