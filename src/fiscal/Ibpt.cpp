@@ -1,5 +1,7 @@
 #include "fiscal/Ibpt.h"
 
+#include "fiscal/MontadorNFCe.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -14,17 +16,6 @@ const QString kLei = QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.
 const QStringList kColunas = {"codigo",   "ex",       "tipo",           "descricao", "nacionalfederal",
                               "importadosfederal", "estadual", "municipal", "vigenciainicio",
                               "vigenciafim", "chave", "versao", "fonte"};
-
-__extension__ typedef __int128 Int128;
-
-// valor x pct% to cents, half away from zero: both four decimals, so the product has eight and
-// the percent two more; cents are the product / 10^8.
-Currency parcela(Currency valor, Currency pct) {
-    const Int128 p = static_cast<Int128>(valor.raw()) * pct.raw();
-    const Int128 passo = 100000000;
-    const Int128 c = p >= 0 ? (p + passo / 2) / passo : -((-p + passo / 2) / passo);
-    return Currency::fromRaw(static_cast<int64_t>(c) * 100);
-}
 
 // "1.234,56" from a value already in cents.
 QString reais(Currency v) {
@@ -109,12 +100,12 @@ bool importado(int origem) {
 Tributos doItem(Currency valor, const Aliquotas& a, Currency impFederalProduto) {
     Tributos t;
     if (!a.daTabela) {
-        t.federal = parcela(valor, impFederalProduto);
+        t.federal = nfce::percentualEmCentavos(valor, impFederalProduto);
         return t;
     }
-    t.federal = parcela(valor, a.federal);
-    t.estadual = parcela(valor, a.estadual);
-    t.municipal = parcela(valor, a.municipal);
+    t.federal = nfce::percentualEmCentavos(valor, a.federal);
+    t.estadual = nfce::percentualEmCentavos(valor, a.estadual);
+    t.municipal = nfce::percentualEmCentavos(valor, a.municipal);
     return t;
 }
 

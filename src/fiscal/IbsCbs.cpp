@@ -34,10 +34,7 @@ Currency aliquotaEfetiva(Currency aliquota, Currency reducao) {
 }
 
 Currency valorTributo(Currency base, Currency percentual) {
-    // raw x raw = 10^8 x (reais x percent); reais x percent / 100 in cents is that / 10^8.
-    const int64_t cents =
-        dividirArredondando(static_cast<Int128Ibs>(base.raw()) * percentual.raw(), 100000000);
-    return Currency::fromRaw(cents * 100);
+    return percentualEmCentavos(base, percentual);
 }
 
 Currency baseIbsCbs(Currency valorItem, Currency vICMS, Currency vPIS, Currency vCOFINS) {

@@ -61,16 +61,17 @@ int64_t arredondar(int64_t raw, int casas) {
 
 __extension__ typedef __int128 Int128;
 
-// q x v (both four decimals) to cents, half away from zero, without overflow for till amounts.
-Currency produto(Currency q, Currency v) {
-    const Int128 p = static_cast<Int128>(q.raw()) * v.raw(); // 8 decimals
-    const Int128 passo = 1000000;                             // to cents: /10^6 -> 2 decimals
+// a x b (both four decimals, so eight) / `passo` to cents, half away from zero, without
+// overflow for till amounts.
+Currency produtoEmCentavos(Currency a, Currency b, Int128 passo) {
+    const Int128 p = static_cast<Int128>(a.raw()) * b.raw();
     const Int128 c = p >= 0 ? (p + passo / 2) / passo : -((-p + passo / 2) / passo);
     return Currency::fromRaw(static_cast<int64_t>(c) * 100);
 }
 
-Currency percentual(Currency base, Currency pct) {
-    return produto(base, Currency::fromRaw(pct.raw() / 100)); // pct / 100 keeps four decimals
+// q x v to cents (eight decimals to two).
+Currency produto(Currency q, Currency v) {
+    return produtoEmCentavos(q, v, 1000000);
 }
 
 struct Totais : TributosTotais {
@@ -91,6 +92,10 @@ QString decimal(Currency valor, int casas) {
     const int64_t r = arredondar(valor.raw(), casas);
     const QString s = Currency::fromRaw(r).toDecimalText(); // four decimals
     return casas == 4 ? s : s.left(s.size() - (4 - casas) - (casas == 0 ? 1 : 0));
+}
+
+Currency percentualEmCentavos(Currency base, Currency pct) {
+    return produtoEmCentavos(base, pct, 100000000); // the percent's /100 too
 }
 
 Currency centavos(Currency valor) {

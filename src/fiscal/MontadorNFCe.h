@@ -11,6 +11,8 @@ namespace nfce {
 QString decimal(Currency valor, int casas);
 // The value rounded to cents the same way.
 Currency centavos(Currency valor);
+// `pct` percent of `base` (both four decimals) in cents, half away from zero: every tax amount.
+Currency percentualEmCentavos(Currency base, Currency pct);
 
 struct NotaMontada {
     XmlDoc doc;

@@ -7,16 +7,6 @@ namespace nfce {
 
 namespace {
 
-__extension__ typedef __int128 Int128Tributos;
-
-// base x percent (both four decimals) / 100, to cents half away from zero.
-Currency aliquotaSobre(Currency base, Currency pct) {
-    const Int128Tributos p = static_cast<Int128Tributos>(base.raw()) * pct.raw(); // 8 decimals, x100
-    const Int128Tributos passo = 100000000;                                   // to cents of /100
-    const Int128Tributos c = p >= 0 ? (p + passo / 2) / passo : -((-p + passo / 2) / passo);
-    return Currency::fromRaw(static_cast<int64_t>(c) * 100);
-}
-
 QString cstDoisDigitos(int v) {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
@@ -69,8 +59,8 @@ void tributosItem(xmlNode* imposto, int crt, const Item& it, Currency total, Tri
             const bool reduzida = cst == QLatin1String("20");
             // CST 20: the base less its reduction, to cents.
             const Currency base =
-                reduzida ? total - aliquotaSobre(total, it.reducaoBase) : total;
-            const Currency v = aliquotaSobre(base, it.aliquotaIcms);
+                reduzida ? total - percentualEmCentavos(total, it.reducaoBase) : total;
+            const Currency v = percentualEmCentavos(base, it.aliquotaIcms);
             xmlNode* g = filho(icms, reduzida ? "ICMS20" : "ICMS00");
             filho(g, "orig", orig);
             filho(g, "CST", cst);
@@ -96,7 +86,7 @@ void tributosItem(xmlNode* imposto, int crt, const Item& it, Currency total, Tri
         const QByteArray v = QByteArray("v") + sufixo;
         if (!simples && (cst == 1 || cst == 2)) {
             xmlNode* g = filho(g0, (nome + QStringLiteral("Aliq")).toLatin1().constData());
-            const Currency valor = aliquotaSobre(total, aliquota);
+            const Currency valor = percentualEmCentavos(total, aliquota);
             filho(g, "CST", cstDoisDigitos(cst));
             filho(g, "vBC", decimal(total, 2));
             filho(g, p.constData(), decimal(aliquota, 4));
