@@ -1,11 +1,14 @@
 #include "admin/CertificadoAdmin.h"
 
+#include "admin/LerSegredo.h"
+
 #include "data/Call.h"
 #include "data/ContaEmpresa.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/ResultSet.h"
 #include "fiscal/Certificado.h"
+#include "platform/Validators.h"
 
 #include <QFile>
 #include <QHash>
@@ -19,7 +22,6 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 const char* const kUsoCertificado =
@@ -62,33 +64,6 @@ int codigo(const QHash<QString, QString>& o) {
     return n;
 }
 
-// The password from stdin, not echoed on a terminal; wiped by the caller.
-QByteArray lerSenha() {
-    const bool tty = isatty(STDIN_FILENO);
-    termios antigo{};
-    if (tty) {
-        std::cerr << "Senha do certificado: " << std::flush;
-        tcgetattr(STDIN_FILENO, &antigo);
-        termios mudo = antigo;
-        mudo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &mudo);
-    }
-    std::string linha;
-    std::getline(std::cin, linha);
-    if (tty) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &antigo);
-        std::cerr << "\n";
-    }
-    if (!linha.empty() && linha.back() == '\r')
-        linha.pop_back();
-    QByteArray s(linha.data(), qsizetype(linha.size()));
-    OPENSSL_cleanse(linha.data(), linha.size());
-    return s;
-}
-
-QString digitos(const QString& s) {
-    return QString(s).remove(QRegularExpression(QStringLiteral("[^0-9]")));
-}
 
 void certificado(const QStringList& args, Connection& conn) {
     const QHash<QString, QString> o = opcoes(args, {QStringLiteral("empresa"), QStringLiteral("arquivo")});
@@ -97,7 +72,7 @@ void certificado(const QStringList& args, Connection& conn) {
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("não foi possível ler " + f.fileName().toStdString());
     const QByteArray pfx = f.readAll();
-    QByteArray senha = lerSenha();
+    QByteArray senha = lerSegredo("Senha do certificado: ");
     struct Limpar {
         QByteArray& s;
         ~Limpar() { OPENSSL_cleanse(s.data(), size_t(s.size())); }
@@ -112,7 +87,7 @@ void certificado(const QStringList& args, Connection& conn) {
     dados.openInto(r);
     if (r.isEmpty())
         throw std::runtime_error("empresa " + std::to_string(empresa) + " não encontrada");
-    const QString cnpj = digitos(r.field(QStringLiteral("Cnpj")).asString());
+    const QString cnpj = somenteDigitos(r.field(QStringLiteral("Cnpj")).asString());
     if (c.cnpj().left(8) != cnpj.left(8))
         throw std::runtime_error("o certificado não é do CNPJ da empresa (" + cnpj.toStdString() +
                                  "): titular " + c.titular().toStdString());

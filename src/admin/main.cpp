@@ -1,6 +1,7 @@
 // tilvar-admin: provisioning of shops through the admin-only procedures.
 // The configuration file holds the admin account ([Banco] keys); passwords come on stdin.
 #include "admin/CertificadoAdmin.h"
+#include "admin/LerSegredo.h"
 #include "controllers/ExportacaoNFCe.h"
 #include "data/Call.h"
 #include "data/Connection.h"
@@ -22,10 +23,10 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <openssl/crypto.h>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -226,24 +227,10 @@ private:
 
 QString readPassword(const char* prompt = "Senha: ")
 {
-    const bool tty = isatty(STDIN_FILENO);
-    termios old{};
-    if (tty) {
-        std::fprintf(stderr, "%s", prompt);
-        tcgetattr(STDIN_FILENO, &old);
-        termios noecho = old;
-        noecho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &noecho);
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (tty) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &old);
-        std::fprintf(stderr, "\n");
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line);
+    QByteArray segredo = lerSegredo(prompt);
+    const QString texto = QString::fromUtf8(segredo);
+    OPENSSL_cleanse(segredo.data(), size_t(segredo.size()));
+    return texto;
 }
 
 // A write is sent once: after a lost connection its outcome is unknown (a create may have run), so
